@@ -1,0 +1,39 @@
+// Splitting one Gerber block into the values of its D, G, X, Y, I, J, W and M words,
+// and the conversion of text to a number that both programs use everywhere.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+inline constexpr float kAbsentCode = 999;        // d, g
+inline constexpr float kAbsentCoord = -999999;   // x, y, i, j
+inline constexpr float kAbsentWM = 100;          // w, m
+
+struct ParsedBlock {
+    float d = kAbsentCode;
+    float g = kAbsentCode;
+    float x = kAbsentCoord;
+    float y = kAbsentCoord;
+    float i = kAbsentCoord;
+    float j = kAbsentCoord;
+    float w = kAbsentWM;
+    float m = kAbsentWM;
+};
+
+// Fills every field of `block` from `text`. For each letter (case-sensitive) the
+// first occurrence counts, and textToNumber converts the characters after it: two
+// for D, G, W and M, six for X, Y, I and J. A missing letter leaves its absent
+// marker. The first "D" is replaced by "S" in the caller's text before any word is
+// converted, so a D-code ends the number before it; the labelling code relies on it.
+//
+// Returns false when a word's number is too large for single precision (its field
+// then holds an infinity): the caller stops with an error naming the file.
+[[nodiscard]] bool parseBlock(std::string& text, ParsedBlock& block);
+
+// The number at the start of `text`: leading blanks, tabs and line feeds skipped, an
+// optional sign, digits with at most one point, an optional exponent after E, e, D
+// or d. No digit, more than 18 digits, an exponent marker without digits, an
+// exponent past 324 or an effective power of ten outside -306..306 all give 0. The
+// value is computed in extended precision and rounded to the nearest float; a value
+// beyond the float range gives an infinity of its sign, which callers report.
+float textToNumber(std::string_view text);

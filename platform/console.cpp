@@ -1,0 +1,31 @@
+#include "platform/console.h"
+
+namespace {
+
+// How long one wait lasts before the screen is looked at again (a resize).
+constexpr int kWaitSliceMs = 100;
+
+}  // namespace
+
+void startConsole(Console& console, int keyboardFd, int outputFd) {
+    console.keyboard = openKeyboard(keyboardFd);
+    startTerminal(console.terminal, outputFd, keyboardFd);
+}
+
+void endConsole(Console& console) { restoreTerminal(console.terminal); }
+
+void flushIfDue(Console& console) { flushIfDue(console.terminal, console.screen); }
+
+Key pollKey(Console& console) {
+    flushIfDue(console);
+    return pollKey(console.keyboard);
+}
+
+Key waitKey(Console& console) {
+    flushScreen(console.terminal, console.screen);
+    for (;;) {
+        Key key = waitKeyFor(console.keyboard, kWaitSliceMs);
+        if (!key.empty()) return key;
+        flushIfDue(console);
+    }
+}

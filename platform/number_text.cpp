@@ -1,0 +1,66 @@
+#include "platform/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+std::string withoutTrailingZeros(std::string digits) {
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    return digits;
+}
+
+// Fixed point from the 16 significant digits `digits` and the decimal exponent of
+// the first one (value = 0.d1d2... x 10^(exponent + 1)).
+std::string fixedPoint(const std::string& digits, int exponent) {
+    const int whole = exponent + 1;  // digits before the point, >= 0 here
+    std::string text;
+    if (whole >= static_cast<int>(digits.size())) {
+        text = digits + std::string(whole - digits.size(), '0');
+        return text;
+    }
+    text = digits.substr(0, whole);
+    const std::string fraction = withoutTrailingZeros(digits.substr(whole));
+    if (!fraction.empty()) text += "." + fraction;
+    return text;
+}
+
+std::string exponentForm(const std::string& digits, int exponent) {
+    std::string text(1, digits[0]);
+    const std::string further = withoutTrailingZeros(digits.substr(1));
+    if (!further.empty()) text += "." + further;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return text + tail;
+}
+
+}  // namespace
+
+std::string numberText(double value) {
+    const std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0) return " 0";
+    // Callers stop on an overflow before a number is written; this only keeps a
+    // slip visible instead of undefined.
+    if (!std::isfinite(magnitude)) return sign + (std::isnan(magnitude) ? "nan" : "inf");
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.0f", magnitude);
+        return sign + digits;
+    }
+    // printf rounds from the exact binary value, half to even, in the default mode.
+    char scientific[40];
+    std::snprintf(scientific, sizeof scientific, "%.15e", magnitude);
+    const std::string_view text(scientific);
+    const std::size_t e = text.find('e');
+    const std::string digits = std::string(1, text[0]) + std::string(text.substr(2, e - 2));
+    const int exponent = std::atoi(scientific + e + 1);
+    // The test is on the rounded value, so 0.09999999999999999 that rounds up to
+    // 0.1 is written in fixed point like 0.1 itself.
+    if (exponent >= -1) return sign + fixedPoint(digits, exponent);
+    return sign + exponentForm(digits, exponent);
+}
+
+std::string screenNumber(double value) { return numberText(value) + " "; }

@@ -1,0 +1,47 @@
+#include "platform/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+struct NumberCase {
+    double value;
+    const char* text;
+};
+
+class NumberTextTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTextTest, WritesTheRuleForm) {
+    EXPECT_EQ(numberText(GetParam().value), GetParam().text);
+    EXPECT_EQ(screenNumber(GetParam().value), std::string(GetParam().text) + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberTextTest,
+    testing::Values(
+        NumberCase{0.0, " 0"}, NumberCase{-0.0, " 0"}, NumberCase{1, " 1"},
+        NumberCase{17272, " 17272"}, NumberCase{-42, "-42"},
+        NumberCase{999999999999999.0, " 999999999999999"},
+        // From 10^15 on a whole number is rounded to 16 digits and written in fixed point.
+        NumberCase{1e15, " 1000000000000000"}, NumberCase{1e16, " 10000000000000000"},
+        NumberCase{123456789012345678.0, " 123456789012345700"},
+        NumberCase{FLT_MAX, " 340282346638528900000000000000000000000"},
+        NumberCase{0.5, " .5"}, NumberCase{-0.5, "-.5"}, NumberCase{-1.5, "-1.5"},
+        NumberCase{1234.5, " 1234.5"}, NumberCase{2.1f, " 2.099999904632568"},
+        NumberCase{0.1f, " .1000000014901161"}, NumberCase{0.1, " .1"},
+        NumberCase{0.0625, " 6.25E-002"}, NumberCase{-0.0625, "-6.25E-002"},
+        NumberCase{1e-5, " 1E-005"}, NumberCase{1.5e-10, " 1.5E-010"},
+        NumberCase{1e-300, " 1E-300"},
+        // Ties at the 17th digit go to the even neighbour, from the exact binary value.
+        NumberCase{1000000000000000.5, " 1000000000000000"},
+        NumberCase{1000000000000001.5, " 1000000000000002"},
+        NumberCase{0x1p-24f, " 5.960464477539062E-008"},
+        NumberCase{0.09999999999999999, " 9.999999999999999E-002"},
+        // Values computed in double are written as computed, not as floats.
+        NumberCase{1.0 / 3.0, " .3333333333333333"}, NumberCase{-2.0 / 3.0, "-.6666666666666666"},
+        NumberCase{1000 * std::sin(100 * 3.1415 / 360000), " .8726387781366733"}));
+
+}  // namespace

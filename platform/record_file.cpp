@@ -1,0 +1,108 @@
+#include "platform/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/error_report.h"
+
+namespace {
+
+constexpr std::int64_t kReadAheadSize = 64 * kRecordSize;
+
+}  // namespace
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd(std::exchange(other.fd, -1)),
+      name(std::move(other.name)),
+      length(other.length),
+      readAhead(std::move(other.readAhead)),
+      readAheadStart(other.readAheadStart) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+    if (this != &other) {
+        closeRecordFile(*this);
+        fd = std::exchange(other.fd, -1);
+        name = std::move(other.name);
+        length = other.length;
+        readAhead = std::move(other.readAhead);
+        readAheadStart = other.readAheadStart;
+    }
+    return *this;
+}
+
+RecordFile::~RecordFile() { closeRecordFile(*this); }
+
+RecordFile openRecordFile(const std::string& name, const std::string& step) {
+    // O_NONBLOCK keeps a FIFO from stalling the open; it is refused just below.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw systemError(ErrorCode::kCannotOpen, name, errno, step);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        throw systemError(ErrorCode::kCannotOpen, name, reason, step);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw FatalError(ErrorCode::kCannotOpen, name,
+                         S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file",
+                         step);
+    }
+    RecordFile file;
+    file.fd = fd;
+    file.name = name;
+    file.length = status.st_size;
+    return file;
+}
+
+RecordFile emptyRecordFile(const std::string& name) {
+    RecordFile file;
+    file.name = name;
+    return file;
+}
+
+bool recordPastEnd(const RecordFile& file, std::int64_t number) {
+    return (number - 1) * kRecordSize >= file.length;
+}
+
+void readRecord(RecordFile& file, std::int64_t number, char* record) {
+    std::memset(record, 0, kRecordSize);
+    const std::int64_t start = (number - 1) * kRecordSize;
+    if (number < 1 || start >= file.length) return;
+    const auto bufferEnd = file.readAheadStart + static_cast<std::int64_t>(file.readAhead.size());
+    if (start < file.readAheadStart || start >= bufferEnd) {
+        const std::int64_t wanted = std::min(kReadAheadSize, file.length - start);
+        file.readAhead.resize(static_cast<std::size_t>(wanted));
+        file.readAheadStart = start;
+        std::int64_t got = 0;
+        while (got < wanted) {
+            const ssize_t n = ::pread(file.fd, file.readAhead.data() + got,
+                                      static_cast<std::size_t>(wanted - got), start + got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int reason = errno;
+                file.readAhead.clear();
+                throw systemError(ErrorCode::kCannotRead, file.name, reason, "");
+            }
+            if (n == 0) break;  // shrunk since it was opened: the rest reads as zeros
+            got += n;
+        }
+        file.readAhead.resize(static_cast<std::size_t>(got));
+    }
+    const auto offset = static_cast<std::size_t>(start - file.readAheadStart);
+    const std::size_t available = std::min<std::size_t>(kRecordSize, file.readAhead.size() - offset);
+    std::memcpy(record, file.readAhead.data() + offset, available);
+}
+
+void closeRecordFile(RecordFile& file) {
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+    file.readAhead.clear();
+    file.readAheadStart = 0;
+}

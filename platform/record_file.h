@@ -1,0 +1,46 @@
+// Files read by numbered 1024-byte records, as the Gerber reader takes them.
+//
+// Record n (from 1) holds bytes (n - 1) * 1024 to n * 1024 - 1; bytes past the end of
+// the file read as zero bytes, and a record wholly past the end reads as 1024 zeros.
+// The length is taken once when the file is opened, and reads never go past it, so
+// a file that grows meanwhile reads the same from first record to last.
+//
+// Reads go through a small read-ahead buffer, so a pass that takes the records in
+// order costs one system call per 64 records, and memory stays the same whatever
+// the file's size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kRecordSize = 1024;
+
+struct RecordFile {
+    RecordFile() = default;
+    RecordFile(RecordFile&& other) noexcept;
+    RecordFile& operator=(RecordFile&& other) noexcept;
+    ~RecordFile();
+
+    int fd = -1;
+    std::string name;
+    std::int64_t length = 0;  // in bytes, taken when opened
+    std::vector<char> readAhead;
+    std::int64_t readAheadStart = 0;  // file offset of readAhead[0]
+};
+
+// Opens `name` for record access. Throws FatalError (kCannotOpen, naming the file and
+// `step`) when it cannot be opened or is not a regular file.
+RecordFile openRecordFile(const std::string& name, const std::string& step);
+
+// A file of length 0 that is not on disk: what a name that names no file reads as.
+RecordFile emptyRecordFile(const std::string& name);
+
+// Copies record `number` (from 1) into `record`, which must hold kRecordSize bytes.
+// Throws FatalError (kCannotRead) when the system fails to read it.
+void readRecord(RecordFile& file, std::int64_t number, char* record);
+
+// True when record `number` lies wholly past the end of the file.
+bool recordPastEnd(const RecordFile& file, std::int64_t number);
+
+void closeRecordFile(RecordFile& file);

@@ -1,0 +1,66 @@
+#include "platform/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/error_report.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+std::string record(RecordFile& file, std::int64_t number) {
+    std::string bytes(kRecordSize, '?');
+    readRecord(file, number, bytes.data());
+    return bytes;
+}
+
+TEST(RecordFileTest, RecordsAreZeroFilledPastTheEnd) {
+    const TempFolder folder;
+    std::string contents;
+    for (int n = 0; n < 70 * kRecordSize + 10; ++n) contents += static_cast<char>(n % 251);
+    RecordFile file = openRecordFile(folder.write("board.gbr", contents), "loading");
+    EXPECT_EQ(file.length, 70 * kRecordSize + 10);
+
+    // In order, back again, and across the read-ahead's edge.
+    for (const std::int64_t number : {1, 2, 64, 65, 66, 3, 70}) {
+        EXPECT_EQ(record(file, number), contents.substr((number - 1) * kRecordSize, kRecordSize))
+            << number;
+    }
+    EXPECT_EQ(record(file, 71), contents.substr(70 * kRecordSize) + std::string(1014, '\0'));
+    EXPECT_EQ(record(file, 72), std::string(kRecordSize, '\0'));
+    EXPECT_FALSE(recordPastEnd(file, 71));
+    EXPECT_TRUE(recordPastEnd(file, 72));
+}
+
+TEST(RecordFileTest, AnEmptyFileReadsAsZeros) {
+    const TempFolder folder;
+    RecordFile file = openRecordFile(folder.write("empty.gbr", ""), "loading");
+    EXPECT_EQ(file.length, 0);
+    EXPECT_EQ(record(file, 1), std::string(kRecordSize, '\0'));
+    EXPECT_TRUE(recordPastEnd(file, 1));
+    RecordFile missing = emptyRecordFile("none.gbr");
+    EXPECT_EQ(record(missing, 1), std::string(kRecordSize, '\0'));
+}
+
+TEST(RecordFileTest, OpenFailuresNameTheFile) {
+    const TempFolder folder;
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    for (const Case& c : {Case{folder.file("none.gbr"), "No such file or directory"},
+                          Case{folder.path, "Is a directory"}}) {
+        try {
+            openRecordFile(c.name, "loading the Gerber file");
+            ADD_FAILURE() << c.name;
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.code, ErrorCode::kCannotOpen);
+            EXPECT_EQ(error.subject, c.name);
+            EXPECT_EQ(error.reason, c.reason);
+            EXPECT_EQ(error.step, "loading the Gerber file");
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "platform/replacement_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/error_report.h"
+
+namespace {
+
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+// The file that a write to `target` must replace: a link is followed to its file.
+std::string resolveTarget(const std::string& target) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return target;
+    char resolved[PATH_MAX];
+    if (::realpath(target.c_str(), resolved) != nullptr) return resolved;
+    // A dangling link: write the file it names, so the link then finds it.
+    std::string linked(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(target.c_str(), linked.data(), linked.size());
+    if (n <= 0) return target;
+    linked.resize(static_cast<std::size_t>(n));
+    if (linked.front() == '/') return linked;
+    const std::size_t slash = target.rfind('/');
+    return slash == std::string::npos ? linked : target.substr(0, slash + 1) + linked;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void writeAll(ReplacementFile& file) {
+    std::size_t done = 0;
+    while (done < file.pending.size()) {
+        const ssize_t n = ::write(file.fd, file.pending.data() + done, file.pending.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int reason = errno;
+            abandonReplacement(file);
+            throw systemError(ErrorCode::kCannotWrite, file.target, reason, file.step);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    file.pending.clear();
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target(std::move(other.target)),
+      finalPath(std::move(other.finalPath)),
+      temporaryPath(std::move(other.temporaryPath)),
+      step(std::move(other.step)),
+      fd(std::exchange(other.fd, -1)),
+      pending(std::move(other.pending)) {
+    other.temporaryPath.clear();
+}
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+    if (this != &other) {
+        abandonReplacement(*this);
+        target = std::move(other.target);
+        finalPath = std::move(other.finalPath);
+        temporaryPath = std::exchange(other.temporaryPath, std::string());
+        step = std::move(other.step);
+        fd = std::exchange(other.fd, -1);
+        pending = std::move(other.pending);
+    }
+    return *this;
+}
+
+ReplacementFile::~ReplacementFile() { abandonReplacement(*this); }
+
+ReplacementFile beginReplacement(const std::string& target, const std::string& step) {
+    ReplacementFile file;
+    file.target = target;
+    file.step = step;
+    file.finalPath = resolveTarget(target);
+    const std::string folder = folderOf(file.finalPath);
+    const std::size_t slash = file.finalPath.rfind('/');
+    const std::string base =
+        slash == std::string::npos ? file.finalPath : file.finalPath.substr(slash + 1);
+    std::string pattern = folder + "/." + base + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw systemError(ErrorCode::kCannotOpen, target, errno, step);
+    file.fd = fd;
+    file.temporaryPath = pattern;
+
+    // mkstemp makes the file private; give it the mode of the file it replaces, or
+    // what a newly created file would get.
+    struct stat status {};
+    mode_t mode = 0;
+    if (::stat(file.finalPath.c_str(), &status) == 0) {
+        mode = status.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    return file;
+}
+
+void writeLine(ReplacementFile& file, std::string_view text) {
+    file.pending.append(text);
+    file.pending.append("\r\n");
+    if (file.pending.size() >= kWriteChunk) writeAll(file);
+}
+
+void commitReplacement(ReplacementFile& file) {
+    writeAll(file);
+    if (::fsync(file.fd) != 0 || ::close(std::exchange(file.fd, -1)) != 0) {
+        const int reason = errno;
+        abandonReplacement(file);
+        throw systemError(ErrorCode::kCannotWrite, file.target, reason, file.step);
+    }
+    if (::rename(file.temporaryPath.c_str(), file.finalPath.c_str()) != 0) {
+        const int reason = errno;
+        abandonReplacement(file);
+        throw systemError(ErrorCode::kCannotWrite, file.target, reason, file.step);
+    }
+    file.temporaryPath.clear();
+}
+
+void abandonReplacement(ReplacementFile& file) {
+    if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
+    if (!file.temporaryPath.empty()) ::unlink(file.temporaryPath.c_str());
+    file.temporaryPath.clear();
+    file.pending.clear();
+}

@@ -1,0 +1,147 @@
+#include "platform/replacement_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/error_report.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// Names of the files in `folder`, to see that no temporary is left behind.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `body` in a child process and gives its exit status; for limits and user
+// changes that must not touch the test process.
+int inChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(ReplacementFileTest, CommitReplacesTheFileWithCrLfLines) {
+    const TempFolder folder;
+    const std::string target = folder.write("ktx.inf", "old contents\r\n");
+    ::chmod(target.c_str(), 0640);
+    ReplacementFile file = beginReplacement(target, "saving");
+    writeLine(file, " 1 ");
+    writeLine(file, "");
+    writeLine(file, "PCB FILE 4");
+    EXPECT_EQ(folder.read("ktx.inf"), "old contents\r\n");  // nothing lands before the commit
+    commitReplacement(file);
+    EXPECT_EQ(folder.read("ktx.inf"), " 1 \r\n\r\nPCB FILE 4\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"ktx.inf"});
+}
+
+TEST(ReplacementFileTest, LargeFilesAreWrittenWhole) {
+    const TempFolder folder;
+    ReplacementFile file = beginReplacement(folder.file("board.pcb"), "translating");
+    const std::string line(98, 'x');
+    for (int n = 0; n < 10000; ++n) writeLine(file, line);
+    commitReplacement(file);
+    EXPECT_EQ(std::filesystem::file_size(folder.file("board.pcb")), 10000u * 100u);
+}
+
+TEST(ReplacementFileTest, AnEndWithoutCommitLeavesTheEarlierFile) {
+    const TempFolder folder;
+    folder.write("board.pcb", "good board\r\n");
+    {
+        ReplacementFile file = beginReplacement(folder.file("board.pcb"), "translating");
+        writeLine(file, std::string(100000, 'x'));  // written to the temporary already
+    }
+    EXPECT_EQ(folder.read("board.pcb"), "good board\r\n");
+    EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"board.pcb"});
+}
+
+TEST(ReplacementFileTest, MissingFolderIsReportedWithTheTargetName) {
+    const TempFolder folder;
+    const std::string target = folder.file("no-such-folder/board.pcb");
+    try {
+        beginReplacement(target, "creating the PCB file");
+        FAIL() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kCannotOpen);
+        EXPECT_EQ(error.subject, target);
+        EXPECT_EQ(error.reason, "No such file or directory");
+        EXPECT_EQ(error.step, "creating the PCB file");
+    }
+}
+
+TEST(ReplacementFileTest, AFolderWithoutWritePermissionKeepsTheFile) {
+    const TempFolder folder;
+    const std::string target = folder.write("ktx.inf", "apertures\r\n");
+    ::chmod(folder.path.c_str(), 0555);
+    // Root writes anywhere; the child gives up root so the permission counts.
+    const int status = inChild([&] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) return 3;
+        try {
+            ReplacementFile file = beginReplacement(target, "saving");
+            writeLine(file, "new");
+            commitReplacement(file);
+        } catch (const FatalError& error) {
+            return error.code == ErrorCode::kCannotOpen && error.reason == "Permission denied" ? 0
+                                                                                              : 2;
+        }
+        return 1;
+    });
+    ::chmod(folder.path.c_str(), 0755);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(folder.read("ktx.inf"), "apertures\r\n");
+    EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"ktx.inf"});
+}
+
+TEST(ReplacementFileTest, AWriteFailingPartWayKeepsTheFile) {
+    const TempFolder folder;
+    const std::string target = folder.write("board.pcb", "good board\r\n");
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            ReplacementFile file = beginReplacement(target, "translating");
+            for (int n = 0; n < 1000; ++n) writeLine(file, std::string(100, 'x'));
+            commitReplacement(file);
+        } catch (const FatalError& error) {
+            return error.code == ErrorCode::kCannotWrite && error.subject == target ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(folder.read("board.pcb"), "good board\r\n");
+    EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"board.pcb"});
+}
+
+TEST(ReplacementFileTest, ALinkStaysALinkAndItsFileIsReplaced) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.file("shared"));
+    folder.write("shared/ktx.inf", "old\r\n");
+    std::filesystem::create_symlink("shared/ktx.inf", folder.file("ktx.inf"));
+    ReplacementFile file = beginReplacement(folder.file("ktx.inf"), "saving");
+    writeLine(file, "new");
+    commitReplacement(file);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("ktx.inf")));
+    EXPECT_EQ(folder.read("shared/ktx.inf"), "new\r\n");
+    EXPECT_EQ(namesIn(folder.file("shared")), std::vector<std::string>{"ktx.inf"});
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The 80 x 25 colour text screen, as a model in memory.
+//
+// Both programs draw only into this model; the terminal (terminal.h) shows it and
+// tests read it back. A cell holds a code-page-437 character code and the colours
+// it shows. Rows and columns count from 1 at the top left.
+//
+// Colours are numbers of the 16-colour text palette. A background above 7 shows as
+// that number minus 8 (15 shows light grey, 12 red); cells store the colour shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t foreground = 7;
+    std::uint8_t background = 0;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Screen {
+    std::array<Cell, kScreenRows * kScreenColumns> cells{};
+    int row = 1;
+    int column = 1;
+    std::uint8_t foreground = 7;
+    std::uint8_t background = 0;
+};
+
+// Sets the current colours; a foreground is taken modulo 16, a background modulo 8.
+void setColours(Screen& screen, int foreground, int background);
+
+// Moves the cursor; positions outside the screen are pulled to its nearest edge.
+void moveCursor(Screen& screen, int row, int column);
+
+// Writes code-page-437 character codes at the cursor in the current colours: bytes
+// taken from files, settings or keys. Every byte is a character, none is a control.
+// Text past column 80 goes on at column 1 of the next row; the screen never scrolls.
+void writeBytes(Screen& screen, std::string_view codes);
+
+// Writes the program's own text, given in UTF-8 with the frame and line glyphs of
+// the PC text screen ("┌", "═", "│", ...), as their code-page-437 codes.
+void writeText(Screen& screen, std::string_view utf8);
+
+// Moves the cursor to column 1 of the next row (it stays on row 25 at the bottom).
+void writeLineEnd(Screen& screen);
+
+// Clears rows 1 to 24 to blanks in the current colours and puts the cursor at (1, 1).
+void clearScreen(Screen& screen);
+
+// Reading back.
+Cell cellAt(const Screen& screen, int row, int column);
+// The character codes of `length` cells from (row, column), stopping at the screen's end.
+std::string bytesAt(const Screen& screen, int row, int column, int length);
+// The same cells as UTF-8 text, the inverse of writeText for the glyphs it knows.
+std::string textAt(const Screen& screen, int row, int column, int length);
+
+// Code-page-437 conversions. toCp437 maps each UTF-8 character to its code ('?' for
+// one the code page lacks); unicodeOf gives the glyph of a code, with codes 0 to 31
+// and 127 shown as their code-page pictures (so a control byte is never sent raw).
+std::string toCp437(std::string_view utf8);
+char32_t unicodeOf(std::uint8_t code);

@@ -1,0 +1,53 @@
+// Showing the screen model (screen.h) on a real terminal, and giving the terminal
+// back as it was on every way out.
+//
+// When the output is a terminal: alternate screen, cursor hidden, each cell as its
+// code-page-437 glyph in UTF-8 (codes 0-31 and 127 as their pictures, so no byte from
+// a file or setting reaches the terminal as a control), colours from the 16-colour
+// palette, or the exact VGA colours where the terminal announces 24-bit colour
+// (COLORTERM truecolor or 24bit). Only cells that changed since the last flush are
+// sent, each flush in one write. A terminal smaller than 80 x 25 shows a one-line
+// notice until it is resized; a resize redraws everything. When the output is not a
+// terminal nothing is drawn.
+//
+// When the keyboard is a terminal it is put in raw mode: no echo, no line buffering,
+// CR arrives as CR, Ctrl-C still interrupts. SIGINT, SIGTERM and SIGHUP restore the
+// terminal and then end the program as the signal would.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/screen.h"
+
+struct Terminal {
+    int outputFd = -1;
+    int keyboardFd = -1;
+    bool drawing = false;     // the output is a terminal and is being drawn on
+    bool trueColour = false;  // exact VGA colours
+    bool shownValid = false;  // `shown` holds what the terminal shows
+    Screen shown;
+    std::chrono::steady_clock::time_point lastFlush{};
+    std::string frame;  // the bytes of one flush, reused
+};
+
+// Starts drawing on `outputFd` and raw mode on `keyboardFd`, each when it is a
+// terminal, and installs the signal handlers that restore them.
+void startTerminal(Terminal& terminal, int outputFd, int keyboardFd);
+
+// Sends what changed in `screen` since the last flush (everything after a resize).
+void flushScreen(Terminal& terminal, const Screen& screen);
+
+// Flushes when about 30 ms have passed since the last flush, or a resize is waiting;
+// cheap enough to call once per block of a pass.
+void flushIfDue(Terminal& terminal, const Screen& screen);
+
+// True once after the terminal was resized (the caller then flushes to redraw).
+bool resizePending();
+
+// Leaves the alternate screen, shows the cursor and restores the keyboard's modes.
+// Safe to call more than once, and before startTerminal.
+void restoreTerminal(Terminal& terminal);
+
+// The end-of-file tone: a BEL to the terminal when the output is one.
+void soundTone(Terminal& terminal);

@@ -1,0 +1,153 @@
+#include "platform/text_items.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/error_report.h"
+
+namespace {
+
+constexpr std::size_t kChunk = 4096;
+
+// Makes at least one unread byte available; false at the end of the input.
+bool fill(TextItemReader& reader) {
+    if (reader.position < reader.buffer.size()) return true;
+    if (reader.fd < 0) return false;
+    reader.buffer.resize(kChunk);
+    reader.position = 0;
+    for (;;) {
+        const ssize_t n = ::read(reader.fd, reader.buffer.data(), kChunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int reason = errno;
+            reader.buffer.clear();
+            throw systemError(ErrorCode::kCannotRead, reader.name, reason, reader.step);
+        }
+        reader.buffer.resize(static_cast<std::size_t>(n));
+        return n > 0;
+    }
+}
+
+int peek(TextItemReader& reader) {
+    return fill(reader) ? static_cast<unsigned char>(reader.buffer[reader.position]) : -1;
+}
+
+void skipBlanks(TextItemReader& reader) {
+    while (peek(reader) == ' ') ++reader.position;
+}
+
+bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+
+// Consumes one line end: CR LF, LF or CR.
+void consumeLineEnd(TextItemReader& reader) {
+    if (peek(reader) == '\r') {
+        ++reader.position;
+        if (peek(reader) == '\n') ++reader.position;
+    } else if (peek(reader) == '\n') {
+        ++reader.position;
+    }
+}
+
+// After an item: blanks, then one comma or one line end.
+void consumeTerminator(TextItemReader& reader) {
+    skipBlanks(reader);
+    const int c = peek(reader);
+    if (c == ',') {
+        ++reader.position;
+    } else if (isLineEnd(c)) {
+        consumeLineEnd(reader);
+    }
+}
+
+}  // namespace
+
+TextItemReader::TextItemReader(TextItemReader&& other) noexcept
+    : fd(std::exchange(other.fd, -1)),
+      name(std::move(other.name)),
+      step(std::move(other.step)),
+      buffer(std::move(other.buffer)),
+      position(other.position) {}
+
+TextItemReader& TextItemReader::operator=(TextItemReader&& other) noexcept {
+    if (this != &other) {
+        closeTextItems(*this);
+        fd = std::exchange(other.fd, -1);
+        name = std::move(other.name);
+        step = std::move(other.step);
+        buffer = std::move(other.buffer);
+        position = other.position;
+    }
+    return *this;
+}
+
+TextItemReader::~TextItemReader() { closeTextItems(*this); }
+
+TextItemReader openTextItems(const std::string& name, const std::string& step) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw systemError(ErrorCode::kCannotOpen, name, errno, step);
+    // Blocking again for the reads: O_NONBLOCK only kept a FIFO from stalling the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    TextItemReader reader;
+    reader.fd = fd;
+    reader.name = name;
+    reader.step = step;
+    return reader;
+}
+
+TextItemReader textItemsFrom(std::string text) {
+    TextItemReader reader;
+    reader.buffer = std::move(text);
+    return reader;
+}
+
+std::optional<std::string> readNumberItem(TextItemReader& reader) {
+    skipBlanks(reader);
+    if (peek(reader) < 0) return std::nullopt;
+    std::string item;
+    for (int c = peek(reader); c >= 0 && c != ',' && c != ' ' && !isLineEnd(c); c = peek(reader)) {
+        item += static_cast<char>(c);
+        ++reader.position;
+        if (item.size() == kItemLimit) return item;
+    }
+    consumeTerminator(reader);
+    return item;
+}
+
+std::optional<std::string> readTextItem(TextItemReader& reader) {
+    skipBlanks(reader);
+    if (peek(reader) < 0) return std::nullopt;
+    std::string item;
+    if (peek(reader) == '"') {
+        ++reader.position;
+        for (int c = peek(reader); c >= 0; c = peek(reader)) {
+            ++reader.position;
+            if (c == '"') {
+                consumeTerminator(reader);
+                return item;
+            }
+            item += static_cast<char>(c);
+            if (item.size() == kItemLimit) return item;
+        }
+        return item;  // the file ended inside the quotes
+    }
+    for (int c = peek(reader); c >= 0 && c != ',' && !isLineEnd(c); c = peek(reader)) {
+        item += static_cast<char>(c);
+        ++reader.position;
+        if (item.size() == kItemLimit) return item;
+    }
+    const int end = peek(reader);
+    if (end == ',') {
+        ++reader.position;
+    } else if (isLineEnd(end)) {
+        consumeLineEnd(reader);
+    }
+    return item;
+}
+
+void closeTextItems(TextItemReader& reader) {
+    if (reader.fd >= 0) ::close(reader.fd);
+    reader.fd = -1;
+}
