@@ -14,28 +14,47 @@ constexpr std::size_t kLongestSequence = 32;
 
 const DecodedKey kNeedMore{kNoKey, 0};
 
-DecodedKey keyOf(Key key, std::size_t consumed) { return {std::move(key), consumed}; }
-DecodedKey dropped(std::size_t consumed) { return {kNoKey, consumed}; }
-Key scanKey(unsigned char scan) { return Key{'\0', static_cast<char>(scan)}; }
+DecodedKey keyOf(Key key, std::size_t consumed) {
+    return {std::move(key), consumed};
+}
+DecodedKey dropped(std::size_t consumed) {
+    return {kNoKey, consumed};
+}
+Key scanKey(unsigned char scan) {
+    return Key{'\0', static_cast<char>(scan)};
+}
 
 unsigned char byteAt(std::string_view bytes, std::size_t i) {
     return static_cast<unsigned char>(bytes[i]);
 }
-bool isParameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
-bool isIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
-bool isFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool isParameter(unsigned char c) {
+    return c >= 0x30 && c <= 0x3F;
+}
+bool isIntermediate(unsigned char c) {
+    return c >= 0x20 && c <= 0x2F;
+}
+bool isFinal(unsigned char c) {
+    return c >= 0x40 && c <= 0x7E;
+}
 
 // The PC scan letter of the final byte that the cursor keys, Home and End share in
 // their CSI and SS3 forms; 0 when the final byte is none of them.
 unsigned char letterScan(unsigned char final) {
     switch (final) {
-        case 'A': return 'H';  // up
-        case 'B': return 'P';  // down
-        case 'C': return 'M';  // right
-        case 'D': return 'K';  // left
-        case 'H': return 'G';  // Home
-        case 'F': return 'O';  // End
-        default: return 0;
+        case 'A':
+            return 'H';  // up
+        case 'B':
+            return 'P';  // down
+        case 'C':
+            return 'M';  // right
+        case 'D':
+            return 'K';  // left
+        case 'H':
+            return 'G';  // Home
+        case 'F':
+            return 'O';  // End
+        default:
+            return 0;
     }
 }
 
@@ -46,11 +65,10 @@ struct TildeKey {
     unsigned char scan;
 };
 constexpr std::array kTildeKeys{
-    TildeKey{1, 'G'},  TildeKey{7, 'G'},  TildeKey{4, 'O'},     TildeKey{8, 'O'},
-    TildeKey{2, 'R'},  TildeKey{3, 'S'},  TildeKey{5, 'I'},     TildeKey{6, 'Q'},
-    TildeKey{11, ';'}, TildeKey{12, '<'}, TildeKey{13, '='},    TildeKey{14, '>'},
-    TildeKey{15, '?'}, TildeKey{17, '@'}, TildeKey{18, 'A'},    TildeKey{19, 'B'},
-    TildeKey{20, 'C'}, TildeKey{21, 'D'}, TildeKey{23, 0x85},   TildeKey{24, 0x86},
+    TildeKey{1, 'G'},  TildeKey{7, 'G'},  TildeKey{4, 'O'},  TildeKey{8, 'O'},   TildeKey{2, 'R'},
+    TildeKey{3, 'S'},  TildeKey{5, 'I'},  TildeKey{6, 'Q'},  TildeKey{11, ';'},  TildeKey{12, '<'},
+    TildeKey{13, '='}, TildeKey{14, '>'}, TildeKey{15, '?'}, TildeKey{17, '@'},  TildeKey{18, 'A'},
+    TildeKey{19, 'B'}, TildeKey{20, 'C'}, TildeKey{21, 'D'}, TildeKey{23, 0x85}, TildeKey{24, 0x86},
 };
 
 // The first number of a parameter text such as "1;5"; -1 when it has none.
@@ -76,10 +94,12 @@ std::size_t endOfOverlong(std::string_view bytes, std::size_t i) {
 // bytes begins with ESC [.
 DecodedKey decodeCsi(std::string_view bytes, bool moreMayFollow) {
     std::size_t i = 2;
-    while (i < bytes.size() && i < kLongestSequence && isParameter(byteAt(bytes, i))) ++i;
+    while (i < bytes.size() && i < kLongestSequence && isParameter(byteAt(bytes, i)))
+        ++i;
     const std::string_view parameters = bytes.substr(2, i - 2);
     const std::size_t intermediatesStart = i;
-    while (i < bytes.size() && i < kLongestSequence && isIntermediate(byteAt(bytes, i))) ++i;
+    while (i < bytes.size() && i < kLongestSequence && isIntermediate(byteAt(bytes, i)))
+        ++i;
     const bool hasIntermediates = i > intermediatesStart;
 
     if (i >= kLongestSequence) return dropped(endOfOverlong(bytes, i));
@@ -124,7 +144,8 @@ DecodedKey decodeCsi(std::string_view bytes, bool moreMayFollow) {
 // letter (ESC O 5 A), so parameter bytes are let through as in CSI.
 DecodedKey decodeSs3(std::string_view bytes, bool moreMayFollow) {
     std::size_t i = 2;
-    while (i < bytes.size() && i < kLongestSequence && isParameter(byteAt(bytes, i))) ++i;
+    while (i < bytes.size() && i < kLongestSequence && isParameter(byteAt(bytes, i)))
+        ++i;
     if (i >= kLongestSequence) return dropped(endOfOverlong(bytes, i));
     if (i == bytes.size()) return moreMayFollow ? kNeedMore : dropped(bytes.size());
     const unsigned char final = byteAt(bytes, i);
@@ -139,17 +160,21 @@ DecodedKey decodeSs3(std::string_view bytes, bool moreMayFollow) {
 DecodedKey decodeKey(std::string_view bytes, bool moreMayFollow) {
     if (bytes.empty()) return kNeedMore;
     switch (byteAt(bytes, 0)) {
-        case 0: return dropped(1);
+        case 0:
+            return dropped(1);
         case '\r':
-        case '\n': return keyOf(kEnterKey, 1);  // a line feed comes from a pipe or a script
+        case '\n':
+            return keyOf(kEnterKey, 1);  // a line feed comes from a pipe or a script
         case 8:
-        case 127: return keyOf(kBackspaceKey, 1);
+        case 127:
+            return keyOf(kBackspaceKey, 1);
         case kEsc:
             if (bytes.size() == 1) return moreMayFollow ? kNeedMore : keyOf(kEscapeKey, 1);
             if (bytes[1] == '[') return decodeCsi(bytes, moreMayFollow);
             if (bytes[1] == 'O') return decodeSs3(bytes, moreMayFollow);
             // Escape pressed before another key: the other key stays a key of its own.
             return keyOf(kEscapeKey, 1);
-        default: return keyOf(Key(1, bytes[0]), 1);
+        default:
+            return keyOf(Key(1, bytes[0]), 1);
     }
 }

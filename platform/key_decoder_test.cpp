@@ -93,7 +93,7 @@ const DecodeCase kDecodeCases[] = {
     {"UnknownCsiDropped", "\x1b[2Jx", true, kNoKey, 4},
     {"IntermediateCsiDropped", "\x1b[1 qx", true, kNoKey, 5},
     {"UnknownSs3Dropped", "\x1bOjx", true, kNoKey, 3},
-    {"SgrMouseDropped", "\x1b[<0;12;7Mx", true, kNoKey, 11},
+    {"SgrMouseDropped", "\x1b[<0;12;7Mx", true, kNoKey, 10},
     {"SgrMouseReleaseDropped", "\x1b[<0;12;7m", true, kNoKey, 10},
     {"OldMouseDropped", "\x1b[M !!x", true, kNoKey, 6},
     {"FocusInDropped", "\x1b[Ix", true, kNoKey, 3},
@@ -189,8 +189,8 @@ TEST(DecodeKeyBytes, EveryOtherByteIsItsOwnKey) {
 // However a key's sequence is split between reads, its start never comes out as keys:
 // it waits while more may follow, and is dropped whole when nothing more can.
 TEST(DecodeKeyBytes, PrefixOfSequenceWaitsOrIsDroppedWhole) {
-    const std::string sequences[] = {"\x1b[A",     "\x1bOD",   "\x1b[1;5C",          "\x1b[24~",
-                                     "\x1b[[B",    "\x1b[M !!", "\x1b[<0;120;40M", "\x1bO5A"};
+    const std::string sequences[] = {"\x1b[A",  "\x1bOD",    "\x1b[1;5C",       "\x1b[24~",
+                                     "\x1b[[B", "\x1b[M !!", "\x1b[<0;120;40M", "\x1bO5A"};
     for (const std::string& sequence : sequences) {
         for (std::size_t length = 2; length < sequence.size(); ++length) {
             const std::string prefix = sequence.substr(0, length);

@@ -18,9 +18,9 @@ using Clock = std::chrono::steady_clock;
 // pressing Escape and then "[" on purpose is far slower.
 constexpr std::chrono::milliseconds kSequenceWait{40};
 
-// Reads of an empty buffer that one poll may make while the bytes that came were all
-// dropped: a flood of reports then cannot hold the caller in a poll.
-constexpr int kReadsPerPoll = 4;
+// Bytes of dropped sequences after which a poll gives up for now, so that a flood of
+// reports from the terminal cannot hold the caller; the keys after it come next time.
+constexpr std::size_t kDroppedPerPoll = 1024;
 
 constexpr std::size_t kReadSize = 256;
 
@@ -67,11 +67,11 @@ bool readAvailable(Keyboard& keyboard, int timeoutMs) {
 // key that has begun (an ESC that may start a sequence). Sequences that are no key
 // are dropped and decoding goes on. kNoKey when `pending` runs dry.
 Key decodePending(Keyboard& keyboard) {
-    int reads = 0;
+    std::size_t droppedBytes = 0;
     for (;;) {
+        if (droppedBytes >= kDroppedPerPoll) return kNoKey;
         if (keyboard.pending.empty()) {
-            if (keyboard.ended || reads == kReadsPerPoll) return kNoKey;
-            ++reads;
+            if (keyboard.ended) return kNoKey;
             readAvailable(keyboard, 0);
             if (keyboard.pending.empty()) return kNoKey;
         }
@@ -90,6 +90,7 @@ Key decodePending(Keyboard& keyboard) {
         }
         keyboard.pending.erase(0, decoded.consumed);
         if (!decoded.key.empty()) return decoded.key;
+        droppedBytes += decoded.consumed;
     }
 }
 
@@ -102,18 +103,22 @@ Keyboard openKeyboard(int fd) {
     return keyboard;
 }
 
-Key pollKey(Keyboard& keyboard) { return decodePending(keyboard); }
+Key pollKey(Keyboard& keyboard) {
+    return decodePending(keyboard);
+}
 
 Key waitKeyFor(Keyboard& keyboard, int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const Key key = decodePending(keyboard);
         if (!key.empty()) return key;
+        // Bytes still pending here are what is left after a flood of dropped reports.
+        const bool drained = keyboard.pending.empty();
         // A script that has run out of keys ends the program instead of hanging.
-        if (keyboard.ended) throw FatalError(ErrorCode::kKeyboardEnded, "", "", "");
+        if (drained && keyboard.ended) throw FatalError(ErrorCode::kKeyboardEnded, "", "", "");
         const int left = timeoutMs < 0 ? -1 : millisecondsUntil(deadline);
         if (left == 0) return kNoKey;
         // A signal (a resize) ends the wait early so the caller can redraw.
-        if (!readAvailable(keyboard, left)) return kNoKey;
+        if (drained && !readAvailable(keyboard, left)) return kNoKey;
     }
 }

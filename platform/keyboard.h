@@ -26,7 +26,7 @@ inline const Key kRightKey{"\0M", 2};
 
 struct Keyboard {
     int fd = -1;
-    bool isTerminal = false;  // a lone ESC then waits ~40 ms for the rest of a sequence
+    bool isTerminal = false;
     bool ended = false;       // the input has reached its end (or failed)
     std::string pending;      // bytes read and not yet decoded
 };

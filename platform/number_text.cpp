@@ -1,6 +1,8 @@
 #include "platform/number_text.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -46,9 +48,12 @@ std::string numberText(double value) {
     // slip visible instead of undefined.
     if (!std::isfinite(magnitude)) return sign + (std::isnan(magnitude) ? "nan" : "inf");
     if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%.0f", magnitude);
-        return sign + digits;
+        // The common case (positions, counters, codes) on a pass's hot path.
+        char digits[24];
+        digits[0] = sign[0];
+        const auto end =
+            std::to_chars(digits + 1, digits + sizeof digits, static_cast<std::int64_t>(magnitude));
+        return std::string(digits, end.ptr);
     }
     // printf rounds from the exact binary value, half to even, in the default mode.
     char scientific[40];

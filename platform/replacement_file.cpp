@@ -80,10 +80,15 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
 ReplacementFile::~ReplacementFile() { abandonReplacement(*this); }
 
 ReplacementFile beginReplacement(const std::string& target, const std::string& step) {
+    if (target.empty()) throw systemError(ErrorCode::kCannotOpen, target, ENOENT, step);
     ReplacementFile file;
     file.target = target;
     file.step = step;
     file.finalPath = resolveTarget(target);
+    struct stat existing {};
+    if (::stat(file.finalPath.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        throw systemError(ErrorCode::kCannotOpen, target, EISDIR, step);
+    }
     const std::string folder = folderOf(file.finalPath);
     const std::size_t slash = file.finalPath.rfind('/');
     const std::string base =
@@ -96,10 +101,9 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
 
     // mkstemp makes the file private; give it the mode of the file it replaces, or
     // what a newly created file would get.
-    struct stat status {};
     mode_t mode = 0;
-    if (::stat(file.finalPath.c_str(), &status) == 0) {
-        mode = status.st_mode & 07777;
+    if (::stat(file.finalPath.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

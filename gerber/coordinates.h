@@ -1,0 +1,11 @@
+// Turning Gerber file units into a program's own units (mils in kpx, PCB file units
+// in ktx): floor(value / divisor + 0.5), computed in double, so halves go up
+// (12345 with divisor 10 gives 1235, -12345 gives -1234).
+#pragma once
+
+#include <string>
+
+// Throws FatalError naming `source` (the Gerber or layer file) when the divisor is 0
+// (kDivisionByZero) or the result does not fit a float (kNumberTooLarge): neither an
+// infinity nor a NaN ever reaches the screen, the plotter or a file.
+float convertCoordinate(float value, float divisor, const std::string& source);
