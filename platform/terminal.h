@@ -27,6 +27,8 @@ struct Terminal {
     bool trueColour = false;  // exact VGA colours
     bool shownValid = false;  // `shown` holds what the terminal shows
     Screen shown;
+    int rows = 0;  // the terminal's size at the last flush; 0 before the first
+    int columns = 0;
     std::chrono::steady_clock::time_point lastFlush{};
     std::string frame;  // the bytes of one flush, reused
 };

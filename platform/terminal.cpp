@@ -1,0 +1,372 @@
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/error_report.h"
+
+namespace {
+
+constexpr auto kFlushInterval = std::chrono::milliseconds(30);
+
+constexpr char kEnterSequence[] =
+    "\x1b[?1049h"  // alternate screen: the operator's shell screen comes back at the end
+    "\x1b[?25l"    // cursor hidden: the screens mark their own input fields
+    "\x1b[2J";     // clear, for terminals that keep the old alternate screen
+
+constexpr char kLeaveSequence[] =
+    "\x1b[0m"       // the terminal's own colours for whatever follows
+    "\x1b[?25h"     // cursor shown
+    "\x1b[?1049l";  // back to the shell screen
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// What the signal handlers must reach to give the terminal back: the one piece of
+// program-wide mutable state. The flags are raised before a mode is entered and
+// lowered only after it was left, so a signal at any moment restores what may be set.
+struct SavedTerminal {
+    int outputFd = -1;
+    int keyboardFd = -1;
+    termios keyboardModes{};  // as the keyboard was before raw mode
+    volatile sig_atomic_t drawing = 0;
+    volatile sig_atomic_t keyboardRaw = 0;
+    volatile sig_atomic_t resizeReported = 0;  // read and cleared by resizePending()
+    volatile sig_atomic_t redrawNeeded = 0;    // read and cleared by the next flush
+};
+
+SavedTerminal saved;
+
+// The 16 colours of the text palette in the terminal's ANSI order (the colour
+// numbers of the PC screen count blue as 1 and red as 4, ANSI the other way round).
+constexpr int kAnsiOfColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The exact colours of the PC text screen, for terminals with 24-bit colour.
+constexpr std::uint32_t kColourRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Writes all of `data`, going on after signals and partial writes. Uses only calls
+// that a signal handler may make. False with errno set when the terminal fails.
+bool writeFully(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EAGAIN) {
+            // Someone left the terminal non-blocking: wait until it takes more.
+            pollfd ready{fd, POLLOUT, 0};
+            ::poll(&ready, 1, -1);
+        } else if (written < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string deviceName(int fd) {
+    const char* name = ::ttyname(fd);
+    return name != nullptr ? name : "the terminal";
+}
+
+void writeOrThrow(int fd, const std::string& bytes, const char* step) {
+    if (!writeFully(fd, bytes.data(), bytes.size())) {
+        throw systemError(ErrorCode::kTerminal, deviceName(fd), errno, step);
+    }
+}
+
+// SIGINT, SIGTERM, SIGHUP: the terminal back as it was, then the end the signal
+// means, so the shell sees the program ended by that signal.
+void restoreAndEnd(int signalNumber) {
+    if (saved.drawing) writeFully(saved.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
+    if (saved.keyboardRaw) ::tcsetattr(saved.keyboardFd, TCSANOW, &saved.keyboardModes);
+    struct sigaction ending {};
+    ending.sa_handler = SIG_DFL;
+    sigemptyset(&ending.sa_mask);
+    ::sigaction(signalNumber, &ending, nullptr);
+    // The signal is blocked while this handler runs; it ends the program on return.
+    ::raise(signalNumber);
+}
+
+void noteResize(int) {
+    saved.resizeReported = 1;
+    saved.redrawNeeded = 1;
+}
+
+bool handledBy(int signalNumber, void (*handler)(int)) {
+    struct sigaction current {};
+    ::sigaction(signalNumber, nullptr, &current);
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == handler;
+}
+
+void installHandlers(bool drawing) {
+    struct sigaction ending {};
+    ending.sa_handler = restoreAndEnd;
+    sigemptyset(&ending.sa_mask);
+    for (const int signalNumber : kEndingSignals)
+        sigaddset(&ending.sa_mask, signalNumber);
+    for (const int signalNumber : kEndingSignals) {
+        struct sigaction previous {};
+        ::sigaction(signalNumber, nullptr, &previous);
+        // A signal the program was started to ignore (nohup) stays ignored.
+        if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(signalNumber, &ending, nullptr);
+    }
+    if (drawing) {
+        // No SA_RESTART: a wait for a key in poll() wakes, and the caller redraws.
+        struct sigaction resize {};
+        resize.sa_handler = noteResize;
+        sigemptyset(&resize.sa_mask);
+        ::sigaction(SIGWINCH, &resize, nullptr);
+    }
+}
+
+void removeHandlers() {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (const int signalNumber : kEndingSignals) {
+        if (handledBy(signalNumber, restoreAndEnd)) ::sigaction(signalNumber, &standard, nullptr);
+    }
+    if (handledBy(SIGWINCH, noteResize)) ::sigaction(SIGWINCH, &standard, nullptr);
+}
+
+void appendNumber(std::string& out, unsigned value) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0)
+        out += digits[--count];
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        // Every code-page-437 glyph lies in the basic plane.
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void appendCursorMove(std::string& out, int row, int column) {
+    out += "\x1b[";
+    appendNumber(out, static_cast<unsigned>(row));
+    out += ';';
+    appendNumber(out, static_cast<unsigned>(column));
+    out += 'H';
+}
+
+void appendRgb(std::string& out, std::uint32_t rgb) {
+    appendNumber(out, rgb >> 16);
+    out += ';';
+    appendNumber(out, (rgb >> 8) & 0xFF);
+    out += ';';
+    appendNumber(out, rgb & 0xFF);
+}
+
+// One SGR that sets both colours, so nothing left from an earlier cell matters.
+void appendColours(std::string& out, int foreground, int background, bool trueColour) {
+    out += "\x1b[";
+    if (trueColour) {
+        out += "38;2;";
+        appendRgb(out, kColourRgb[foreground]);
+        out += ";48;2;";
+        appendRgb(out, kColourRgb[background]);
+    } else {
+        // Foregrounds 8 to 15 are the bright colours.
+        appendNumber(
+            out, static_cast<unsigned>((foreground < 8 ? 30 : 90) + kAnsiOfColour[foreground & 7]));
+        out += ';';
+        appendNumber(out, static_cast<unsigned>(40 + kAnsiOfColour[background]));
+    }
+    out += 'm';
+}
+
+void appendSizeNotice(std::string& out, int rows, int columns) {
+    std::string notice = "This screen needs at least 80 x 25 cells (now ";
+    appendNumber(notice, static_cast<unsigned>(columns));
+    notice += " x ";
+    appendNumber(notice, static_cast<unsigned>(rows));
+    notice += ')';
+    // Cut to one line, so even a one-row terminal never scrolls.
+    notice.resize(std::min(notice.size(), static_cast<std::size_t>(columns)));
+    out += "\x1b[0m\x1b[2J\x1b[1;1H";
+    out += notice;
+}
+
+}  // namespace
+
+void startTerminal(Terminal& terminal, int outputFd, int keyboardFd) {
+    terminal.outputFd = outputFd;
+    terminal.keyboardFd = keyboardFd;
+    terminal.shownValid = false;
+    terminal.rows = 0;
+    terminal.columns = 0;
+
+    const char* termName = std::getenv("TERM");
+    const bool drawing =
+        ::isatty(outputFd) == 1 && (termName == nullptr || std::strcmp(termName, "dumb") != 0);
+    termios keyboardModes{};
+    const bool rawKeyboard = ::isatty(keyboardFd) == 1;
+    if (rawKeyboard && ::tcgetattr(keyboardFd, &keyboardModes) != 0) {
+        throw systemError(ErrorCode::kTerminal, deviceName(keyboardFd), errno,
+                          "reading the keyboard's modes");
+    }
+    if (!drawing && !rawKeyboard) return;
+
+    saved.outputFd = outputFd;
+    saved.keyboardFd = keyboardFd;
+    saved.keyboardModes = keyboardModes;
+    installHandlers(drawing);
+
+    if (rawKeyboard) {
+        termios raw = keyboardModes;
+        // Keys one at a time and unechoed, CR as CR, eight bits whole, Ctrl-S and
+        // Ctrl-Q as keys; ISIG stays, so Ctrl-C still interrupts.
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        saved.keyboardRaw = 1;
+        // TCSANOW: keys typed ahead (or a pipe of them) are kept, not flushed.
+        if (::tcsetattr(keyboardFd, TCSANOW, &raw) != 0) {
+            const int reason = errno;
+            restoreTerminal(terminal);
+            throw systemError(ErrorCode::kTerminal, deviceName(keyboardFd), reason,
+                              "setting the keyboard's modes");
+        }
+    }
+    if (drawing) {
+        const char* colourTerm = std::getenv("COLORTERM");
+        terminal.trueColour = colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 ||
+                                                        std::strcmp(colourTerm, "24bit") == 0);
+        saved.redrawNeeded = 0;
+        saved.resizeReported = 0;
+        saved.drawing = 1;
+        terminal.drawing = true;
+        if (!writeFully(outputFd, kEnterSequence, sizeof kEnterSequence - 1)) {
+            const int reason = errno;
+            restoreTerminal(terminal);
+            throw systemError(ErrorCode::kTerminal, deviceName(outputFd), reason,
+                              "starting the screen");
+        }
+    }
+}
+
+void flushScreen(Terminal& terminal, const Screen& screen) {
+    if (!terminal.drawing) return;
+    terminal.lastFlush = std::chrono::steady_clock::now();
+
+    // A terminal that cannot tell its size is taken to fit.
+    int rows = kScreenRows;
+    int columns = kScreenColumns;
+    winsize size{};
+    if (::ioctl(terminal.outputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+    // A resize may leave the terminal's cells anything, even when the size came back.
+    const bool resized =
+        saved.redrawNeeded != 0 || rows != terminal.rows || columns != terminal.columns;
+    saved.redrawNeeded = 0;
+    terminal.rows = rows;
+    terminal.columns = columns;
+
+    std::string& frame = terminal.frame;
+    frame.clear();
+    if (rows < kScreenRows || columns < kScreenColumns) {
+        // The notice is sent once for each size, not on every flush of a pass.
+        if (!resized && !terminal.shownValid) return;
+        terminal.shownValid = false;
+        appendSizeNotice(frame, rows, columns);
+        writeOrThrow(terminal.outputFd, frame, "showing the screen");
+        return;
+    }
+
+    const bool everything = resized || !terminal.shownValid;
+    if (everything) frame += "\x1b[0m\x1b[2J";  // also clears what lies outside 80 x 25
+    int nextRow = 0;     // where the terminal's cursor stands after the last glyph sent
+    int nextColumn = 0;  // (column 81: past the row's end, so a new row always moves)
+    int foreground = -1;
+    int background = -1;
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const std::size_t at =
+                static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+            const Cell& cell = screen.cells[at];
+            if (!everything && cell == terminal.shown.cells[at]) continue;
+            if (row != nextRow || column != nextColumn) appendCursorMove(frame, row, column);
+            const int cellForeground = cell.foreground & 15;
+            const int cellBackground = cell.background & 7;
+            if (cellForeground != foreground || cellBackground != background) {
+                foreground = cellForeground;
+                background = cellBackground;
+                appendColours(frame, foreground, background, terminal.trueColour);
+            }
+            // Codes 0-31 and 127 come out as their pictures: no byte of a file or a
+            // setting reaches the terminal as a control.
+            appendUtf8(frame, unicodeOf(cell.character));
+            // The last cell of row 25 leaves the cursor waiting at the edge; no line
+            // end or further glyph follows it, so the terminal never scrolls.
+            nextRow = row;
+            nextColumn = column + 1;
+        }
+    }
+    terminal.shown.cells = screen.cells;
+    terminal.shownValid = true;
+    if (!frame.empty()) writeOrThrow(terminal.outputFd, frame, "showing the screen");
+}
+
+void flushIfDue(Terminal& terminal, const Screen& screen) {
+    if (!terminal.drawing) return;
+    if (saved.redrawNeeded == 0 &&
+        std::chrono::steady_clock::now() - terminal.lastFlush < kFlushInterval) {
+        return;
+    }
+    flushScreen(terminal, screen);
+}
+
+bool resizePending() {
+    if (saved.resizeReported == 0) return false;
+    saved.resizeReported = 0;
+    return true;
+}
+
+void restoreTerminal(Terminal& terminal) {
+    // Best effort and never throwing: this runs on the way out, often after this very
+    // terminal has failed.
+    if (terminal.drawing) {
+        writeFully(terminal.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
+        terminal.drawing = false;
+        terminal.shownValid = false;
+        saved.drawing = 0;
+    }
+    if (saved.keyboardRaw != 0 && saved.keyboardFd == terminal.keyboardFd) {
+        // TCSANOW, not TCSAFLUSH: keys still waiting belong to whoever reads next.
+        ::tcsetattr(saved.keyboardFd, TCSANOW, &saved.keyboardModes);
+        saved.keyboardRaw = 0;
+    }
+    removeHandlers();
+}
+
+void soundTone(Terminal& terminal) {
+    if (terminal.drawing) writeOrThrow(terminal.outputFd, "\a", "sounding the end-of-file tone");
+}
