@@ -9,8 +9,13 @@ namespace {
 // it next holds little, so one huge block does not keep the plot's memory high.
 constexpr std::size_t kKeptCapacity = 64 * kRecordSize;
 
+void giveBackMemory(std::string& text) {
+    if (text.size() * 4 < text.capacity()) text.shrink_to_fit();
+}
+
 void releaseIfOversized(std::string& text) {
-    if (text.capacity() > kKeptCapacity && text.size() * 4 < text.capacity()) text.shrink_to_fit();
+    if (text.capacity() > kKeptCapacity) [[unlikely]]
+        giveBackMemory(text);
 }
 
 // Moves the carry's live text to the front of its buffer, so that appending a record

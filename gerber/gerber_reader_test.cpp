@@ -1,0 +1,222 @@
+#include "gerber/gerber_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each test writes its Gerber files into a folder of its own under /tmp.
+class GerberFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/gerber_reader_test.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    RecordFile fileWith(const std::string& bytes) {
+        const std::string name = (folder_ / ("layer" + std::to_string(++files_) + ".gbr")).string();
+        std::ofstream(name, std::ios::binary) << bytes;
+        return openRecordFile(name, "writing the test layer");
+    }
+
+  private:
+    std::filesystem::path folder_;
+    int files_ = 0;
+};
+
+// What one call to nextBlock hands out, and readerRecord after it.
+struct Step {
+    std::string block;
+    std::int64_t record;
+};
+
+struct PassCase {
+    const char* name;
+    std::string file;
+    std::vector<Step> steps;  // the last one is the end mark
+};
+
+void PrintTo(const PassCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string repeated(char c, std::size_t count) {
+    return std::string(count, c);
+}
+
+std::string allByteValues() {
+    std::string bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes += static_cast<char>(value);
+    return bytes;
+}
+
+std::vector<PassCase> passCases() {
+    const std::string fullRecord1 = repeated('1', 1023) + "*";
+    const std::string fullRecord2 = repeated('2', 1023) + "*";
+    // Starts right after a "*" that ends record 1 and runs well into record 3.
+    const std::string longBlock = "X" + repeated('5', 1498) + "*";
+    // A "*" at byte 100 of record 1, the next one at byte 50 of record 3.
+    const std::string shortHead = repeated('G', 99) + "*";
+    const std::string threeRecordBlock = repeated('7', 924 + 1024 + 49) + "*";
+    // Byte 42 is "*": the first block ends there, then one block per 256 bytes.
+    const std::string bytes = allByteValues();
+    const std::string firstBinary = bytes.substr(0, 43);
+    const std::string binary = bytes.substr(43) + bytes.substr(0, 43);
+
+    return {
+        {"TwoBlocks", "G01*X100Y200D01*", {{"G01*", 2}, {"X100Y200D01*", 2}, {"end", 3}}},
+        {"CrLfAfterEveryBlock",
+         "G01*\r\nX100Y200D01*\r\nM02*\r\n",
+         {{"G01*", 2}, {"\r\nX100Y200D01*", 2}, {"\r\nM02*", 2}, {"end", 3}}},
+        {"StarsAtRecordEnds",
+         fullRecord1 + fullRecord2,
+         {{fullRecord1, 2}, {fullRecord2, 3}, {"end", 4}}},
+        {"LongBlockAfterRecordEnd",
+         fullRecord1 + longBlock + "M02*",
+         {{fullRecord1, 2}, {longBlock, 4}, {"M02*", 4}, {"end", 5}}},
+        {"BlockOverThreeRecords",
+         shortHead + threeRecordBlock,
+         {{shortHead, 2}, {threeRecordBlock, 4}, {"end", 5}}},
+        {"EmptyFile", "", {{"end", 2}}},
+        {"TenBytesWithoutStar", "X100Y200D0", {{"end", 2}}},
+        {"NoStarInThreeRecords", repeated('X', 3000), {{"end", 4}}},
+        {"OnlyZeroBytes", repeated('\0', 2000), {{"end", 3}}},
+        {"UnterminatedLastBlock", "G01*X100Y2", {{"G01*", 2}, {"end", 3}}},
+        {"AllByteValues",
+         bytes + bytes + bytes + bytes,
+         {{firstBinary, 2}, {binary, 2}, {binary, 2}, {binary, 2}, {"end", 3}}},
+    };
+}
+
+class ReaderPassTest : public GerberFileTest, public testing::WithParamInterface<PassCase> {};
+
+TEST_P(ReaderPassTest, HandsOutBlocksThenEnd) {
+    RecordFile file = fileWith(GetParam().file);
+    GerberReader reader;
+    restartReader(reader, file);
+    EXPECT_EQ(reader.readerRecord, 1);
+    int call = 0;
+    for (const Step& step : GetParam().steps) {
+        ++call;
+        EXPECT_EQ(nextBlock(reader), step.block) << "call " << call;
+        EXPECT_EQ(reader.readerRecord, step.record) << "call " << call;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderPassTest, testing::ValuesIn(passCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using GerberReaderTest = GerberFileTest;
+
+TEST_F(GerberReaderTest, RestartBeginsAtTheFirstByte) {
+    RecordFile layer = fileWith("G01*\r\nX100Y200D01*\r\nM02*\r\n");
+    RecordFile other = fileWith("G54D12*X5D03*");
+    GerberReader reader;
+
+    restartReader(reader, layer);
+    EXPECT_EQ(nextBlock(reader), "G01*");
+    restartReader(reader, layer);  // mid-pass, with text left in the carry
+    EXPECT_EQ(reader.readerRecord, 1);
+    EXPECT_EQ(nextBlock(reader), "G01*");
+    EXPECT_EQ(nextBlock(reader), "\r\nX100Y200D01*");
+    EXPECT_EQ(nextBlock(reader), "\r\nM02*");
+    EXPECT_EQ(nextBlock(reader), "end");
+
+    restartReader(reader, layer);  // a second pass over the same file
+    EXPECT_EQ(nextBlock(reader), "G01*");
+    EXPECT_EQ(reader.readerRecord, 2);
+
+    restartReader(reader, other);  // the next file of the job
+    EXPECT_EQ(nextBlock(reader), "G54D12*");
+    EXPECT_EQ(nextBlock(reader), "X5D03*");
+}
+
+TEST_F(GerberReaderTest, StaysUsableAfterEnd) {
+    RecordFile file = fileWith("X100Y200D0");
+    GerberReader reader;
+    restartReader(reader, file);
+    EXPECT_EQ(nextBlock(reader), "end");
+    // The unfinished text stays in the carry, zero bytes of the record included.
+    EXPECT_EQ(reader.readerCarry.substr(reader.carryStart),
+              "X100Y200D0" + repeated('\0', kRecordSize - 10));
+    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(reader.readerRecord, 3);
+}
+
+TEST_F(GerberReaderTest, ProgressFollowsTheRecords) {
+    RecordFile file = fileWith(repeated('1', 1023) + "*");  // 1024 bytes
+    GerberReader reader;
+    restartReader(reader, file);
+    EXPECT_EQ(readerProgress(reader), 0);
+    nextBlock(reader);
+    EXPECT_EQ(readerProgress(reader), 99);  // 102400 / 1025
+    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(readerProgress(reader), 199);  // 204800 / 1025
+
+    RecordFile empty = fileWith("");
+    restartReader(reader, empty);
+    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(readerProgress(reader), 102400);
+}
+
+TEST_F(GerberReaderTest, CarryStaysWithinTwoRecordsOnOrdinaryFiles) {
+    std::string text;
+    int blocks = 0;
+    for (int n = 0; n < 4000; ++n, ++blocks) {
+        text += "X" + std::to_string(10000 + n) + "Y" + std::to_string(50000 - n) + "D01*\r\n";
+    }
+    RecordFile file = fileWith(text);
+    GerberReader reader;
+    restartReader(reader, file);
+    int handedOut = 0;
+    std::size_t textAt = 0;
+    while (true) {
+        const std::string& block = nextBlock(reader);
+        if (block == kEndMark) break;
+        ASSERT_EQ(block, text.substr(textAt, block.size()));
+        textAt += block.size();
+        ++handedOut;
+        ASSERT_LE(reader.readerCarry.size(), 2u * kRecordSize);
+        ASSERT_LE(reader.readerCarry.capacity(), 4u * kRecordSize);
+    }
+    EXPECT_EQ(handedOut, blocks);
+}
+
+TEST_F(GerberReaderTest, HandsOutAHugeBlockWholeAndGivesTheMemoryBack) {
+    const std::string huge = "X" + repeated('9', 5 * 1024 * 1024) + "*";
+    std::string text = "G01*" + huge;
+    for (int n = 0; n < 300; ++n)
+        text += "\r\nX1Y2D01*";
+    text += "\r\nM02*";
+    RecordFile file = fileWith(text);
+    GerberReader reader;
+    restartReader(reader, file);
+
+    EXPECT_EQ(nextBlock(reader), "G01*");
+    const std::string& block = nextBlock(reader);
+    ASSERT_EQ(block.size(), huge.size());
+    EXPECT_TRUE(block == huge);
+    for (int n = 0; n < 300; ++n)
+        ASSERT_EQ(nextBlock(reader), "\r\nX1Y2D01*") << n;
+    EXPECT_EQ(nextBlock(reader), "\r\nM02*");
+    EXPECT_EQ(nextBlock(reader), "end");
+    const auto records = static_cast<std::int64_t>((text.size() + kRecordSize - 1) / kRecordSize);
+    EXPECT_EQ(reader.readerRecord, records + 2);
+    EXPECT_LT(reader.readerCarry.capacity(), 1024u * 1024u);
+    EXPECT_LT(reader.block.capacity(), 1024u * 1024u);
+}
+
+}  // namespace
