@@ -23,6 +23,7 @@ constexpr std::array kErrorTable{
     ErrorRow{ErrorCode::kBytesDropped, {9, "bytes were dropped on"}},
     ErrorRow{ErrorCode::kTerminal, {10, "terminal failure on"}},
     ErrorRow{ErrorCode::kInternal, {11, "internal failure"}},
+    ErrorRow{ErrorCode::kNoApertureClass, {12, "no aperture class for"}},
 };
 
 // A name typed by the operator or taken from a file may hold any byte; the report

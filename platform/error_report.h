@@ -23,6 +23,7 @@ enum class ErrorCode {
     kBytesDropped,
     kTerminal,
     kInternal,
+    kNoApertureClass,
 };
 
 // The number and text that the report shows for a code; one table for both programs.

@@ -26,7 +26,7 @@ TEST(ErrorReportTest, ControlBytesOfANameDoNotReachTheTerminal) {
 
 TEST(ErrorReportTest, EveryCodeHasItsOwnNumber) {
     std::set<int> numbers;
-    for (int code = 0; code <= static_cast<int>(ErrorCode::kInternal); ++code) {
+    for (int code = 0; code <= static_cast<int>(ErrorCode::kNoApertureClass); ++code) {
         const ErrorText text = errorText(static_cast<ErrorCode>(code));
         EXPECT_NE(text.number, 99) << code;
         EXPECT_TRUE(numbers.insert(text.number).second) << code;

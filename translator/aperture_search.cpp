@@ -1,0 +1,66 @@
+#include "translator/aperture_search.h"
+
+#include <algorithm>
+
+#include "gerber/gerber_reader.h"
+#include "gerber/word_parser.h"
+#include "platform/error_report.h"
+#include "translator/layer_file.h"
+#include "translator/layer_form.h"
+#include "translator/pass_screen.h"
+
+namespace {
+
+const std::string kStep = "searching the apertures";
+
+void drawSearchPanel(Screen& screen) {
+    drawPassPanel(screen, "Search Aperture", 10, 3);
+    moveCursor(screen, 6, 8);
+    writeText(screen, "Progress");
+    moveCursor(screen, 7, 8);
+    writeText(screen, "Drift    :");
+}
+
+void noteDcode(TranslatorContext& context, float dcode) {
+    context.currentDcode = dcode;
+    showDcode(context.console.screen, dcode, 7, 19);
+    const auto first = context.foundDcodes.begin() + 1;
+    const auto last = first + context.foundCount;
+    if (std::find(first, last, dcode) == last) context.foundDcodes[++context.foundCount] = dcode;
+}
+
+void searchLayer(TranslatorContext& context, RecordFile& file) {
+    Screen& screen = context.console.screen;
+    GerberReader reader;
+    restartReader(reader, file);
+    for (;;) {
+        showProgress(screen, reader, 6, 18);
+        flushIfDue(context.console);
+        std::string& text = nextBlock(reader);
+        ParsedBlock block;
+        if (!parseBlock(text, block)) {
+            throw FatalError(ErrorCode::kNumberTooLarge, file.name, "", kStep);
+        }
+        if (block.d >= 10 && block.d <= kHighestDcode) noteDcode(context, block.d);
+        if (block.m == 0 || block.m == 1 || block.m == 2) return;
+        if (text == kEndMark) return;
+    }
+}
+
+}  // namespace
+
+void searchApertures(TranslatorContext& context) {
+    Screen& screen = context.console.screen;
+    drawStatusBox(context);
+    moveCursor(screen, 3, 59);
+    writeBytes(screen, context.outputFileName);
+    context.foundCount = 0;
+    for (int slot = 1; slot <= kLayerSlots; ++slot) {
+        const std::string& name = context.layers[slot].fileName;
+        if (name.empty()) continue;
+        showLayerStatus(context, slot);
+        RecordFile file = openLayerFile(name, kStep);
+        drawSearchPanel(screen);
+        searchLayer(context, file);
+    }
+}

@@ -1,0 +1,26 @@
+// ktx: translates the Gerber layer files of one board into one "PCB FILE 4" file.
+
+#include "platform/program_main.h"
+#include "translator/translator.h"
+
+namespace {
+
+constexpr ProgramInfo kKtx{
+    "ktx",
+    "Translates up to eight Gerber layer files of one board into one PCB file.\n"
+    "Keys come from standard input (a terminal or a pipe); the screen is drawn when\n"
+    "standard output is a terminal.\n"
+    "Files, in the current directory:\n"
+    "  ktx.inf   the D-code shapes: 747 numbers, X size, Y size and shape of D-codes\n"
+    "            1 to 249; read at the shape table, replaced on [G]\n"
+    "  the layer files and the PCB file, as typed in the first screen\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return runProgram(kKtx, argc, argv, [](Console& console) {
+        TranslatorContext context(console);
+        runTranslator(context);
+        return 0;
+    });
+}

@@ -1,0 +1,25 @@
+// The translation pass and the "PCB FILE 4" file it writes.
+//
+// After the header line, every exposing move of every layer file becomes a track
+// record and every flash of the pad layer (slot 6) a pad record, in slot order and
+// block order. Lines end with CR LF; the numbers of a record line are joined, each
+// with its sign position (a blank, or "-") and no other separator.
+#pragma once
+
+#include <string>
+
+#include "translator/translator_tables.h"
+
+inline const std::string kPcbHeader = "PCB FILE 4";
+
+// The second line of a track record: start, end, width, layer and the fixed " 1".
+std::string trackRecordLine(float startX, float startY, float endX, float endY, float width,
+                            int layer);
+
+// The second line of a pad record: position, sizes, shape and the fixed " 30 1 13".
+std::string padRecordLine(float x, float y, float xSize, float ySize, float shape);
+
+// Writes the PCB file outputFileName from the layer files. The file replaces an
+// earlier one only when it is complete: an error part way (a divisor of 0, a layer
+// file that cannot be read) leaves the earlier file as it was.
+void translateLayers(TranslatorContext& context);

@@ -1,0 +1,10 @@
+// One ktx run, always the same four screens in order: the layer file form, the
+// aperture search, the D-code shape table and the translation.
+#pragma once
+
+#include "translator/translator_tables.h"
+
+// Runs the four steps. Returns when the PCB file is written, or when the operator
+// quits at the shape table with [ESC] (then no PCB file is touched and "ktx.inf" is
+// not saved).
+void runTranslator(TranslatorContext& context);
