@@ -1,0 +1,133 @@
+#include "driver/job_setup.h"
+
+#include <cmath>
+#include <optional>
+
+#include "driver/screen_panels.h"
+#include "driver/title_box.h"
+#include "gerber/coordinates.h"
+#include "gerber/word_parser.h"
+#include "platform/error_report.h"
+#include "platform/number_text.h"
+#include "platform/text_items.h"
+
+namespace {
+
+const std::string kLoadStep = "loading the D-code file";
+const std::string kScanStep = "checking the Gerber file";
+
+void drawLoadingWindow(Screen& screen, const std::string& gerberPath) {
+    setColours(screen, 1, 3);
+    drawWindow(screen, 2, 3, 29, 15, "    Loading Gerber File    ");
+    drawDashedRow(screen, 7, 3, 29);
+    drawShadow(screen, 2, 3, 29, 15);
+    setColours(screen, 15, 3);
+    writeAt(screen, 3, 8, "Loading Gerber File");
+    setColours(screen, 0, 3);
+    writeAt(screen, 5, 8, "Filename :");
+    writeBytes(screen, gerberPath.size() > 12 ? gerberPath.substr(gerberPath.size() - 12)
+                                              : gerberPath);
+    const char* const labels[] = {"Checking",   "",           "Arcs     :", "Flash    :",
+                                  "Tracks   :", "Min X    :", "Min Y    :", "Max X    :",
+                                  "Max Y    :"};
+    int row = 6;
+    for (const char* label : labels) writeAt(screen, row++, 8, label);
+}
+
+void showCount(Screen& screen, int row, double value) {
+    moveCursor(screen, row, 20);
+    writeBytes(screen, screenNumber(value));
+}
+
+void showExtent(Screen& screen, int row, float value) {
+    moveCursor(screen, row, 20);
+    writeBytes(screen, "      ");
+    showCount(screen, row, value);
+}
+
+}  // namespace
+
+std::string dcodeFileName(float dcodeFileNumber) {
+    const std::string number = numberText(static_cast<float>(dcodeFileNumber + 100));
+    return "D_code." + number.substr(number.size() - 2);
+}
+
+void loadDcodeTable(DcodeTable& table, const std::string& name) {
+    TextItemReader reader = openTextItems(name, kLoadStep);
+    DcodeTable loaded{};
+    for (int dcode = 1; dcode <= kDcodes; ++dcode) {
+        const std::optional<std::string> item = readNumberItem(reader);
+        if (!item) {
+            throw FatalError(ErrorCode::kTooFewItems, name,
+                             "it holds " + std::to_string(dcode - 1) + " numbers, not 249",
+                             kLoadStep);
+        }
+        loaded[dcode] = textToNumber(*item);
+        if (std::isinf(loaded[dcode])) {
+            throw FatalError(ErrorCode::kNumberTooLarge, name, "D-code " + std::to_string(dcode),
+                             kLoadStep);
+        }
+    }
+    table = loaded;
+}
+
+void prepareJob(KpxContext& context) {
+    PlotFileEntry& entry = currentEntry(context);
+    Screen& screen = context.console.screen;
+    loadDcodeTable(context.dcodeTable, dcodeFileName(entry.options[kDcodeFileNumber]));
+    context.gerberFile = openRecordFile(entry.gerberPath, kScanStep);
+
+    drawTitleBox(screen, kKpxBanner);
+    drawLoadingWindow(screen, entry.gerberPath);
+    clearFlashMap(context.flashMap, screen);
+
+    PrescanStats& stats = context.prescanStats;
+    stats = PrescanStats{};
+    GerberReader& reader = context.reader;
+    restartReader(reader, context.gerberFile);
+    const float divisor = entry.options[kCoordinateDivisor];
+    const std::string& name = entry.gerberPath;
+    float padKind = 0;
+    bool shutterOpen = false;
+    float x = 0, y = 0;
+    for (;;) {
+        setColours(screen, 0, 3);
+        moveCursor(screen, 6, 20);
+        writeBytes(screen, screenNumber(readerProgress(reader)) + "%");
+        flushIfDue(context.console);
+        std::string& text = nextBlock(reader);
+        ParsedBlock block;
+        if (!parseBlock(text, block)) {
+            throw FatalError(ErrorCode::kNumberTooLarge, name, "", kScanStep);
+        }
+        if (block.d >= 10 && block.d <= kDcodes) {
+            padKind = context.dcodeTable[static_cast<int>(std::nearbyint(block.d))];
+        }
+        if (block.g != 4) {
+            if (block.d == 1) shutterOpen = true;
+            if (block.d == 2) shutterOpen = false;
+            const bool moves = block.x != kAbsentCoord || block.y != kAbsentCoord;
+            if (block.g != 56 && block.g != 58 && moves) {
+                if (shutterOpen) {
+                    if (block.i != kAbsentCoord || block.j != kAbsentCoord) {
+                        showCount(screen, 8, static_cast<double>(++stats.arcs));
+                    } else {
+                        showCount(screen, 10, static_cast<double>(++stats.tracks));
+                    }
+                }
+                if (block.x != kAbsentCoord) x = convertCoordinate(block.x, divisor, name);
+                if (block.y != kAbsentCoord) y = convertCoordinate(block.y, divisor, name);
+            }
+        }
+        // Only pads of large apertures matter to the track trimming.
+        if (block.d == 3 && padKind >= 8) {
+            registerFlash(context.flashMap, x, y);
+            showCount(screen, 9, static_cast<double>(++stats.flashes));
+        }
+        if (x > stats.maxX) showExtent(screen, 13, stats.maxX = x);
+        if (x < stats.minX) showExtent(screen, 11, stats.minX = x);
+        if (y > stats.maxY) showExtent(screen, 14, stats.maxY = y);
+        if (y < stats.minY) showExtent(screen, 12, stats.minY = y);
+        if (block.m == 0 || block.m == 1 || block.m == 2 || text == kEndMark) return;
+    }
+}

@@ -1,0 +1,26 @@
+// Drawing helpers for kpx's framed windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+// Writes the program's text `text` at (row, column) in the current colours.
+void writeAt(Screen& screen, int row, int column, std::string_view text);
+
+// `count` copies of a frame glyph.
+std::string repeatGlyph(std::string_view glyph, int count);
+
+// A single-line window of `width` cells from (top, left) down to row `bottom`, in the
+// current colours: `titleRow` (width - 2 cells) inside row top + 1, a rule under it,
+// and empty rows down to the bottom edge.
+void drawWindow(Screen& screen, int top, int left, int width, int bottom,
+                std::string_view titleRow);
+
+// The shadow a window casts, in black on black: the column right of it from its
+// second row down, and the row under it from its second column on.
+void drawShadow(Screen& screen, int top, int left, int width, int bottom);
+
+// The dashed rule that the job windows draw between their groups of fields.
+void drawDashedRow(Screen& screen, int row, int left, int width);

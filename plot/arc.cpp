@@ -1,0 +1,98 @@
+#include "plot/arc.h"
+
+#include <cmath>
+#include <string>
+
+#include "plot/plot_screen.h"
+
+namespace {
+
+constexpr float kLeastRadius = 10;
+constexpr double kCentreTolerance = 1.415;
+constexpr double kDegreesPerRadian = 180 / 3.1415926;
+
+struct Centre {
+    float i, j;  // offsets from the start point
+};
+
+// The signed offsets whose centre fits the end point with the smallest sweep.
+bool chooseQuadrant(const PlotState& state, float x, float y, float i, float j, float radius,
+                    Centre& chosen) {
+    const Centre candidates[] = {{i, j}, {-i, j}, {-i, -j}, {i, -j}};
+    bool found = false;
+    float best = 360;
+    for (const Centre& c : candidates) {
+        const double cx = static_cast<double>(state.currentX) + c.i;
+        const double cy = static_cast<double>(state.currentY) + c.j;
+        const double distance = std::hypot(x - cx, y - cy);
+        if (std::fabs(distance - radius) >= kCentreTolerance) continue;
+        const float a0 = vectorAngle(static_cast<float>(state.currentX - cx),
+                                     static_cast<float>(state.currentY - cy));
+        const float a1 = vectorAngle(static_cast<float>(x - cx), static_cast<float>(y - cy));
+        float sweep = state.arcDirection == 0 ? a0 - a1 : a1 - a0;
+        if (sweep < 0) sweep += 360;
+        if (!found || sweep < best) {
+            found = true;
+            best = sweep;
+            chosen = c;
+        }
+    }
+    return found;
+}
+
+float sweepOf(float arcDirection, float a0, float a1) {
+    if (arcDirection == 0) {
+        // A clockwise full circle turns once round; the plotter takes 0 as no arc.
+        if (a1 == a0) return 360;
+        return a1 < a0 ? a0 - a1 : 360 + a0 - a1;
+    }
+    return a1 > a0 ? a0 - a1 : a0 - a1 - 360;
+}
+
+}  // namespace
+
+float vectorAngle(float dx, float dy) {
+    float t = 0;
+    if (dx == 0) {
+        t = dy >= 0 ? 90 : -90;
+    } else {
+        t = static_cast<float>(std::atan(static_cast<double>(dy) / dx) * kDegreesPerRadian);
+    }
+    if (dx >= 0 && dy >= 0) return t;
+    if (dx >= 0) return 360 + t;
+    return 180 + t;
+}
+
+void drawArc(KpxContext& context, float x, float y, float& i, float& j) {
+    PlotState& state = context.plotState;
+    if (state.shutterOpen != 1) {
+        sendCommand(context.link, "PU" + numberText(x) + "," + numberText(y) + ";");
+        state.currentX = x;
+        state.currentY = y;
+        return;
+    }
+
+    const float radius =
+        static_cast<float>(std::sqrt(static_cast<double>(i) * i + static_cast<double>(j) * j));
+    bool asArc = radius >= kLeastRadius;
+    if (asArc && state.quadrantMode == 0) {
+        Centre chosen{};
+        asArc = chooseQuadrant(state, x, y, std::fabs(i), std::fabs(j), radius, chosen);
+        i = chosen.i;
+        j = chosen.j;
+    }
+    if (asArc) {
+        const float a0 = vectorAngle(-i, -j);
+        const float a1 = vectorAngle(x - state.currentX - i, y - state.currentY - j);
+        const float sweep = sweepOf(state.arcDirection, a0, a1);
+        sendCommand(context.link, "AA" + numberText(state.currentX + i) + "," +
+                                      numberText(state.currentY + j) + "," + numberText(sweep) +
+                                      ";");
+    }
+    sendCommand(context.link, "PD" + numberText(x) + "," + numberText(y) + ";");
+
+    ++state.arcCount;
+    showPlotField(context.console.screen, 8, 19, static_cast<double>(state.arcCount));
+    state.currentX = x;
+    state.currentY = y;
+}

@@ -1,0 +1,19 @@
+// Arcs: an "AA" about the arc's centre, then a straight pen-down move to the block's
+// exact end point, so the film always reaches the point the file names.
+#pragma once
+
+#include "plot/kpx_context.h"
+
+// The direction of (dx, dy) in degrees, 0 or more and below 360, counter-clockwise
+// from +X; a zero vector gives 90.
+float vectorAngle(float dx, float dy);
+
+// With the shutter closed, one pen-up move to the end point. Otherwise, in single-
+// quadrant mode, picks the signs of the centre offsets (i, j, which the file gives
+// unsigned): of the four candidate centres within 1.415 of the radius the one with
+// the smallest sweep, the earlier on a tie. Sends "AA" with a positive sweep for a
+// clockwise arc (360 for a full circle) and a negative one for a counter-clockwise
+// arc, then "PD" to the end point. A radius below 10, or a single-quadrant arc that
+// no candidate centre fits, is drawn as its chord. Counts arcs; `i` and `j` are
+// replaced by the offsets used.
+void drawArc(KpxContext& context, float x, float y, float& i, float& j);

@@ -1,0 +1,31 @@
+// Where the pads of the file in progress lie, so that a track that ends on a pad can
+// be pulled back from its centre.
+//
+// Positions (whole mils) are kept by band: row floor(y / 4) of 6001 holds the X
+// values recorded in it, in the order recorded, duplicates included. A position
+// matches when its X is equal and its Y lies in the same band of 4. X outside
+// 0..17272 and bands outside 0..6000 are never recorded and never match.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/screen.h"
+
+inline constexpr int kFlashMapRows = 6001;
+inline constexpr float kHighestFlashKey = 17272;
+
+struct FlashMap {
+    std::array<std::vector<std::uint16_t>, kFlashMapRows> rows;
+};
+
+// Empties every row, showing its progress (0 to 99 and "%") at (6, 20) in the
+// current colours, once per ten rows, and erasing it at the end.
+void clearFlashMap(FlashMap& map, Screen& screen);
+
+void registerFlash(FlashMap& map, float x, float y);
+
+// 1 when (x, y) matches a recorded position, else 0. The comparison is exact: an X
+// with a fraction never matches.
+bool isFlashPosition(const FlashMap& map, float x, float y);

@@ -1,0 +1,132 @@
+#include "plot/plot_pass.h"
+
+#include <string>
+
+#include "gerber/coordinates.h"
+#include "gerber/word_parser.h"
+#include "platform/error_report.h"
+#include "platform/number_text.h"
+#include "plot/aperture.h"
+#include "plot/arc.h"
+#include "plot/character_size.h"
+#include "plot/flash.h"
+#include "plot/label.h"
+#include "plot/track.h"
+
+namespace {
+
+bool present(float value, float absent) { return value != absent; }
+
+bool endsFile(const ParsedBlock& block, const std::string& text) {
+    return block.m == 0 || block.m == 1 || block.m == 2 || text == kEndMark;
+}
+
+void showShutter(Screen& screen, const char* text) {
+    moveCursor(screen, 15, 20);
+    writeBytes(screen, text);
+}
+
+// The D-code as the window's "Drift" field shows it: "D" and the last three
+// characters of "00" and its text, so D10 shows as "D 10".
+void showDcode(Screen& screen, float dcode) {
+    const std::string text = "00" + numberText(dcode);
+    setColours(screen, 0, 3);
+    moveCursor(screen, 14, 20);
+    writeBytes(screen, "D" + text.substr(text.size() - 3));
+}
+
+void applyGcode(PlotState& state, float g) {
+    if (g == 2 || g == 20 || g == 21) state.arcDirection = 0;
+    if (g == 3 || g == 30 || g == 31) state.arcDirection = 1;
+    if (g == 74) state.quadrantMode = 0;
+    if (g == 75) state.quadrantMode = 1;
+}
+
+void moveOrDraw(KpxContext& context, ParsedBlock& block) {
+    PlotState& state = context.plotState;
+    const float divisor = option(context, kCoordinateDivisor);
+    const std::string& name = context.gerberFile.name;
+    const auto convert = [&](float value, float otherwise) {
+        return present(value, kAbsentCoord) ? convertCoordinate(value, divisor, name) : otherwise;
+    };
+    const float x = convert(block.x, state.currentX);
+    const float y = convert(block.y, state.currentY);
+    if (present(block.i, kAbsentCoord) || present(block.j, kAbsentCoord)) {
+        float i = convert(block.i, 0);
+        float j = convert(block.j, 0);
+        drawArc(context, x, y, i, j);
+    } else {
+        drawTrack(context, x, y);
+    }
+    Screen& screen = context.console.screen;
+    setColours(screen, 0, 3);
+    moveCursor(screen, 16, 19);
+    writeBytes(screen, "      ");
+    moveCursor(screen, 17, 19);
+    writeBytes(screen, "      ");
+    moveCursor(screen, 16, 19);
+    writeBytes(screen, screenNumber(state.currentX));
+    moveCursor(screen, 17, 19);
+    writeBytes(screen, screenNumber(state.currentY));
+}
+
+void plotBlock(KpxContext& context, std::string& text, ParsedBlock& block) {
+    PlotState& state = context.plotState;
+    Screen& screen = context.console.screen;
+    if (block.d == 1) {
+        state.shutterOpen = 1;
+        showShutter(screen, "Open ");  // in the colours then current
+    } else if (block.d == 2) {
+        state.shutterOpen = 0;
+        setColours(screen, 0, 3);
+        showShutter(screen, "Close");
+    } else if (block.d >= 10 && block.d <= kDcodes) {
+        selectAperture(context, block.d);
+        showDcode(screen, block.d);
+    }
+    if (block.m >= 50 && block.m <= 54) setCharacterSize(context, block.m);
+    applyGcode(state, block.g);
+    if (present(block.x, kAbsentCoord) || present(block.y, kAbsentCoord)) {
+        moveOrDraw(context, block);
+    }
+    if ((block.g == 56 || block.g == 58) && block.d != 100) labelStep(context, text, block.m);
+}
+
+void endOfFile(KpxContext& context) {
+    PlotterLink& link = context.link;
+    sendCommand(link, "PU;");
+    if (option(context, kHoleInPad) == 1) holePass(context);
+    sendCommand(link, "IP0,0,17272,11880;");
+    sendCommand(link, "SC0,17272,0,11880;");
+    sendCommand(link, option(context, kMirror) == 0 ? "PU;PA0,0;" : "PU;PA17272,0;");
+    sendCommand(link, "PA0,0;");
+    flushLink(link);
+    closeRecordFile(context.gerberFile);
+    soundTone(context.console.terminal);
+}
+
+}  // namespace
+
+OperatorAnswer runPlotPass(KpxContext& context) {
+    context.plotState = PlotState{};
+    restartReader(context.reader, context.gerberFile);
+    selectAperture(context, 0);
+    for (;;) {
+        const OperatorAnswer answer =
+            operatorCheck(context.console, context.plotState, readerProgress(context.reader));
+        if (answer == OperatorAnswer::kEndProgram) return answer;
+        if (answer == OperatorAnswer::kSkipToEnd) break;
+        std::string& text = nextBlock(context.reader);
+        ParsedBlock block;
+        if (!parseBlock(text, block)) {
+            throw FatalError(ErrorCode::kNumberTooLarge, context.gerberFile.name, "",
+                             "plotting");
+        }
+        // A G04 block is a comment: only its flash and its end code act.
+        if (block.g != 4) plotBlock(context, text, block);
+        if (block.d == 3) flashStep(context);
+        if (endsFile(block, text)) break;
+    }
+    endOfFile(context);
+    return OperatorAnswer::kGoOn;
+}

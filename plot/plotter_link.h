@@ -1,0 +1,67 @@
+// The link to the photoplotter: every byte for the plotter goes through
+// sendCommand, every answer is read with readNumber.
+//
+// The device is a serial port (KPX_COM1, default /dev/ttyS0, for serialPort 1;
+// KPX_COM2, default /dev/ttyS1, for any other value), set to 2400 baud, 8 data bits,
+// no parity, 1 stop bit, raw, RTS/CTS handshake, carrier ignored, and held
+// exclusively while kpx runs. A pseudo terminal (the simulated plotter) is a serial
+// port too; anything else that opens for reading and writing is used as a plain
+// byte stream.
+//
+// Bytes are queued and written in bulk when the device can take them. A byte that
+// the device does not take within the byte time-out (60000 ms), or whose write
+// fails, is dropped and sending goes on with the next: a plot is never stopped by
+// the link. Dropped bytes are counted, so kpx can say so when it ends instead of
+// reporting a spoiled film as a good one. An answer that does not come within the
+// answer time-out ends the program with an error naming the device.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct PlotterLink {
+    PlotterLink() = default;
+    PlotterLink(PlotterLink&& other) noexcept;
+    PlotterLink& operator=(PlotterLink&& other) noexcept;
+    ~PlotterLink();  // closes the device (see closePlotterLink)
+
+    int fd = -1;  // -1: no device; what is sent is kept in `sent` (tests)
+    std::string device;
+    bool isTerminal = false;
+    termios savedModes{};  // the device's modes before kpx set them, restored at the end
+    int byteTimeoutMs = 60000;
+    int answerTimeoutMs = 60000;
+    std::string queued;   // sent and not yet written to the device
+    std::string sent;     // with no device: every byte sent
+    std::string answers;  // received and not yet read; with no device, the test's answers
+    std::int64_t droppedBytes = 0;
+};
+
+// Opens the device that `serialPort` selects. Time-outs shorter than 60000 ms can be
+// set for tests with KPX_LINK_TIMEOUT_MS. Throws FatalError (kCannotOpen, naming the
+// device) when it cannot be opened, is held by another program, or refuses its modes.
+PlotterLink openPlotterLink(float serialPort);
+
+// The same for a device given by name.
+PlotterLink openPlotterDevice(const std::string& device);
+
+// Queues `text` for the plotter, byte for byte, nothing added. Writes out when the
+// queue is long; the drop rule applies to every byte.
+void sendCommand(PlotterLink& link, std::string_view text);
+
+// Writes out everything queued (or drops what the device will not take).
+void flushLink(PlotterLink& link);
+
+// The next number of the plotter's answer: blanks before it skipped, its text up to
+// a comma, blank, CR or LF; blanks and one comma or line end after it consumed; an
+// empty field reads as 0. Writes out the queue first, since the plotter answers only
+// what it has received. Throws FatalError (kDeviceNoAnswer) after the answer
+// time-out, and (kNumberTooLarge) for a number beyond the float range.
+float readNumber(PlotterLink& link);
+
+// Writes out the queue, waits (bounded) until the device has sent it all, restores
+// the device's modes and closes it. Safe to call twice.
+void closePlotterLink(PlotterLink& link);
