@@ -40,6 +40,22 @@ void appendRecord(GerberReader& reader) {
     ++reader.readerRecord;
 }
 
+// The carry holds no "*": reads records until one turns up, or until the file has no
+// bytes left beyond the record just read (past that only zero bytes can come, so no
+// "*" either). A block longer than a record must not end the pass early.
+const char* readUntilStar(GerberReader& reader) {
+    const std::string& carry = reader.readerCarry;
+    const char* star = nullptr;
+    do {
+        // Everything before `searched` is known to hold no "*"; compacting moves the text.
+        const std::size_t searched = carry.size() - reader.carryStart;
+        appendRecord(reader);
+        star = static_cast<const char*>(
+            std::memchr(carry.data() + searched, '*', carry.size() - searched));
+    } while (star == nullptr && !recordPastEnd(*reader.file, reader.readerRecord));
+    return star;
+}
+
 }  // namespace
 
 void restartReader(GerberReader& reader, RecordFile& file) {
@@ -53,21 +69,11 @@ void restartReader(GerberReader& reader, RecordFile& file) {
 }
 
 std::string& nextBlock(GerberReader& reader) {
-    std::string& carry = reader.readerCarry;
-    // Everything before `searched` is known to hold no "*".
-    std::size_t searched = reader.carryStart;
+    const std::string& carry = reader.readerCarry;
     const char* star = static_cast<const char*>(
-        std::memchr(carry.data() + searched, '*', carry.size() - searched));
-    if (star == nullptr) {
-        // A block longer than a record must not end the pass early: go on reading
-        // while the file still has bytes beyond the record just read. Past that point
-        // only zero bytes can come, so no "*" either.
-        do {
-            searched = carry.size() - reader.carryStart;  // compacting moves the text
-            appendRecord(reader);
-            star = static_cast<const char*>(
-                std::memchr(carry.data() + searched, '*', carry.size() - searched));
-        } while (star == nullptr && !recordPastEnd(*reader.file, reader.readerRecord));
+        std::memchr(carry.data() + reader.carryStart, '*', carry.size() - reader.carryStart));
+    if (star == nullptr) [[unlikely]] {
+        star = readUntilStar(reader);
         if (star == nullptr) {
             reader.block = kEndMark;
             return reader.block;

@@ -19,8 +19,8 @@ inline const std::string kEndMark = "end";
 
 struct GerberReader {
     RecordFile* file = nullptr;
-    std::string readerCarry;     // bytes read and not handed out yet, from carryStart on
-    std::size_t carryStart = 0;  // what lies before it was handed out already
+    std::string readerCarry;        // bytes read and not handed out yet, from carryStart on
+    std::size_t carryStart = 0;     // what lies before it was handed out already
     std::int64_t readerRecord = 1;  // the number of the next record to read
     std::string block;              // the text nextBlock handed out last
 };
@@ -32,8 +32,11 @@ void restartReader(GerberReader& reader, RecordFile& file);
 // and the caller may change it (the word parser does).
 //
 // In the ordinary case one record is read per call at most. When two "*" lie more
-// than a record apart, records are read until a "*" turns up or the record just read
-// lay wholly past the end of the file, so a long block never ends a pass early.
+// than a record apart, records are read until a "*" turns up or the file has no bytes
+// left beyond the record just read (all further records would be zeros), so a long
+// block never ends a pass early and readerRecord ends where a single read would leave
+// it. The block is handed out whole however long it is; the carry holds at most that
+// block and one record, and gives back what a huge block took once it is handed out.
 std::string& nextBlock(GerberReader& reader);
 
 // The progress figure shown during a pass: floor((readerRecord - 1) * 102400 /

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -178,144 +176,55 @@ bool parseAnyBlock(std::string& text, ParsedBlock& block) {
     return finite;
 }
 
-// ---- Ordinary blocks, eight bytes at a time ----
-// Nearly every block of a photoplot file is short ("X012345Y067890D01*" and a line end)
-// and mostly digits. Looking at eight of its bytes in one 64-bit word finds the few
-// letters among them and reads a word's digits without a test for every byte. Each
-// byte is worked on within its own eight bits: no step carries into the next byte.
-// The first byte of the text sits in the lowest bits, so this road is for
-// little-endian machines only; others take parseAnyBlock.
+// ---- Ordinary blocks in one pass ----
+// Nearly every block of a photoplot file is a line end and a few words, each a letter,
+// maybe a sign, and digits, then the "*": "\r\nX012345Y067890D01*". In such a block
+// every number ends at the next letter or at the "*", so one pass from left to right
+// can take each letter and its number together. Anything else (a point, an exponent,
+// a blank, a letter twice, any other byte) sends the block to parseAnyBlock.
 
-constexpr std::size_t kShortBlock = 48;
-constexpr std::uint64_t kEachByte = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
+// Takes an ordinary block; false, with nothing changed, for any other.
+bool parseOrdinaryBlock(std::string& text, ParsedBlock& block) {
+    // The string's own terminating zero ends every loop below: it is neither a digit,
+    // a sign, a letter nor the "*".
+    if (text.empty() || text.back() != '*') return false;
+    const char* at = text.c_str();
+    const char* const last = at + text.size() - 1;
+    while (*at == '\r' || *at == '\n')
+        ++at;
 
-std::uint64_t eightBytesAt(const char* at) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    return bytes;
-}
-
-// The high bit of every byte that holds an upper-case letter A..Z.
-std::uint64_t upperCaseBytes(std::uint64_t bytes) {
-    const std::uint64_t low7 = bytes & ~kHighBits;
-    const std::uint64_t fromA = low7 + (0x80 - 'A') * kEachByte;      // high bit: at least A
-    const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEachByte;  // high bit: beyond Z
-    return fromA & ~pastZ & ~bytes & kHighBits;
-}
-
-// The high bit of every byte that is not a digit 0..9.
-std::uint64_t nonDigitBytes(std::uint64_t bytes) {
-    const std::uint64_t offset = bytes ^ 0x30 * kEachByte;  // a digit becomes 0..9
-    return (((offset & ~kHighBits) + 0x76 * kEachByte) | offset) & kHighBits;
-}
-
-struct PlainNumber {
-    float value;
-    bool plain;  // false: the characters need the full conversion
-};
-
-// The value of a word's characters (the first in the lowest byte, zero bytes after the
-// last) when they are an optional sign and digits ended by the word's width or by a
-// byte that cannot go on with a number: the "S" of the D-code, the next letter, the
-// "*". Anything else (a point, an exponent, a leading blank, no digit) is not plain.
-// Written without branches: which words a block holds, and their signs, vary from
-// block to block in a way no branch predictor can follow.
-PlainNumber plainWholeNumber(std::uint64_t characters) {
-    const auto firstByte = static_cast<char>(characters & 0xFF);
-    const bool sign = (firstByte == '-') | (firstByte == '+');
-    const bool negative = firstByte == '-';
-    characters >>= 8 * static_cast<unsigned>(sign);
-    // A word has at most 6 characters, so the top bytes are zero, no digit.
-    const int digitCount = std::countr_zero(nonDigitBytes(characters)) / 8;
-    const auto after = static_cast<char>((characters >> (8 * digitCount)) & 0xFF);
-    const bool plain = (digitCount != 0) & (after != '.') & !isExponentMarker(after);
-
-    // The digits move up to the top bytes with zeros (leading zeros) below them; then
-    // pairs, then fours, then all eight are combined, the first digit the highest.
-    std::uint64_t digits = ((characters & 0x0F * kEachByte) << (8 * (7 - digitCount))) << 8;
-    digits = digits * 10 + (digits >> 8);
-    digits = (((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-              (((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-             32;
-    const auto whole = static_cast<float>(static_cast<std::int64_t>(digits));
-    return {negative && digits != 0 ? -whole : whole, plain};
-}
-
-bool parseShortBlock(std::string& text, ParsedBlock& block) {
-    const std::size_t size = text.size();
-    const char* const begin = text.data();
-    // The text as 64-bit words with zero bytes after its end, so a word's characters
-    // can be taken out of two neighbouring ones; zeros are neither letters nor digits.
-    std::array<std::uint64_t, kShortBlock / 8 + 2> chunks;
-    const std::size_t full = size / 8;
-    const std::size_t rest = size % 8;
-    for (std::size_t chunk = 0; chunk < full; ++chunk)
-        chunks[chunk] = eightBytesAt(begin + 8 * chunk);
-    if (rest == 0) {
-        chunks[full] = 0;
-    } else if (full > 0) {
-        chunks[full] = eightBytesAt(begin + size - 8) >> (8 * (8 - rest));
-    } else {
-        chunks[full] = 0;
-        for (std::size_t at = 0; at < rest; ++at) {
-            chunks[full] |= std::uint64_t{static_cast<unsigned char>(begin[at])} << (8 * at);
+    std::array<float, kWordCount> values = kAbsent;
+    std::uint32_t seen = 0;
+    std::size_t dPlace = 0;
+    while (at != last) {
+        const std::uint8_t word = kWordOfByte[static_cast<unsigned char>(*at)];
+        if (word == kNoWord || (seen & bit(word)) != 0) return false;
+        seen |= bit(word);
+        if (word == kD) dPlace = static_cast<std::size_t>(at - text.c_str());
+        ++at;
+        // The word's characters: its width, sign included; digits past it are cut off.
+        std::size_t left = kWidths[word];
+        const bool negative = *at == '-';
+        if (negative || *at == '+') {
+            ++at;
+            --left;
         }
-    }
-    chunks[full + 1] = 0;
-
-    WordPlaces places;
-    places.seen = bit(kNoWord);  // letters that start no word are passed over
-    for (std::size_t chunk = 0; chunk * 8 < size; ++chunk) {
-        for (std::uint64_t letters = upperCaseBytes(chunks[chunk]); letters != 0;
-             letters &= letters - 1) {
-            const std::size_t at =
-                chunk * 8 + static_cast<std::size_t>(std::countr_zero(letters) / 8);
-            const std::uint8_t word = kWordOfByte[static_cast<unsigned char>(begin[at])];
-            if ((places.seen & bit(word)) == 0) places.first[word] = at;
-            places.seen |= bit(word);
+        // The digits within the width.
+        const std::size_t window = std::min(left, static_cast<std::size_t>(last - at));
+        std::int32_t digits = 0;
+        std::size_t run = 0;
+        while (run < window && isDigit(at[run])) {
+            digits = digits * 10 + (at[run] - '0');
+            ++run;
         }
+        at += run;
+        while (isDigit(*at))
+            ++at;  // digits past the width are cut off
+        values[word] = static_cast<float>(negative ? -digits : digits);
     }
-    if ((places.seen & bit(kD)) != 0) {
-        const std::size_t at = places.first[kD];
-        text[at] = 'S';
-        chunks[at / 8] ^= std::uint64_t{'D' ^ 'S'} << (8 * (at % 8));
-    }
-
-    bool finite = true;
-    const auto value = [&](Word word) {
-        const bool present = (places.seen & bit(word)) != 0;
-        // An absent word reads the zeros after the text and is thrown away below.
-        const std::size_t from = present ? places.first[word] + 1 : size;
-        const std::size_t shift = 8 * (from % 8);
-        const std::uint64_t characters =
-            ((chunks[from / 8] >> shift) | ((chunks[from / 8 + 1] << 1) << (63 - shift))) &
-            ((std::uint64_t{1} << (8 * kWidths[word])) - 1);
-        PlainNumber number = plainWholeNumber(characters);
-        if (present && !number.plain) {
-            number.value =
-                numberAt(begin + from, begin + from + std::min(kWidths[word], size - from));
-            if (std::isinf(number.value)) finite = false;
-        }
-        return present ? number.value : kAbsent[word];
-    };
-    block.d = value(kD);
-    block.g = value(kG);
-    block.x = value(kX);
-    block.y = value(kY);
-    // Arc offsets, W and M come in few blocks: one test passes over all four.
-    if ((places.seen & (bit(kI) | bit(kJ) | bit(kW) | bit(kM))) != 0) {
-        block.i = value(kI);
-        block.j = value(kJ);
-        block.w = value(kW);
-        block.m = value(kM);
-    } else {
-        block.i = kAbsentCoord;
-        block.j = kAbsentCoord;
-        block.w = kAbsentWM;
-        block.m = kAbsentWM;
-    }
-    return finite;
+    if ((seen & bit(kD)) != 0) text[dPlace] = 'S';
+    storeValues(values, block);
+    return true;
 }
 
 }  // namespace
@@ -325,8 +234,5 @@ float textToNumber(std::string_view text) {
 }
 
 bool parseBlock(std::string& text, ParsedBlock& block) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (text.size() <= kShortBlock) return parseShortBlock(text, block);
-    }
-    return parseAnyBlock(text, block);
+    return parseOrdinaryBlock(text, block) || parseAnyBlock(text, block);
 }

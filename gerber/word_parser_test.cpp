@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -73,6 +75,68 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Y-1E50*D01*", "Y-1E50*S01*", {.d = 1, .y = -kInfinity}, false},
         // Too small is no fault: it is zero.
         ParseCase{"X1E-50*", "X1E-50*", {.x = 0}}));
+
+// The rules taken literally, one letter at a time over the whole text.
+bool literalParse(std::string& text, ParsedBlock& block) {
+    const std::size_t dPlace = text.find('D');
+    if (dPlace != std::string::npos) text[dPlace] = 'S';
+    bool finite = true;
+    const auto word = [&](std::size_t at, std::size_t width, float absent) {
+        if (at == std::string::npos) return absent;
+        const float value = textToNumber(std::string_view(text).substr(at + 1, width));
+        if (std::isinf(value)) finite = false;
+        return value;
+    };
+    block.d = word(dPlace, 2, kAbsentCode);
+    block.g = word(text.find('G'), 2, kAbsentCode);
+    block.x = word(text.find('X'), 6, kAbsentCoord);
+    block.y = word(text.find('Y'), 6, kAbsentCoord);
+    block.i = word(text.find('I'), 6, kAbsentCoord);
+    block.j = word(text.find('J'), 6, kAbsentCoord);
+    block.w = word(text.find('W'), 2, kAbsentWM);
+    block.m = word(text.find('M'), 2, kAbsentWM);
+    return finite;
+}
+
+// Blocks made mostly of words, with now and then a byte that makes them unusual: a
+// point, an exponent marker, a blank, a line end, a zero byte, a byte above 127.
+std::string randomBlock(std::mt19937& random) {
+    static constexpr std::string_view kLetters = "DGXYIJWM";
+    static constexpr std::string_view kOddBytes{
+        "+-.EedD \r\n\t*S%,x\0\xC4\xD8\xFF"
+        "9",
+        21};
+    const auto below = [&](std::size_t limit) {
+        return std::uniform_int_distribution<std::size_t>(0, limit - 1)(random);
+    };
+    std::string text = below(3) == 0 ? "\r\n" : "";
+    const std::size_t words = below(6);
+    for (std::size_t n = 0; n < words; ++n) {
+        text += kLetters[below(kLetters.size())];
+        if (below(4) == 0) text += below(2) == 0 ? '-' : '+';
+        const std::size_t digits = below(9);
+        for (std::size_t k = 0; k < digits; ++k)
+            text += static_cast<char>('0' + below(10));
+        if (below(6) == 0) text += kOddBytes[below(kOddBytes.size())];
+    }
+    if (below(10) != 0) text += '*';
+    return text;
+}
+
+TEST(ParseBlockAgreement, FollowsTheRulesLetterByLetter) {
+    std::mt19937 random(1987);
+    for (int n = 0; n < 50000; ++n) {
+        const std::string original = randomBlock(random);
+        std::string text = original;
+        std::string literalText = original;
+        ParsedBlock parsed;
+        ParsedBlock literal;
+        const bool finite = parseBlock(text, parsed);
+        ASSERT_EQ(finite, literalParse(literalText, literal)) << original;
+        ASSERT_EQ(fields(parsed), fields(literal)) << original;
+        ASSERT_EQ(text, literalText) << original;
+    }
+}
 
 struct NumberCase {
     std::string text;
