@@ -1,0 +1,274 @@
+#include "translator/layer_form.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver/title_box.h"
+#include "platform/error_report.h"
+#include "tests/support/key_pipe.h"
+
+namespace {
+
+// Every cell of `length` from (row, column) has these colours.
+void expectColours(const Screen& screen, int row, int column, int length, int foreground,
+                   int background) {
+    for (int c = column; c < column + length; ++c) {
+        const Cell cell = cellAt(screen, row, c);
+        EXPECT_EQ(cell.foreground, foreground) << "row " << row << " column " << c;
+        EXPECT_EQ(cell.background, background) << "row " << row << " column " << c;
+    }
+}
+
+const Cell kShadow{' ', 0, 0};
+
+// The keys of the whole form: the PCB name, the eight layer names, the divisor.
+std::string formKeys(const std::string& output, const std::vector<std::string>& slots,
+                     const std::string& divisor) {
+    std::string keys = output + "\r";
+    for (const std::string& name : slots)
+        keys += name + "\r";
+    return keys + divisor + "\r";
+}
+
+class LayerFormTest : public testing::Test {
+  protected:
+    // Runs the form with `keys`; a FatalError (the keys ran out) is left to the caller.
+    void run(const std::string& keys) {
+        KeyPipe pipe(keys);
+        startTestConsole(console, pipe);
+        editLayerFiles(context);
+    }
+
+    // Runs the form with keys that end before it does, and checks that they did.
+    void runUntilKeysEnd(const std::string& keys) {
+        try {
+            run(keys);
+            FAIL() << "the form returned although the keys ran out";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.code, ErrorCode::kKeyboardEnded);
+        }
+    }
+
+    const Screen& screen() const { return console.screen; }
+
+    Console console;
+    TranslatorContext context{console};
+};
+
+TEST_F(LayerFormTest, DrawsTheFormAndStoresWhatIsTyped) {
+    run(formKeys("board.pcb",
+                 {"top.gbr", "mid1.gbr", "", "mid3.gbr", "", "bottom.gbr", "", "botovl.gbr"},
+                 "10"));
+
+    EXPECT_EQ(bytesAt(screen(), 1, 9, 63), std::string(kKtxBanner));
+
+    const char* const frame[] = {
+        "┌────────────────────────────────────┐", "│        Output PCB Filename         │",
+        "├────────────────────────────────────┤", "│ PCB    :                           │",
+        "└────────────────────────────────────┘", "┌────────────────────────────────────┐",
+        "│        Input Layer Filename        │", "├────────────────────────────────────┤",
+        "│ Top    :                           │", "│ Mid 1  :                           │",
+        "│ Mid 2  :                           │", "│ Mid 3  :                           │",
+        "│ Mid 4  :                           │", "│*Bottem :                           │",
+        "│ Top Ovl:                           │", "│ Bot Ovl:                           │",
+        "└────────────────────────────────────┘",
+    };
+    // Rows without a typed name: the frame as drawn. The typed names are checked below.
+    for (const int row : {2, 3, 4, 6, 7, 8, 9, 12, 14, 16, 18}) {
+        EXPECT_EQ(textAt(screen(), row, 4, 38), frame[row - 2]) << row;
+    }
+    for (int row = 2; row <= 18; ++row) {
+        EXPECT_EQ(cellAt(screen(), row, 4).foreground, 7) << row;
+        EXPECT_EQ(cellAt(screen(), row, 4).background, 1) << row;
+        EXPECT_EQ(cellAt(screen(), row, 41).foreground, 7) << row;
+        EXPECT_EQ(cellAt(screen(), row, 41).background, 1) << row;
+    }
+    expectColours(screen(), 2, 4, 38, 7, 1);
+    expectColours(screen(), 18, 4, 38, 7, 1);
+    expectColours(screen(), 12, 14, 27, 7, 1);  // an empty slot's field
+
+    EXPECT_EQ(bytesAt(screen(), 3, 13, 19), "Output PCB Filename");
+    expectColours(screen(), 3, 13, 19, 15, 1);
+    EXPECT_EQ(bytesAt(screen(), 8, 13, 20), "Input Layer Filename");
+    expectColours(screen(), 8, 13, 20, 15, 1);
+
+    struct Label {
+        int row;
+        int column;
+        const char* text;
+    };
+    for (const Label& label :
+         {Label{5, 6, "PCB    :"}, Label{10, 6, "Top    :"}, Label{11, 6, "Mid 1  :"},
+          Label{12, 6, "Mid 2  :"}, Label{13, 6, "Mid 3  :"}, Label{14, 6, "Mid 4  :"},
+          Label{15, 5, "*Bottem :"}, Label{16, 6, "Top Ovl:"}, Label{17, 6, "Bot Ovl:"}}) {
+        const int length = static_cast<int>(std::string(label.text).size());
+        EXPECT_EQ(bytesAt(screen(), label.row, label.column, length), label.text);
+        expectColours(screen(), label.row, label.column, length, 14, 1);
+    }
+    EXPECT_EQ(cellAt(screen(), 14, 5), (Cell{' ', 7, 1}));  // only the pad layer's label is moved
+
+    for (int row = 3; row <= 19; ++row)
+        EXPECT_EQ(cellAt(screen(), row, 42), kShadow) << row;
+    for (int column = 5; column <= 41; ++column) {
+        EXPECT_EQ(cellAt(screen(), 19, column), kShadow) << column;
+    }
+    EXPECT_EQ(cellAt(screen(), 2, 42), (Cell{' ', 1, 7}));
+    EXPECT_EQ(cellAt(screen(), 19, 4), (Cell{' ', 1, 7}));
+    EXPECT_EQ(cellAt(screen(), 20, 42), (Cell{' ', 1, 7}));
+
+    // The names, echoed in yellow on blue from column 15 and stored.
+    EXPECT_EQ(context.outputFileName, "board.pcb");
+    EXPECT_EQ(bytesAt(screen(), 5, 15, 10), "board.pcb ");
+    expectColours(screen(), 5, 15, 9, 14, 1);
+    const std::vector<std::string> names = {"top.gbr", "mid1.gbr",   "", "mid3.gbr",
+                                            "",        "bottom.gbr", "", "botovl.gbr"};
+    for (int slot = 1; slot <= 8; ++slot) {
+        const std::string& name = names[slot - 1];
+        EXPECT_EQ(context.layers[slot].fileName, name) << slot;
+        EXPECT_EQ(bytesAt(screen(), 9 + slot, 15, 12), name + std::string(12 - name.size(), ' '))
+            << slot;
+        expectColours(screen(), 9 + slot, 15, static_cast<int>(name.size()), 14, 1);
+    }
+
+    // The "Date Format" box and the divisor typed in it.
+    EXPECT_EQ(textAt(screen(), 4, 50, 21), "┌───────────────────┐");
+    EXPECT_EQ(textAt(screen(), 5, 50, 21), "│    Date Format    │");
+    EXPECT_EQ(textAt(screen(), 6, 50, 21), "├───────────────────┤");
+    EXPECT_EQ(textAt(screen(), 7, 50, 21), "│ 10                │");
+    EXPECT_EQ(textAt(screen(), 8, 50, 21), "└───────────────────┘");
+    for (int row = 4; row <= 8; ++row) {
+        EXPECT_EQ(cellAt(screen(), row, 50).foreground, 7) << row;
+        EXPECT_EQ(cellAt(screen(), row, 70).background, 1) << row;
+    }
+    expectColours(screen(), 4, 50, 21, 7, 1);
+    expectColours(screen(), 5, 50, 5, 7, 1);
+    expectColours(screen(), 5, 55, 11, 15, 1);
+    expectColours(screen(), 7, 52, 2, 14, 1);
+    for (int row = 5; row <= 9; ++row)
+        EXPECT_EQ(cellAt(screen(), row, 71), kShadow) << row;
+    for (int column = 51; column <= 70; ++column) {
+        EXPECT_EQ(cellAt(screen(), 9, column), kShadow) << column;
+    }
+    EXPECT_EQ(cellAt(screen(), 9, 50), (Cell{' ', 1, 7}));
+    EXPECT_EQ(context.coordinateDivisor, 10);
+}
+
+struct TypedCase {
+    const char* name;
+    std::string keys;
+    std::string stored;
+    std::string echoed;  // what the row shows from column 15, in yellow on blue
+};
+
+void PrintTo(const TypedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LayerFormTypedTest : public LayerFormTest, public testing::WithParamInterface<TypedCase> {};
+
+TEST_P(LayerFormTypedTest, NameIsKeptAndEchoedAsTyped) {
+    const TypedCase& c = GetParam();
+    // The same keys in every field: the PCB name and the eight layers.
+    run(formKeys(c.keys, std::vector<std::string>(8, c.keys), "1"));
+
+    EXPECT_EQ(context.outputFileName, c.stored);
+    for (int slot = 1; slot <= 8; ++slot)
+        EXPECT_EQ(context.layers[slot].fileName, c.stored);
+    for (const int row : {10, 15, 17}) {
+        const int length = static_cast<int>(c.echoed.size());
+        EXPECT_EQ(bytesAt(screen(), row, 15, length), c.echoed) << row;
+        expectColours(screen(), row, 15, length, 14, 1);
+        if (15 + length <= 41) {
+            EXPECT_EQ(cellAt(screen(), row, 15 + length), (Cell{' ', 7, 1})) << row;
+        }
+        // Echo stops short of the last column; the next row is not reached.
+        EXPECT_EQ(cellAt(screen(), row, 80), (Cell{' ', 0, 0})) << row;
+        EXPECT_EQ(cellAt(screen(), row + 1, 1), (Cell{0xB3, 1, 7})) << row;
+    }
+    // The PCB name's row, up to where the "Date Format" box is drawn over it later.
+    const int shown = std::min(static_cast<int>(c.echoed.size()), 35);
+    EXPECT_EQ(bytesAt(screen(), 5, 15, shown), c.echoed.substr(0, shown));
+}
+
+const std::string kLong =  // 70 characters: column 15 + 70 runs past the screen's edge
+    "a-very-long-layer-file-name-that-the-operator-typed-for-the-board.gbr1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayerFormTypedTest,
+    testing::Values(TypedCase{"Plain", "top.gbr", "top.gbr", "top.gbr"},
+                    TypedCase{"LeadingBlanksDropped", "  top.gbr", "top.gbr", "  top.gbr"},
+                    TypedCase{"CutAtTheComma", "top.gbr,old", "top.gbr", "top.gbr,old"},
+                    TypedCase{"BackspaceTakesTheLast", "topx\b.gbr", "top.gbr", "top.gbr"},
+                    TypedCase{"BackspaceOnEmptyDoesNothing", "\b\bab\b\b\bc", "c", "c "},
+                    TypedCase{"BlanksAloneGiveAnEmptySlot", "   ", "", "   "},
+                    TypedCase{"EchoStopsAtColumn79", kLong, kLong, kLong.substr(0, 65)},
+                    TypedCase{"BackspaceAtColumn79", kLong.substr(0, 65) + "\b",
+                              kLong.substr(0, 64), kLong.substr(0, 64) + " "},
+                    TypedCase{"BackspacePastColumn79", kLong + "\b", kLong.substr(0, 69),
+                              kLong.substr(0, 65)}),
+    [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
+struct DivisorCase {
+    const char* name;
+    std::string keys;
+    float divisor;
+    std::string echoed;
+};
+
+void PrintTo(const DivisorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LayerFormDivisorTest : public LayerFormTest,
+                             public testing::WithParamInterface<DivisorCase> {};
+
+TEST_P(LayerFormDivisorTest, DivisorIsReadAtRow7Column52) {
+    const DivisorCase& c = GetParam();
+    run(formKeys("board.pcb", std::vector<std::string>(8, ""), c.keys));
+    EXPECT_EQ(context.coordinateDivisor, c.divisor);
+    const int length = static_cast<int>(c.echoed.size());
+    EXPECT_EQ(bytesAt(screen(), 7, 52, length + 1), c.echoed + " ");
+    expectColours(screen(), 7, 52, length, 14, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayerFormDivisorTest,
+    testing::Values(DivisorCase{"TrailingLettersIgnored", "12abc", 12, "12abc"},
+                    DivisorCase{"EmptyGivesZero", "", 0, ""},
+                    DivisorCase{"NoNumberGivesZero", "abc", 0, "abc"},
+                    DivisorCase{"Fraction", "2.5", 2.5f, "2.5"},
+                    DivisorCase{"BackspaceTakesBack", "1\b100", 100, "100"}),
+    [](const testing::TestParamInfo<DivisorCase>& info) { return info.param.name; });
+
+TEST_F(LayerFormTest, DateFormatBoxComesOnlyAfterTheEighthLayer) {
+    // What the box's place shows before the box is drawn: the title box's inside.
+    Screen titleOnly;
+    drawTitleBox(titleOnly, kKtxBanner);
+
+    struct Case {
+        int linesTyped;  // the PCB name first, then the layers
+        bool boxDrawn;
+    };
+    for (const Case& c : {Case{0, false}, Case{5, false}, Case{8, false}, Case{9, true}}) {
+        SCOPED_TRACE(c.linesTyped);
+        runUntilKeysEnd(std::string(static_cast<std::size_t>(c.linesTyped), '\r'));
+        if (c.boxDrawn) {
+            EXPECT_EQ(textAt(screen(), 4, 50, 21), "┌───────────────────┐");
+            EXPECT_EQ(textAt(screen(), 7, 50, 21), "│                   │");
+            EXPECT_EQ(cellAt(screen(), 9, 71), kShadow);
+            continue;
+        }
+        for (int row = 4; row <= 9; ++row) {
+            for (int column = 50; column <= 71; ++column) {
+                EXPECT_EQ(cellAt(screen(), row, column), cellAt(titleOnly, row, column))
+                    << row << "," << column;
+            }
+        }
+    }
+}
+
+}  // namespace
