@@ -8,12 +8,19 @@
 // port too; anything else that opens for reading and writing is used as a plain
 // byte stream.
 //
-// Bytes are queued and written in bulk when the device can take them. A byte that
-// the device does not take within the byte time-out (60000 ms), or whose write
-// fails, is dropped and sending goes on with the next: a plot is never stopped by
-// the link. Dropped bytes are counted, so kpx can say so when it ends instead of
-// reporting a spoiled film as a good one. An answer that does not come within the
-// answer time-out ends the program with an error naming the device.
+// Bytes are queued and written in bulk when the device can take them: when 4096
+// bytes have collected, before an answer is read (the plotter answers only what it
+// has received), on flushLink and at the close. A byte that the device does not take
+// within the byte time-out (60000 ms), or whose write fails, is dropped and sending
+// goes on with the next: a plot is never stopped by the link. A link whose other end
+// is gone thus drops everything quickly, one byte after the other. Dropped bytes are
+// counted, so kpx can say so when it ends instead of reporting a spoiled film as a
+// good one. An answer that does not come within the answer time-out (60000 ms) ends
+// the program with an error naming the device.
+//
+// KPX_LINK_TIMEOUT_MS, when set to a positive whole number, replaces both 60000 ms
+// time-outs. It is meant for tests, which must not wait a minute for a byte; at the
+// plotter it stays unset.
 #pragma once
 
 #include <termios.h>
@@ -40,26 +47,33 @@ struct PlotterLink {
     std::int64_t droppedBytes = 0;
 };
 
-// Opens the device that `serialPort` selects. Time-outs shorter than 60000 ms can be
-// set for tests with KPX_LINK_TIMEOUT_MS. Throws FatalError (kCannotOpen, naming the
-// device) when it cannot be opened, is held by another program, or refuses its modes.
+// Opens the device that `serialPort` selects: exactly 1 is the first port, any other
+// value the second. The time-outs come from KPX_LINK_TIMEOUT_MS when it is set.
+// Throws FatalError (kCannotOpen, naming the device) when it cannot be opened, is held
+// by another program, or refuses its modes (a pseudo terminal that keeps no line
+// speed or handshake setting is accepted).
 PlotterLink openPlotterLink(float serialPort);
 
 // The same for a device given by name.
 PlotterLink openPlotterDevice(const std::string& device);
 
 // Queues `text` for the plotter, byte for byte, nothing added. Writes out when the
-// queue is long; the drop rule applies to every byte.
+// queue is long; the drop rule applies to every byte. With no device the bytes go to
+// `sent` at once.
 void sendCommand(PlotterLink& link, std::string_view text);
 
 // Writes out everything queued (or drops what the device will not take).
 void flushLink(PlotterLink& link);
 
 // The next number of the plotter's answer: blanks before it skipped, its text up to
-// a comma, blank, CR or LF; blanks and one comma or line end after it consumed; an
-// empty field reads as 0. Writes out the queue first, since the plotter answers only
-// what it has received. Throws FatalError (kDeviceNoAnswer) after the answer
-// time-out, and (kNumberTooLarge) for a number beyond the float range.
+// a comma, blank, CR or LF; blanks and one comma or line end (a CR and the LFs that
+// come with it, or one LF) after it consumed; an empty field reads as 0. Writes out
+// the queue first, since the plotter answers only what it has received.
+// A number is complete when its terminator arrives, or when the line stays quiet for
+// 200 ms after its text (a plotter that ends its last answer without a line end).
+// Throws FatalError (kDeviceNoAnswer, naming the device) when nothing of the answer
+// comes within the answer time-out or the line ends first (with no device: when
+// `answers` runs out), and (kNumberTooLarge) for a number beyond the float range.
 float readNumber(PlotterLink& link);
 
 // Writes out the queue, waits (bounded) until the device has sent it all, restores

@@ -1,0 +1,144 @@
+#include "plot/aperture.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error_report.h"
+#include "plot/character_size.h"
+#include "tests/support/plot_fixture.h"
+#include "tests/support/pty_plotter.h"
+
+#include <thread>
+
+namespace {
+
+std::string change(int apertureClass) {
+    return std::string{7, 7, 7, 7, 1, static_cast<char>(apertureClass), ';'};
+}
+
+TEST(ApertureTest, AChangeWaitsForTheAnswerAndSendsTheShiftedWindow) {
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.dcodeTable[10] = 12;
+    context.settings.apertureTable[12][kOffsetXColumn] = 4;
+    context.settings.apertureTable[12][kOffsetYColumn] = -3;
+    context.settings.apertureTable[12][kSpeedColumn] = 20;
+    context.plotState.currentX = 1250;
+    context.plotState.currentY = 300;
+    fixture.setOption(kXOffsetInch, 0.5f);
+    context.link.answers = "1250,300,0\r\n";
+
+    selectAperture(context, 10);
+    EXPECT_EQ(fixture.takeSent(), "PU;OC;" + change(12) +
+                                      "IP 346, 303, 16918, 11583;"
+                                      "SC-500, 15500, 0, 11000;"
+                                      "IW 346, 303, 16918, 11583;"
+                                      "VS 20;"
+                                      "PA 1250, 300;");
+    EXPECT_EQ(context.link.answers, "");  // all three numbers were read
+    EXPECT_EQ(context.plotState.activeApertureClass, 12);
+    EXPECT_EQ(context.plotState.selectedPadKind, 12);
+    EXPECT_EQ(bytesAt(context.console.screen, 14, 20, 5), "D10  ");
+
+    // The same class again changes the display only.
+    context.dcodeTable[11] = 12;
+    selectAperture(context, 11);
+    EXPECT_EQ(fixture.takeSent(), "");
+    EXPECT_EQ(bytesAt(context.console.screen, 14, 20, 5), "D11  ");
+}
+
+TEST(ApertureTest, TheChangeWaitsUntilThePlotterHasAnswered) {
+    PtyPlotter plotter;
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.link = openPlotterDevice(plotter.slavePath);
+    context.dcodeTable[10] = 3;
+    std::thread selecting([&] { selectAperture(context, 10); });
+    EXPECT_EQ(plotter.read(6), "PU;OC;");
+    // Nothing follows while the plotter is still busy with what it had.
+    EXPECT_EQ(plotter.readAvailable(300), "");
+    plotter.answer("0,0,0\r\n");
+    selecting.join();
+    flushLink(context.link);
+    const std::string rest = plotter.readAvailable(200);
+    ASSERT_GE(rest.size(), 15u);
+    EXPECT_EQ(rest.substr(0, 7), change(3));
+    EXPECT_EQ(rest.substr(rest.size() - 8), "PA 0, 0;");
+}
+
+TEST(ApertureTest, APlotterThatNeverAnswersEndsTheRun) {
+    PtyPlotter plotter;
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.link = openPlotterDevice(plotter.slavePath);
+    context.link.answerTimeoutMs = 200;
+    context.dcodeTable[10] = 3;
+    try {
+        selectAperture(context, 10);
+        FAIL() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kDeviceNoAnswer);
+        EXPECT_EQ(error.subject, plotter.slavePath);
+    }
+    EXPECT_EQ(plotter.readAvailable(50), "PU;OC;");  // and no aperture change after it
+}
+
+TEST(ApertureTest, MirrorSwapsTheXScaleAndLargeKindsTakeClass19) {
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.dcodeTable[20] = 25;
+    fixture.setOption(kMirror, 1);
+    fixture.setOption(kXOffsetInch, 0.5f);
+    context.link.answers = "0,0,0\r\n";
+    selectAperture(context, 20);
+    EXPECT_EQ(fixture.takeSent(), "PU;OC;" + change(19) +
+                                      "IP 350, 300, 16922, 11580;"
+                                      "SC 15500,-500, 0, 11000;"
+                                      "IW 350, 300, 16922, 11580;"
+                                      "VS 0;"
+                                      "PA 0, 0;");
+    EXPECT_EQ(context.plotState.selectedPadKind, 25);
+    EXPECT_EQ(context.plotState.activeApertureClass, 19);
+}
+
+TEST(ApertureTest, KindZeroAndDcodeZeroSendNothing) {
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    selectAperture(context, 0);
+    EXPECT_EQ(bytesAt(context.console.screen, 14, 20, 4), "D0  ");
+    selectAperture(context, 15);  // its table entry is 0
+    EXPECT_EQ(fixture.takeSent(), "");
+    EXPECT_EQ(context.plotState.activeApertureClass, 0);
+}
+
+TEST(ApertureTest, ANegativeKindIsReportedNotSent) {
+    PlotFixture fixture;
+    fixture.context.dcodeTable[12] = -5;
+    EXPECT_THROW(selectAperture(fixture.context, 12), FatalError);
+    EXPECT_EQ(fixture.takeSent(), "");
+}
+
+TEST(CharacterSizeTest, FiveSizesAndExactCodesOnly) {
+    PlotFixture fixture;
+    for (const float code : {49.0f, 50.0f, 50.5f, 51.0f, 52.0f, 53.0f, 54.0f, 55.0f}) {
+        setCharacterSize(fixture.context, code);
+    }
+    EXPECT_EQ(fixture.takeSent(),
+              "SI0.282,0.212;SI0.705,0.530;SI1.410,1.060;SI2.115,1.590;SI2.820,2.120;");
+}
+
+TEST(CharacterSizeTest, LineTypesSetTheShutter) {
+    PlotFixture fixture;
+    PlotState& state = fixture.context.plotState;
+    setLineType(fixture.context, 4);
+    EXPECT_EQ(state.shutterOpen, 1);
+    setLineType(fixture.context, 5);
+    EXPECT_EQ(state.shutterOpen, 0);
+    setLineType(fixture.context, 8);
+    EXPECT_EQ(state.shutterOpen, 0);
+    setLineType(fixture.context, 7);
+    setLineType(fixture.context, 6);
+    EXPECT_EQ(state.shutterOpen, 1);
+    EXPECT_EQ(fixture.takeSent(), "LT2,5;LT-1;LT5,5;LT3,5;");
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+#include "plot/plotter_link.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/error_report.h"
+#include "tests/support/pty_plotter.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long millisecondsSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// The error that `action` throws, or a kInternal one when it throws none.
+template <typename Action>
+FatalError errorOf(Action action) {
+    try {
+        action();
+    } catch (const FatalError& error) {
+        return error;
+    }
+    return FatalError(ErrorCode::kInternal, "", "", "nothing was thrown");
+}
+
+TEST(PlotterLinkTest, CommandsArriveByteForByteWithNothingAdded) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    ASSERT_TRUE(link.isTerminal);
+    const std::vector<std::string> commands = {
+        "PU;OC;",
+        std::string("\x07\x07\x07\x07\x01\x0c;", 7),
+        std::string("LBHELLO*\x03;", 11),
+        "",
+    };
+    for (const std::string& command : commands) {
+        sendCommand(link, command);
+        flushLink(link);
+        EXPECT_EQ(plotter.read(command.size()), command);
+        EXPECT_EQ(plotter.readAvailable(50), "") << "after " << command;
+    }
+    EXPECT_EQ(link.droppedBytes, 0);
+}
+
+TEST(PlotterLinkTest, LargeOutputGoesOutInOrderAndInBulk) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    std::string expected;
+    for (int k = 0; expected.size() < 100000; ++k) {
+        expected += static_cast<char>('A' + k % 26);
+        expected += static_cast<char>('0' + k % 10);
+        expected += ';';
+    }
+    std::string arrived;
+    std::thread reader([&] { arrived = plotter.read(expected.size(), 20000); });
+    std::size_t writesOut = 0;
+    for (std::size_t at = 0; at < expected.size(); at += 3) {
+        const std::size_t before = link.queued.size();
+        sendCommand(link, std::string_view(expected).substr(at, 3));
+        // A command is kept until the queue is long, then the queue goes out whole.
+        if (link.queued.size() != before + 3) {
+            EXPECT_TRUE(link.queued.empty());
+            EXPECT_GE(before + 3, 4096u);
+            ++writesOut;
+        }
+        ASSERT_LT(link.queued.size(), 4096u);
+    }
+    closePlotterLink(link);
+    reader.join();
+    EXPECT_EQ(arrived, expected);
+    EXPECT_EQ(writesOut, expected.size() / 4098);
+    EXPECT_EQ(link.droppedBytes, 0);
+}
+
+TEST(PlotterLinkTest, NumbersOfAnAnswerAreReadByTheItemRule) {
+    struct Case {
+        std::string answer;
+        std::vector<float> numbers;
+    };
+    const std::vector<Case> cases = {
+        {"100,200,1\r\n", {100, 200, 1}},
+        {" 12 , 7\n", {12, 7}},
+        {"5\r\n\n6", {5, 6}},
+        {",,", {0, 0}},
+        {"\r\n3", {0, 3}},
+        {"-3.5E+001\r-0.25 ,8\n\r", {-35, -0.25f, 8, 0}},
+    };
+    for (const Case& c : cases) {
+        PlotterLink link;
+        link.answers = c.answer;
+        for (const float expected : c.numbers)
+            EXPECT_EQ(readNumber(link), expected) << c.answer;
+        EXPECT_EQ(link.answers, "") << c.answer;
+        EXPECT_EQ(errorOf([&] { readNumber(link); }).code, ErrorCode::kDeviceNoAnswer) << c.answer;
+    }
+}
+
+TEST(PlotterLinkTest, ANumberBeyondTheFloatRangeStopsTheProgram) {
+    PlotterLink link;
+    link.device = "/dev/ttyS0";
+    link.answers = "1E50,";
+    const FatalError error = errorOf([&] { readNumber(link); });
+    EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
+    EXPECT_EQ(error.subject, "/dev/ttyS0");
+}
+
+TEST(PlotterLinkTest, AnswersAreReadFromTheDeviceAfterTheQueueIsOut) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    sendCommand(link, "PU;OC;");
+    plotter.answer("1250,-300,0\r\n");
+    EXPECT_EQ(readNumber(link), 1250);
+    EXPECT_EQ(plotter.read(6), "PU;OC;");
+    EXPECT_EQ(readNumber(link), -300);
+    EXPECT_EQ(readNumber(link), 0);
+
+    // An answer whose last number has no line end is taken after a short silence.
+    plotter.answer("17");
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(readNumber(link), 17);
+    EXPECT_GE(millisecondsSince(start), 150);
+    EXPECT_LT(millisecondsSince(start), 2000);
+}
+
+TEST(PlotterLinkTest, APlotterThatDoesNotAnswerStopsTheProgramNamingTheDevice) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    link.answerTimeoutMs = 200;
+    const Clock::time_point start = Clock::now();
+    const FatalError error = errorOf([&] { readNumber(link); });
+    EXPECT_EQ(error.code, ErrorCode::kDeviceNoAnswer);
+    EXPECT_EQ(error.subject, plotter.slavePath);
+    EXPECT_GE(millisecondsSince(start), 200);
+    EXPECT_LT(millisecondsSince(start), 2000);
+}
+
+TEST(PlotterLinkTest, WithClearToSendHeldOffEachByteIsDroppedAfterItsWait) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    link.byteTimeoutMs = 100;
+    plotter.holdOff();
+    const Clock::time_point start = Clock::now();
+    sendCommand(link, "PD;");
+    flushLink(link);
+    EXPECT_EQ(link.droppedBytes, 3);
+    EXPECT_GE(millisecondsSince(start), 300);  // each byte waited its own time
+    EXPECT_LT(millisecondsSince(start), 2000);
+
+    plotter.letGo();
+    sendCommand(link, "PU;PA 0, 0;");
+    flushLink(link);
+    EXPECT_EQ(plotter.read(11), "PU;PA 0, 0;");
+    EXPECT_EQ(plotter.readAvailable(50), "");
+    EXPECT_EQ(link.droppedBytes, 3);
+}
+
+TEST(PlotterLinkTest, APlotterThatStopsReadingLosesBytesOnlyWhileItsBufferIsFull) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    link.byteTimeoutMs = 100;
+    // The plotter reads nothing: fill the line, a short command at a time, until a
+    // byte is lost; what was lost is the end of the command being written then.
+    std::string taken;
+    std::string last;
+    for (int k = 0; link.droppedBytes == 0 && k < 100000; ++k) {
+        last.clear();
+        for (int b = 0; b < 16; ++b)
+            last += static_cast<char>('a' + (k * 16 + b) % 26);
+        sendCommand(link, last);
+        flushLink(link);
+        if (link.droppedBytes == 0) taken += last;
+    }
+    ASSERT_GT(link.droppedBytes, 0);
+    ASSERT_LE(link.droppedBytes, 16);
+    taken += last.substr(0, last.size() - static_cast<std::size_t>(link.droppedBytes));
+    EXPECT_GT(taken.size(), 4096u);
+
+    // The plotter takes data again: everything sent from now on arrives.
+    const std::int64_t dropped = link.droppedBytes;
+    EXPECT_EQ(plotter.read(taken.size()), taken);
+    sendCommand(link, "PU;PA 0, 0;");
+    flushLink(link);
+    EXPECT_EQ(plotter.read(11), "PU;PA 0, 0;");
+    EXPECT_EQ(plotter.readAvailable(50), "");
+    EXPECT_EQ(link.droppedBytes, dropped);
+}
+
+TEST(PlotterLinkTest, APlotterSwitchedOffLosesEveryByteQuickly) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    plotter.closeMaster();
+    const Clock::time_point start = Clock::now();
+    const std::string plot(10000, 'x');
+    sendCommand(link, plot);
+    sendCommand(link, "PU;");
+    flushLink(link);
+    EXPECT_EQ(link.droppedBytes, 10003);
+    EXPECT_LT(millisecondsSince(start), 5000);
+    EXPECT_EQ(errorOf([&] { readNumber(link); }).code, ErrorCode::kDeviceNoAnswer);
+    closePlotterLink(link);
+    EXPECT_LT(millisecondsSince(start), 10000);
+}
+
+TEST(PlotterLinkTest, TheTerminalIsSetRawAndGivenBackAsItWas) {
+    PtyPlotter plotter;
+    termios before{};
+    ASSERT_EQ(tcgetattr(plotter.masterFd, &before), 0);
+    before.c_lflag |= ICANON | ECHO;
+    before.c_iflag |= ICRNL;
+    before.c_oflag |= OPOST;
+    ASSERT_EQ(tcsetattr(plotter.masterFd, TCSANOW, &before), 0);
+
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    termios during{};
+    ASSERT_EQ(tcgetattr(link.fd, &during), 0);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(during.c_iflag & ICRNL, 0u);
+    EXPECT_EQ(during.c_oflag & OPOST, 0u);
+    EXPECT_EQ(during.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(during.c_cc[VMIN], 0);
+
+    closePlotterLink(link);
+    closePlotterLink(link);  // a second close does nothing
+    EXPECT_EQ(link.fd, -1);
+    termios after{};
+    ASSERT_EQ(tcgetattr(plotter.masterFd, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_EQ(after.c_iflag & ICRNL, static_cast<tcflag_t>(ICRNL));
+}
+
+TEST(PlotterLinkTest, ADeviceThatIsNoTerminalIsAPlainByteStream) {
+    TempFolder folder;
+    const std::string device = folder.write("plotter.out", "");
+    {
+        PlotterLink link = openPlotterDevice(device);
+        EXPECT_FALSE(link.isTerminal);
+        sendCommand(link, "DF;IN;IM;");
+        sendCommand(link, "IP0,0,17272,11880;");
+    }  // the queue goes out when the link closes
+    EXPECT_EQ(folder.read("plotter.out"), "DF;IN;IM;IP0,0,17272,11880;");
+}
+
+TEST(PlotterLinkTest, TheSerialPortSettingSelectsTheDevice) {
+    TempFolder folder;
+    const std::string first = folder.write("com1", "");
+    const std::string second = folder.write("com2", "");
+    ASSERT_EQ(setenv("KPX_COM1", first.c_str(), 1), 0);
+    ASSERT_EQ(setenv("KPX_COM2", second.c_str(), 1), 0);
+    const std::vector<std::pair<float, std::string>> cases = {
+        {1, first}, {0, second}, {2, second}, {3, second}, {1.5f, second}};
+    for (const auto& [serialPort, device] : cases) {
+        EXPECT_EQ(openPlotterLink(serialPort).device, device) << serialPort;
+    }
+    unsetenv("KPX_COM1");
+    unsetenv("KPX_COM2");
+}
+
+TEST(PlotterLinkTest, TestsMayShortenTheTimeOuts) {
+    TempFolder folder;
+    const std::string device = folder.write("com1", "");
+    const std::vector<std::pair<const char*, int>> cases = {
+        {nullptr, 60000}, {"250", 250}, {"0", 60000}, {"-5", 60000}, {"fast", 60000}};
+    for (const auto& [setting, timeoutMs] : cases) {
+        if (setting == nullptr) {
+            unsetenv("KPX_LINK_TIMEOUT_MS");
+        } else {
+            setenv("KPX_LINK_TIMEOUT_MS", setting, 1);
+        }
+        const PlotterLink link = openPlotterDevice(device);
+        EXPECT_EQ(link.byteTimeoutMs, timeoutMs) << (setting ? setting : "unset");
+        EXPECT_EQ(link.answerTimeoutMs, timeoutMs) << (setting ? setting : "unset");
+    }
+    unsetenv("KPX_LINK_TIMEOUT_MS");
+}
+
+TEST(PlotterLinkTest, ADeviceThatCannotBeHadStopsTheProgramNamingIt) {
+    TempFolder folder;
+    const std::string missing = folder.file("ttyS9");
+    FatalError error = errorOf([&] { openPlotterDevice(missing); });
+    EXPECT_EQ(error.code, ErrorCode::kCannotOpen);
+    EXPECT_EQ(error.subject, missing);
+    EXPECT_EQ(error.reason, "No such file or directory");
+
+    PtyPlotter plotter;
+    {
+        const PlotterLink held = openPlotterDevice(plotter.slavePath);
+        error = errorOf([&] { openPlotterDevice(plotter.slavePath); });
+        EXPECT_EQ(error.code, ErrorCode::kCannotOpen);
+        EXPECT_EQ(error.subject, plotter.slavePath);
+    }
+    // Once the first holder has let go, the device can be opened again.
+    EXPECT_EQ(openPlotterDevice(plotter.slavePath).device, plotter.slavePath);
+}
+
+}  // namespace

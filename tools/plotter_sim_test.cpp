@@ -1,0 +1,308 @@
+// plotter-sim run whole: started on a link path in a temporary folder, spoken to over
+// that path as kpx does, and looked at through its answers, capture file and film.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "plot/plotter_link.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kApertureChange12("\x07\x07\x07\x07\x01\x0c;", 7);
+
+// A running plotter-sim; the constructor returns once it has said that it listens.
+struct PlotterSim {
+    PlotterSim(const TempFolder& folder, const std::vector<std::string>& options)
+        : linkPath(folder.file("plotter")) {
+        int output[2];
+        if (::pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        std::vector<std::string> arguments{PLOTTER_SIM_PATH, linkPath};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const std::string errors = folder.file("plotter-sim.err");
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(output[1], 1);
+            const int errorFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (errorFd >= 0) ::dup2(errorFd, 2);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        outputFd = output[0];
+        // The ready line, within a few seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (readyLine.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd watch{outputFd, POLLIN, 0};
+            if (::poll(&watch, 1, 50) <= 0) continue;
+            char buffer[256];
+            const ssize_t n = ::read(outputFd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            readyLine.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ~PlotterSim() {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ::close(outputFd);
+    }
+    PlotterSim(const PlotterSim&) = delete;
+    PlotterSim& operator=(const PlotterSim&) = delete;
+
+    // The exit status, or -1 when it has not ended within `timeoutMs`.
+    int waitForEnd(int timeoutMs = 5000) {
+        for (int waited = 0; waited < timeoutMs; waited += 10) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+
+    std::string linkPath;
+    pid_t pid = -1;
+    int outputFd = -1;
+    std::string readyLine;
+};
+
+// The driver's end of the link, opened as kpx opens it.
+struct DriverEnd {
+    explicit DriverEnd(const std::string& path)
+        : fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
+    ~DriverEnd() { close(); }
+    DriverEnd(const DriverEnd&) = delete;
+    DriverEnd& operator=(const DriverEnd&) = delete;
+
+    void send(const std::string& bytes) {
+        sent += bytes;
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // One answer line, up to and including its CR LF ("" when none comes in time).
+    std::string answerLine(int timeoutMs = 2000) {
+        std::string line;
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (line.find("\r\n") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd watch{fd, POLLIN, 0};
+            if (::poll(&watch, 1, 20) <= 0) continue;
+            char byte;
+            if (::read(fd, &byte, 1) == 1) line += byte;
+        }
+        return line;
+    }
+
+    std::string ask(const std::string& command) {
+        send(command);
+        return answerLine();
+    }
+
+    int status(const std::string& command = "OS;") {
+        const std::string line = ask(command);
+        return line.empty() ? -1 : std::stoi(line);
+    }
+
+    void close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+
+    int fd = -1;
+    std::string sent;
+};
+
+TEST(PlotterSimTest, AnswersTheDriverAndRecordsEveryByte) {
+    TempFolder folder;
+    ASSERT_EQ(::symlink("/dev/pts/no-such-plotter", folder.file("plotter").c_str()), 0);
+    PlotterSim sim(folder, {"--capture", folder.file("capture.bin"), "--once"});
+    ASSERT_EQ(sim.readyLine, "plotter-sim: listening on " + sim.linkPath + "\n");
+    {
+        DriverEnd driver(sim.linkPath);  // the stale link was replaced
+        ASSERT_GE(driver.fd, 0);
+        driver.send("DF;IN;IM;IP0,0,17272,11880;SC0,17272,0,11880;");
+        EXPECT_EQ(driver.ask("PU;PA 100, 200;OC;"), "100,200,0\r\n");
+        EXPECT_EQ(driver.status() & 4, 0);  // no point asked for
+        driver.send("DP;");
+        EXPECT_EQ(driver.status() & 4, 4);
+        EXPECT_EQ(driver.status() & 4, 4);  // it waits until it is read
+        EXPECT_EQ(driver.ask("OD;"), "100,200,0\r\n");
+        EXPECT_EQ(driver.status() & 4, 0);
+        // The class byte 12 is not text, and a label's letters are not commands.
+        driver.send(kApertureChange12);
+        EXPECT_EQ(driver.ask("PD 300, 200;OC;"), "300,200,1\r\n");
+        driver.send(std::string("LBOC;OS;") + '\x03' + ";");
+        EXPECT_EQ(driver.ask("PU;OC;"), "300,200,0\r\n");
+        EXPECT_EQ(driver.answerLine(300), "");  // nothing more came
+        driver.close();
+        EXPECT_EQ(sim.waitForEnd(), 0);
+        EXPECT_EQ(folder.read("capture.bin"), driver.sent);
+        EXPECT_NE(folder.read("plotter-sim.err").find(" 0 not understood"), std::string::npos)
+            << folder.read("plotter-sim.err");
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(sim.linkPath)));
+}
+
+TEST(PlotterSimTest, APointDelayKeepsThePointBackForAWhile) {
+    TempFolder folder;
+    PlotterSim sim(folder, {"--point-delay", "300", "--once"});
+    DriverEnd driver(sim.linkPath);
+    ASSERT_GE(driver.fd, 0);
+    driver.send("IN;DP;");
+    EXPECT_EQ(driver.status() & 4, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(driver.status() & 4, 4);
+}
+
+TEST(PlotterSimTest, TheDriversLinkReadsItsAnswers) {
+    TempFolder folder;
+    PlotterSim sim(folder, {"--capture", folder.file("capture.bin"), "--once"});
+    {
+        PlotterLink link = openPlotterDevice(sim.linkPath);
+        sendCommand(link, "DF;IN;IM;PU;PA 1250, 300;");
+        sendCommand(link, kApertureChange12);
+        sendCommand(link, "PU;OC;");
+        EXPECT_EQ(readNumber(link), 1250);
+        EXPECT_EQ(readNumber(link), 300);
+        EXPECT_EQ(readNumber(link), 0);
+        sendCommand(link, "PU;PA0,0;");
+    }
+    EXPECT_EQ(sim.waitForEnd(), 0);
+    EXPECT_EQ(folder.read("capture.bin"),
+              "DF;IN;IM;PU;PA 1250, 300;" + kApertureChange12 + "PU;OC;PU;PA0,0;");
+}
+
+TEST(PlotterSimTest, ServesOneSessionAfterAnotherUntilStopped) {
+    TempFolder folder;
+    PlotterSim sim(folder, {"--svg", folder.file("film.svg")});
+    for (const char* position : {"1000, 1000", "2000, 500"}) {
+        DriverEnd driver(sim.linkPath);
+        ASSERT_GE(driver.fd, 0);
+        // Each session is a fresh film on a plotter that starts at its origin.
+        EXPECT_EQ(driver.ask("OC;"), "0,0,0\r\n");
+        driver.send(std::string("PD ") + position + ";");
+        EXPECT_EQ(driver.ask("PU;OC;"),
+                  std::regex_replace(position, std::regex(" "), "") + ",0\r\n");
+        driver.close();
+        // The film of the session is drawn once the link is closed.
+        const std::string line = std::string("x1=\"0\" y1=\"0\" x2=\"") +
+                                 std::regex_replace(position, std::regex(", "), "\" y2=\"") + "\"";
+        std::string film;
+        for (int k = 0; k < 200 && film.find(line) == std::string::npos; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            film = folder.read("film.svg");
+        }
+        EXPECT_NE(film.find(line), std::string::npos) << film;
+    }
+    EXPECT_EQ(sim.waitForEnd(300), -1);  // still serving
+    ::kill(sim.pid, SIGTERM);
+    EXPECT_EQ(sim.waitForEnd(), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(sim.linkPath)));
+}
+
+TEST(PlotterSimTest, DrawsTheExposedFilm) {
+    TempFolder folder;
+    PlotterSim sim(folder, {"--svg", folder.file("film.svg"), "--once"});
+    {
+        DriverEnd driver(sim.linkPath);
+        ASSERT_GE(driver.fd, 0);
+        driver.send("DF;IN;IM;IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;");
+        driver.send(kApertureChange12);
+        // A square of tracks, then a clockwise quarter arc from below its centre.
+        driver.send("PU 1000, 1000;PD 2000, 1000;PD 2000, 2000;PD 1000, 2000;PD 1000, 1000;");
+        driver.send("PU 3000, 1000;PD 3000, 1000;AA 3000, 2000, 90;PU;");
+        driver.send("PA 5000, 5000;CI 50, 30;SI0.282,0.212;");
+        driver.send(std::string("LBA<B*") + '\x03' + ";");
+        driver.send("PU;PA 6000, 6000;PD;PD;PD;PU;");
+        driver.send(std::string("\x07\x07\x07\x07\x01\x07;", 7) + "PA 7000, 7000;PD;PU;");
+        // A mirrored user scale of mils with the aperture's offsets, as the driver sets it.
+        driver.send(kApertureChange12);
+        driver.send("IP 346, 303, 16918, 11583;SC 16000, 0, 0, 11000;PU 0, 0;PD 1000, 0;PU;");
+    }
+    ASSERT_EQ(sim.waitForEnd(), 0);
+    const std::string film = folder.read("film.svg");
+    const auto has = [&](const std::string& element) {
+        return film.find(element) != std::string::npos;
+    };
+    EXPECT_TRUE(has("viewBox=\"0 0 17272 11880\"")) << film;
+    EXPECT_TRUE(has("<rect class=\"film\" x=\"0\" y=\"0\" width=\"17272\" height=\"11880\""));
+    EXPECT_TRUE(has("<g transform=\"matrix(1 0 0 -1 0 11880)\""));
+    for (const char* track : {"x1=\"1000\" y1=\"1000\" x2=\"2000\" y2=\"1000\"",
+                              "x1=\"2000\" y1=\"1000\" x2=\"2000\" y2=\"2000\"",
+                              "x1=\"2000\" y1=\"2000\" x2=\"1000\" y2=\"2000\"",
+                              "x1=\"1000\" y1=\"2000\" x2=\"1000\" y2=\"1000\""}) {
+        EXPECT_TRUE(has(std::string("<line class=\"track\" ") + track + " stroke-width=\"120\""))
+            << track;
+    }
+    // Clockwise from the bottom of the circle round to its left: every point on the
+    // circle, none to the right of the centre, the last one at (2000, 2000).
+    std::smatch arc;
+    ASSERT_TRUE(
+        std::regex_search(film, arc, std::regex("<path class=\"arc\" d=\"M3000 1000([^\"]*)\"")))
+        << film;
+    const std::string points = arc[1];
+    std::vector<std::pair<double, double>> path;
+    const std::regex point(" L([-0-9.]+) ([-0-9.]+)");
+    for (auto it = std::sregex_iterator(points.begin(), points.end(), point);
+         it != std::sregex_iterator(); ++it) {
+        path.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    ASSERT_GE(path.size(), 10u);
+    for (const auto& [x, y] : path) {
+        EXPECT_NEAR(std::hypot(x - 3000, y - 2000), 1000, 0.02) << x << " " << y;
+        EXPECT_LE(x, 3000);
+        EXPECT_LE(y, 2000);
+    }
+    EXPECT_EQ(path.back(), std::make_pair(2000.0, 2000.0));
+    EXPECT_TRUE(has("<circle class=\"circle\" cx=\"5000\" cy=\"5000\" r=\"50\""));
+    EXPECT_TRUE(
+        has("transform=\"translate(5000 5000) scale(1 -1) rotate(0)\" "
+            "font-size=\"84.8\""));
+    EXPECT_TRUE(has(">A&lt;B*</text>"));
+    EXPECT_TRUE(has("<circle class=\"flash\" cx=\"6000\" cy=\"6000\" r=\"60\""));
+    EXPECT_TRUE(has("data-exposures=\"3\""));
+    EXPECT_TRUE(has("<circle class=\"hole\" cx=\"7000\" cy=\"7000\""));
+    // User (0, 0) lies at the right-hand scaling point, 1000 mils go leftwards.
+    EXPECT_TRUE(has("<line class=\"track\" x1=\"16918\" y1=\"303\" x2=\"15882.25\" y2=\"303\""))
+        << film;
+}
+
+TEST(PlotterSimTest, RefusesToReplaceAFileAndExplainsItsUse) {
+    TempFolder folder;
+    folder.write("plotter", "notes");
+    const BinaryRun refused =
+        runBinary(PLOTTER_SIM_PATH, folder.path, "", {folder.file("plotter")}, {}, 10);
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.standardError.find("refusing to replace"), std::string::npos);
+    EXPECT_EQ(folder.read("plotter"), "notes");
+
+    const BinaryRun help = runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--help"}, {}, 10);
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.standardOutput.find("--point-delay MS"), std::string::npos);
+    EXPECT_EQ(runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--speed"}, {}, 10).exitStatus, 2);
+}
+
+}  // namespace
