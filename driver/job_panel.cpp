@@ -1,0 +1,89 @@
+#include "driver/job_panel.h"
+
+#include <string>
+#include <string_view>
+
+#include "driver/job_setup.h"
+#include "driver/screen_panels.h"
+#include "driver/title_box.h"
+#include "platform/number_text.h"
+
+namespace {
+
+constexpr int kPanelColumn = 40;
+constexpr int kNumberColumn = 59;  // a number's sign position, so its digits line up
+constexpr int kTextColumn = 60;
+constexpr std::size_t kPathCells = 18;
+
+constexpr std::string_view kPanelRows[] = {
+    "╔═════════════════════════════════════╗",
+    "║  File No.      :                    ║",
+    "║  Gerber File   :                    ║",
+    "║  Plot Type     :  Gerber Photo Plot ║",
+    "║  Device        :                    ║",
+    "║  Plot Size     :               mils ║",
+    "║  Mirror        :                    ║",
+    "║  X Offset      :               inch ║",
+    "║  Y Offset      :               inch ║",
+    "║  Hole in Pad   :                    ║",
+    "║  Quality       :                    ║",
+    "║  Wait          :                    ║",
+    "║  D_code File   :                    ║",
+    "║  Date Format   :                    ║",
+    "╚═════════════════════════════════════╝",
+};
+
+void showNumber(Screen& screen, int row, float value) {
+    moveCursor(screen, row, kNumberColumn);
+    writeBytes(screen, screenNumber(value));
+}
+
+// The tail of the path, so the file's own name stays in view when the folders are long.
+std::string pathTail(const std::string& path) {
+    return path.size() > kPathCells ? path.substr(path.size() - kPathCells) : path;
+}
+
+// A picture of the Gerber number format: the digits, then one "." for every place the
+// divisor moves the point (one for 10, two for 100, none for 1).
+std::string dateFormat(float divisor) {
+    const std::size_t length = numberText(divisor).size();
+    return "xxxxx" + std::string(length > 2 ? length - 2 : 0, '.');
+}
+
+}  // namespace
+
+void showJobPanel(KpxContext& context) {
+    Screen& screen = context.console.screen;
+    const PlotFileEntry& entry = currentEntry(context);
+    const auto optionValue = [&](int number) { return entry.options[number]; };
+
+    drawTitleBox(screen, kKpxBanner);
+    setColours(screen, 4, 7);
+    int row = 2;
+    for (std::string_view text : kPanelRows) writeAt(screen, row++, kPanelColumn, text);
+
+    showNumber(screen, 3, static_cast<float>(context.currentFile));
+    moveCursor(screen, 4, kTextColumn);
+    writeBytes(screen, pathTail(entry.gerberPath));
+    writeAt(screen, 6, kTextColumn,
+            context.settings.serialPort == 1 ? "Serial Port 1" : "Serial Port 2");
+    moveCursor(screen, 7, kNumberColumn);
+    writeBytes(screen, screenNumber(context.prescanStats.maxX) + "x" +
+                           screenNumber(context.prescanStats.maxY));
+    writeAt(screen, 8, kTextColumn, optionValue(kMirror) == 0 ? "No" : "Yes");
+    showNumber(screen, 9, optionValue(kXOffsetInch));
+    showNumber(screen, 10, optionValue(kYOffsetInch));
+    writeAt(screen, 11, kTextColumn, optionValue(kHoleInPad) == 0 ? "Yes" : "No");
+    writeAt(screen, 12, kTextColumn, optionValue(kQuality) == 0 ? "Final" : "Normal");
+    writeAt(screen, 13, kTextColumn, optionValue(kWaitAtPlotter) == 0 ? "Yes" : "No");
+    writeAt(screen, 14, kTextColumn, dcodeFileName(optionValue(kDcodeFileNumber)));
+    writeAt(screen, 15, kTextColumn, dateFormat(optionValue(kCoordinateDivisor)));
+
+    // Defaults, then one user unit per plotter unit over the whole film area, then the
+    // pen up at the corner where the operator lays the film.
+    PlotterLink& link = context.link;
+    sendCommand(link, "DF;IN;IM;");
+    sendCommand(link, "IP0,0,17272,11880;");
+    sendCommand(link, "SC0,17272,0,11880;");
+    sendCommand(link, optionValue(kMirror) == 0 ? "PU;PA0,0;" : "PU;PA17272,0;");
+}
