@@ -3,9 +3,21 @@
 // (12345 with divisor 10 gives 1235, -12345 gives -1234).
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 // Throws FatalError naming `source` (the Gerber or layer file) when the divisor is 0
 // (kDivisionByZero) or the result does not fit a float (kNumberTooLarge): neither an
 // infinity nor a NaN ever reaches the screen, the plotter or a file.
-float convertCoordinate(float value, float divisor, const std::string& source);
+inline float convertCoordinate(float value, float divisor, const std::string& source);
+
+// Throws the error that convertCoordinate stops with.
+[[noreturn]] void coordinateFault(float divisor, const std::string& source);
+
+float convertCoordinate(float value, float divisor, const std::string& source) {
+    if (divisor == 0) coordinateFault(divisor, source);
+    const double converted = std::floor(static_cast<double>(value) / divisor + 0.5);
+    if (!(std::fabs(converted) <= FLT_MAX)) coordinateFault(divisor, source);
+    return static_cast<float>(converted);
+}

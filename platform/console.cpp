@@ -16,6 +16,8 @@ void endConsole(Console& console) { restoreTerminal(console.terminal); }
 
 void flushIfDue(Console& console) { flushIfDue(console.terminal, console.screen); }
 
+bool flushDue(const Console& console) { return flushDue(console.terminal); }
+
 Key pollKey(Console& console) {
     flushIfDue(console);
     return pollKey(console.keyboard);

@@ -23,6 +23,9 @@ void endConsole(Console& console);
 
 void flushIfDue(Console& console);
 
+// True when a flush is due now (never when nothing is drawn).
+bool flushDue(const Console& console);
+
 // A key if one is waiting, else kNoKey; never waits for one.
 Key pollKey(Console& console);
 

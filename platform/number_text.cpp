@@ -40,21 +40,31 @@ std::string exponentForm(const std::string& digits, int exponent) {
 
 }  // namespace
 
-std::string numberText(double value) {
-    const std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
+void appendNumberText(std::string& text, double value) {
     const double magnitude = std::fabs(value);
-    if (magnitude == 0) return " 0";
-    // Callers stop on an overflow before a number is written; this only keeps a
-    // slip visible instead of undefined.
-    if (!std::isfinite(magnitude)) return sign + (std::isnan(magnitude) ? "nan" : "inf");
     if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
         // The common case (positions, counters, codes) on a pass's hot path.
         char digits[24];
-        digits[0] = sign[0];
+        digits[0] = value < 0 ? '-' : ' ';
         const auto end =
             std::to_chars(digits + 1, digits + sizeof digits, static_cast<std::int64_t>(magnitude));
-        return std::string(digits, end.ptr);
+        text.append(digits, end.ptr);
+        return;
     }
+    text += numberText(value);
+}
+
+std::string numberText(double value) {
+    const std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        std::string text;
+        appendNumberText(text, value);
+        return text;
+    }
+    // Callers stop on an overflow before a number is written; this only keeps a
+    // slip visible instead of undefined.
+    if (!std::isfinite(magnitude)) return sign + (std::isnan(magnitude) ? "nan" : "inf");
     // printf rounds from the exact binary value, half to even, in the default mode.
     char scientific[40];
     std::snprintf(scientific, sizeof scientific, "%.15e", magnitude);

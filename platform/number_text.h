@@ -18,5 +18,9 @@
 // The form used inside commands and record lines: no trailing blank.
 std::string numberText(double value);
 
+// The same, appended to `text`: record lines are built this way without a string for
+// every number.
+void appendNumberText(std::string& text, double value);
+
 // The form shown on the screen or written alone on a line: one trailing blank.
 std::string screenNumber(double value);

@@ -115,6 +115,10 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
 
 void writeLine(ReplacementFile& file, std::string_view text) {
     file.pending.append(text);
+    endLine(file);
+}
+
+void endLine(ReplacementFile& file) {
     file.pending.append("\r\n");
     if (file.pending.size() >= kWriteChunk) writeAll(file);
 }

@@ -31,6 +31,10 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
 // Adds `text` and CR LF. Throws FatalError (kCannotWrite) when the writing fails.
 void writeLine(ReplacementFile& file, std::string_view text);
 
+// For lines built a piece at a time: append the line's text to file.pending, then call
+// endLine, which adds CR LF and writes out when enough is pending.
+void endLine(ReplacementFile& file);
+
 // Writes what is pending, syncs, and renames the file over the target. Throws
 // FatalError (kCannotWrite) on failure, after removing the temporary.
 void commitReplacement(ReplacementFile& file);

@@ -335,13 +335,14 @@ void flushScreen(Terminal& terminal, const Screen& screen) {
     if (!frame.empty()) writeOrThrow(terminal.outputFd, frame, "showing the screen");
 }
 
+bool flushDue(const Terminal& terminal) {
+    return terminal.drawing &&
+           (saved.redrawNeeded != 0 ||
+            std::chrono::steady_clock::now() - terminal.lastFlush >= kFlushInterval);
+}
+
 void flushIfDue(Terminal& terminal, const Screen& screen) {
-    if (!terminal.drawing) return;
-    if (saved.redrawNeeded == 0 &&
-        std::chrono::steady_clock::now() - terminal.lastFlush < kFlushInterval) {
-        return;
-    }
-    flushScreen(terminal, screen);
+    if (flushDue(terminal)) flushScreen(terminal, screen);
 }
 
 bool resizePending() {

@@ -44,6 +44,10 @@ void flushScreen(Terminal& terminal, const Screen& screen);
 // cheap enough to call once per block of a pass.
 void flushIfDue(Terminal& terminal, const Screen& screen);
 
+// True when flushIfDue would flush now; never when nothing is drawn. A pass that keeps
+// its figures apart from the screen writes them into the screen only then.
+bool flushDue(const Terminal& terminal);
+
 // True once after the terminal was resized (the caller then flushes to redraw).
 bool resizePending();
 

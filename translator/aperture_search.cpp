@@ -23,28 +23,31 @@ void drawSearchPanel(Screen& screen) {
 
 void noteDcode(TranslatorContext& context, float dcode) {
     context.currentDcode = dcode;
-    showDcode(context.console.screen, dcode, 7, 19);
     const auto first = context.foundDcodes.begin() + 1;
     const auto last = first + context.foundCount;
     if (std::find(first, last, dcode) == last) context.foundDcodes[++context.foundCount] = dcode;
 }
 
 void searchLayer(TranslatorContext& context, RecordFile& file) {
-    Screen& screen = context.console.screen;
     GerberReader reader;
     restartReader(reader, file);
+    PassFigures figures;
+    figures.fileLength = file.length;
+    std::int64_t blocks = 0;
     for (;;) {
-        showProgress(screen, reader, 6, 18);
-        flushIfDue(context.console);
+        passBlockStarts(context.console, reader, figures, blocks, showSearchFigures);
         std::string& text = nextBlock(reader);
         ParsedBlock block;
         if (!parseBlock(text, block)) {
             throw FatalError(ErrorCode::kNumberTooLarge, file.name, "", kStep);
         }
-        if (block.d >= 10 && block.d <= kHighestDcode) noteDcode(context, block.d);
-        if (block.m == 0 || block.m == 1 || block.m == 2) return;
-        if (text == kEndMark) return;
+        if (block.d >= 10 && block.d <= kHighestDcode) {
+            noteDcode(context, block.d);
+            figures.dcode = block.d;
+        }
+        if (block.m == 0 || block.m == 1 || block.m == 2 || text == kEndMark) break;
     }
+    showSearchFigures(context.console.screen, figures);
 }
 
 }  // namespace

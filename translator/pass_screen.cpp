@@ -1,5 +1,6 @@
 #include "translator/pass_screen.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,36 @@ namespace {
 void writeAt(Screen& screen, int row, int column, std::string_view text) {
     moveCursor(screen, row, column);
     writeText(screen, text);
+}
+
+void showProgress(Screen& screen, const PassFigures& figures) {
+    const double progress = std::floor(static_cast<double>(figures.blockRecord - 1) * 102400.0 /
+                                       static_cast<double>(figures.fileLength + 1));
+    moveCursor(screen, 6, 18);
+    writeBytes(screen, screenNumber(progress) + "%");
+}
+
+// "D" and the code in three digits (D010).
+void showDcode(Screen& screen, const PassFigures& figures, int row) {
+    if (!figures.dcode) return;
+    char text[8];
+    std::snprintf(text, sizeof text, "D%03d", static_cast<int>(*figures.dcode));
+    moveCursor(screen, row, 19);
+    writeBytes(screen, text);
+}
+
+void showCount(Screen& screen, const std::optional<std::int64_t>& count, int row) {
+    if (!count) return;
+    moveCursor(screen, row, 18);
+    writeBytes(screen, screenNumber(static_cast<double>(*count)));
+}
+
+void showPosition(Screen& screen, const std::optional<float>& value, int row) {
+    if (!value) return;
+    moveCursor(screen, row, 18);
+    writeBytes(screen, "      ");
+    moveCursor(screen, row, 18);
+    writeBytes(screen, screenNumber(*value));
 }
 
 }  // namespace
@@ -33,16 +64,18 @@ void drawPassPanel(Screen& screen, std::string_view title, int titleColumn, int 
     setColours(screen, 0, 3);
 }
 
-void showProgress(Screen& screen, const GerberReader& reader, int row, int column) {
+void showSearchFigures(Screen& screen, const PassFigures& figures) {
     setColours(screen, 0, 3);
-    moveCursor(screen, row, column);
-    writeBytes(screen, screenNumber(readerProgress(reader)) + "%");
+    showProgress(screen, figures);
+    showDcode(screen, figures, 7);
 }
 
-void showDcode(Screen& screen, float dcode, int row, int column) {
-    char text[8];
-    std::snprintf(text, sizeof text, "D%03d", static_cast<int>(dcode));
+void showTranslatingFigures(Screen& screen, const PassFigures& figures) {
     setColours(screen, 0, 3);
-    moveCursor(screen, row, column);
-    writeBytes(screen, text);
+    showProgress(screen, figures);
+    showCount(screen, figures.flashCount, 8);
+    showCount(screen, figures.trackCount, 9);
+    showDcode(screen, figures, 10);
+    showPosition(screen, figures.x, 11);
+    showPosition(screen, figures.y, 12);
 }

@@ -16,16 +16,6 @@ namespace {
 
 const std::string kStep = "translating the layers";
 
-// Per layer file. The counters are shown only; they are whole numbers so they keep
-// counting past the 16.7 million that a float counts exactly.
-struct LayerState {
-    float lastX = 0;
-    float lastY = 0;
-    bool penDown = false;
-    std::int64_t trackCount = 0;
-    std::int64_t flashCount = 0;
-};
-
 void drawTranslatingPanel(Screen& screen) {
     drawPassPanel(screen, "Translating", 12, 8);
     const char* const labels[] = {"Progress",   "Arcs     :", "Flash    :", "Tracks   :",
@@ -37,21 +27,41 @@ void drawTranslatingPanel(Screen& screen) {
     }
 }
 
-void showNumberAt(Screen& screen, double value, int row, int column) {
-    moveCursor(screen, row, column);
-    writeBytes(screen, screenNumber(value));
+// The record lines are built in the output's own buffer, a number at a time.
+void writeTrackRecord(ReplacementFile& output, float startX, float startY, float endX, float endY,
+                      float width, int layer) {
+    writeLine(output, "FT");
+    for (const float value : {startX, startY, endX, endY, width}) {
+        appendNumberText(output.pending, value);
+    }
+    appendNumberText(output.pending, layer);
+    output.pending += " 1";
+    endLine(output);
+}
+
+void writePadRecord(ReplacementFile& output, float x, float y, const DcodeShape& shape) {
+    writeLine(output, "FP");
+    for (const float value : {x, y, shape.xSize, shape.ySize, shape.shape}) {
+        appendNumberText(output.pending, value);
+    }
+    output.pending += " 30 1 13";
+    endLine(output);
+    writeLine(output, "0");
 }
 
 void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
                     ReplacementFile& output) {
-    Screen& screen = context.console.screen;
     const float divisor = context.coordinateDivisor;
     GerberReader reader;
     restartReader(reader, file);
-    LayerState state;
+    PassFigures figures;
+    figures.fileLength = file.length;
+    std::int64_t blocks = 0;
+    float lastX = 0, lastY = 0;
+    bool penDown = false;
+    std::int64_t trackCount = 0, flashCount = 0;
     for (;;) {
-        showProgress(screen, reader, 6, 18);
-        flushIfDue(context.console);
+        passBlockStarts(context.console, reader, figures, blocks, showTranslatingFigures);
         std::string& text = nextBlock(reader);
         ParsedBlock block;
         if (!parseBlock(text, block)) {
@@ -61,68 +71,46 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
         // in it still counts as a flash.
         if (block.g != 4) {
             if (block.d == 1) {
-                state.penDown = true;
+                penDown = true;
             } else if (block.d == 2) {
-                state.penDown = false;
+                penDown = false;
             } else if (block.d >= 10 && block.d <= kHighestDcode) {
                 context.currentDcode = block.d;
-                showDcode(screen, block.d, 10, 19);
+                figures.dcode = block.d;
             }
             if (block.x != kAbsentCoord || block.y != kAbsentCoord) {
                 const float newX = block.x != kAbsentCoord
                                        ? convertCoordinate(block.x, divisor, file.name)
-                                       : state.lastX;
+                                       : lastX;
                 const float newY = block.y != kAbsentCoord
                                        ? convertCoordinate(block.y, divisor, file.name)
-                                       : state.lastY;
-                if (state.penDown) {
+                                       : lastY;
+                if (penDown) {
                     const DcodeShape& shape =
                         context.dcodeShapes[static_cast<int>(context.currentDcode)];
-                    writeLine(output, "FT");
-                    writeLine(output, trackRecordLine(state.lastX, state.lastY, newX, newY,
-                                                      shape.xSize, slot));
-                    ++state.trackCount;
-                    showNumberAt(screen, static_cast<double>(state.trackCount), 9, 18);
+                    writeTrackRecord(output, lastX, lastY, newX, newY, shape.xSize, slot);
+                    figures.trackCount = ++trackCount;
                 }
-                state.lastX = newX;
-                state.lastY = newY;
-                moveCursor(screen, 11, 18);
-                writeBytes(screen, "      ");
-                moveCursor(screen, 12, 18);
-                writeBytes(screen, "      ");
-                showNumberAt(screen, state.lastX, 11, 18);
-                showNumberAt(screen, state.lastY, 12, 18);
+                lastX = newX;
+                lastY = newY;
+                figures.x = lastX;
+                figures.y = lastY;
             }
         }
         if (block.d == 3) {
             if (slot == kPadSlot) {
-                const DcodeShape& shape =
-                    context.dcodeShapes[static_cast<int>(context.currentDcode)];
-                writeLine(output, "FP");
-                writeLine(output, padRecordLine(state.lastX, state.lastY, shape.xSize,
-                                                shape.ySize, shape.shape));
-                writeLine(output, "0");
+                writePadRecord(output, lastX, lastY,
+                               context.dcodeShapes[static_cast<int>(context.currentDcode)]);
             }
-            state.penDown = false;
-            ++state.flashCount;
-            showNumberAt(screen, static_cast<double>(state.flashCount), 8, 18);
+            penDown = false;
+            figures.flashCount = ++flashCount;
         }
-        if (text == kEndMark) return;
+        if (text == kEndMark) break;
     }
+    showTranslatingFigures(context.console.screen, figures);
 }
 
 }  // namespace
-
-std::string trackRecordLine(float startX, float startY, float endX, float endY, float width,
-                            int layer) {
-    return numberText(startX) + numberText(startY) + numberText(endX) + numberText(endY) +
-           numberText(width) + numberText(layer) + " 1";
-}
-
-std::string padRecordLine(float x, float y, float xSize, float ySize, float shape) {
-    return numberText(x) + numberText(y) + numberText(xSize) + numberText(ySize) +
-           numberText(shape) + " 30 1 13";
-}
 
 void translateLayers(TranslatorContext& context) {
     Screen& screen = context.console.screen;

@@ -12,13 +12,6 @@
 
 inline const std::string kPcbHeader = "PCB FILE 4";
 
-// The second line of a track record: start, end, width, layer and the fixed " 1".
-std::string trackRecordLine(float startX, float startY, float endX, float endY, float width,
-                            int layer);
-
-// The second line of a pad record: position, sizes, shape and the fixed " 30 1 13".
-std::string padRecordLine(float x, float y, float xSize, float ySize, float shape);
-
 // Writes the PCB file outputFileName from the layer files. The file replaces an
 // earlier one only when it is complete: an error part way (a divisor of 0, a layer
 // file that cannot be read) leaves the earlier file as it was.
