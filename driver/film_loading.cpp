@@ -75,7 +75,8 @@ void waitForOperator(KpxContext& context) {
     // The point itself (X, Y, pen) is of no use; it is read so that no answer is left
     // waiting on the line.
     sendCommand(link, "OD;");
-    for (int n = 0; n < 3; ++n) readNumber(link);
+    for (int n = 0; n < 3; ++n)
+        readNumber(link);
 }
 
 }  // namespace

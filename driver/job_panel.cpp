@@ -16,20 +16,13 @@ constexpr int kTextColumn = 60;
 constexpr std::size_t kPathCells = 18;
 
 constexpr std::string_view kPanelRows[] = {
-    "╔═════════════════════════════════════╗",
-    "║  File No.      :                    ║",
-    "║  Gerber File   :                    ║",
-    "║  Plot Type     :  Gerber Photo Plot ║",
-    "║  Device        :                    ║",
-    "║  Plot Size     :               mils ║",
-    "║  Mirror        :                    ║",
-    "║  X Offset      :               inch ║",
-    "║  Y Offset      :               inch ║",
-    "║  Hole in Pad   :                    ║",
-    "║  Quality       :                    ║",
-    "║  Wait          :                    ║",
-    "║  D_code File   :                    ║",
-    "║  Date Format   :                    ║",
+    "╔═════════════════════════════════════╗", "║  File No.      :                    ║",
+    "║  Gerber File   :                    ║", "║  Plot Type     :  Gerber Photo Plot ║",
+    "║  Device        :                    ║", "║  Plot Size     :               mils ║",
+    "║  Mirror        :                    ║", "║  X Offset      :               inch ║",
+    "║  Y Offset      :               inch ║", "║  Hole in Pad   :                    ║",
+    "║  Quality       :                    ║", "║  Wait          :                    ║",
+    "║  D_code File   :                    ║", "║  Date Format   :                    ║",
     "╚═════════════════════════════════════╝",
 };
 
@@ -60,7 +53,8 @@ void showJobPanel(KpxContext& context) {
     drawTitleBox(screen, kKpxBanner);
     setColours(screen, 4, 7);
     int row = 2;
-    for (std::string_view text : kPanelRows) writeAt(screen, row++, kPanelColumn, text);
+    for (std::string_view text : kPanelRows)
+        writeAt(screen, row++, kPanelColumn, text);
 
     showNumber(screen, 3, static_cast<float>(context.currentFile));
     moveCursor(screen, 4, kTextColumn);

@@ -31,20 +31,13 @@ TEST(JobPanelTest, FrameAndValuesInRedOnLightGrey) {
     const Screen& screen = panel.context.console.screen;
 
     const std::string frame[] = {
-        "╔═════════════════════════════════════╗",
-        "║  File No.      : 3                  ║",
-        "║  Gerber File   :  top.gbr           ║",
-        "║  Plot Type     :  Gerber Photo Plot ║",
-        "║  Device        :  Serial Port 2     ║",
-        "║  Plot Size     :  2500 x 1800  mils ║",
-        "║  Mirror        :  No                ║",
-        "║  X Offset      :  0            inch ║",
-        "║  Y Offset      :  0            inch ║",
-        "║  Hole in Pad   :  Yes               ║",
-        "║  Quality       :  Final             ║",
-        "║  Wait          :  Yes               ║",
-        "║  D_code File   :  D_code.01         ║",
-        "║  Date Format   :  xxxxx             ║",
+        "╔═════════════════════════════════════╗", "║  File No.      :  3                 ║",
+        "║  Gerber File   :  top.gbr           ║", "║  Plot Type     :  Gerber Photo Plot ║",
+        "║  Device        :  Serial Port 2     ║", "║  Plot Size     :  2500 x 1800  mils ║",
+        "║  Mirror        :  No                ║", "║  X Offset      :  0            inch ║",
+        "║  Y Offset      :  0            inch ║", "║  Hole in Pad   :  Yes               ║",
+        "║  Quality       :  Final             ║", "║  Wait          :  Yes               ║",
+        "║  D_code File   :  D_code.01         ║", "║  Date Format   :  xxxxx             ║",
         "╚═════════════════════════════════════╝",
     };
     for (int row = 2; row <= 16; ++row) {
@@ -70,7 +63,7 @@ TEST(JobPanelTest, NumbersCarryTheirBlanks) {
     EXPECT_EQ(panel.cells(3, 59, 3), " 1 ");
     EXPECT_EQ(panel.cells(7, 59, 13), " 2500 x 1800 ");
     EXPECT_EQ(panel.cells(9, 59, 4), " .5 ");
-    EXPECT_EQ(panel.cells(10, 59, 7), "-1.25 ");
+    EXPECT_EQ(panel.cells(10, 59, 7), "-1.25  ");
 }
 
 TEST(JobPanelTest, GerberPathShowsItsLast18Characters) {
@@ -94,8 +87,8 @@ TEST(JobPanelTest, DeviceFollowsTheSerialPort) {
     const struct {
         float serialPort;
         const char* shown;
-    } cases[] = {{1, "Serial Port 1"}, {0, "Serial Port 2"}, {2, "Serial Port 2"},
-                 {3, "Serial Port 2"}};
+    } cases[] = {
+        {1, "Serial Port 1"}, {0, "Serial Port 2"}, {2, "Serial Port 2"}, {3, "Serial Port 2"}};
     for (const auto& c : cases) {
         PanelFixture panel;
         panel.context.settings.serialPort = c.serialPort;
@@ -142,8 +135,8 @@ TEST(JobPanelTest, InitialisesThePlotterAtTheStartCorner) {
     const struct {
         float mirror;
         const char* corner;
-    } cases[] = {{0, "PU;PA0,0;"}, {1, "PU;PA17272,0;"}, {2, "PU;PA17272,0;"},
-                 {-1, "PU;PA17272,0;"}};
+    } cases[] = {
+        {0, "PU;PA0,0;"}, {1, "PU;PA17272,0;"}, {2, "PU;PA17272,0;"}, {-1, "PU;PA17272,0;"}};
     for (const auto& c : cases) {
         PanelFixture panel;
         panel.setOption(kMirror, c.mirror);

@@ -1,0 +1,147 @@
+// kpx run whole: the real binary in a temporary folder, keys on standard input, the
+// simulated plotter on the link, and the bytes the plotter received compared with
+// what the job must send.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/plotter_sim_process.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kKpx = KPX_PATH;
+
+// Keys as a terminal sends them.
+const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";
+const std::string kEnter = "\r", kEscape = "\x1b";
+
+std::string change(int apertureClass) {
+    return std::string{7, 7, 7, 7, 1, static_cast<char>(apertureClass), ';'};
+}
+
+const std::string kInit = "DF;IN;IM;IP0,0,17272,11880;SC0,17272,0,11880;";
+const std::string kWindow = "IP 350, 300, 16922, 11580;";
+const std::string kFrame = "IW 350, 300, 16922, 11580;";
+const std::string kHomeScale = "IP0,0,17272,11880;SC0,17272,0,11880;";
+
+// kpx.inf: serial port 1, spans 16000 by 11000, a quoted title with a comma, and the
+// apertures: class 3 (speed 10, one extra exposure, trim 25), class 4, class 7 (the
+// hole aperture, speed 5).
+std::string settingsFile() {
+    std::string text = "1,16000,11000,\"Bench, bay 2\"\r\n";
+    for (int apertureClass = 1; apertureClass <= 19; ++apertureClass) {
+        std::vector<int> row(7, 0);
+        if (apertureClass == 3) row = {0, 0, 10, 1, 0, 0, 25};
+        if (apertureClass == 7) row = {0, 0, 5, 0, 0, 0, 0};
+        for (int column = 0; column < 7; ++column) {
+            text += std::to_string(row[column]) + (column < 6 ? "," : "\r\n");
+        }
+    }
+    return text;
+}
+
+// A D-code file giving the listed D-codes their pad kinds, all others 0.
+std::string dcodeFile(const std::vector<std::pair<int, int>>& kinds) {
+    std::string text;
+    for (int dcode = 1; dcode <= 249; ++dcode) {
+        int kind = 0;
+        for (const auto& [code, value] : kinds) {
+            if (code == dcode) kind = value;
+        }
+        text += std::to_string(kind) + "\r\n";
+    }
+    return text;
+}
+
+class KpxProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder.write("kpx.inf", settingsFile());
+        folder.write("D_code.01", dcodeFile({{10, 3}, {11, 20}, {12, 7}}));
+        folder.write("D_code.02", dcodeFile({{10, 4}, {12, 7}}));
+        folder.write("a.gbr", "G54D10*X1000Y1000D02*D01*X2000Y1000*D02*G54D11*X2000Y1000D03*M02*");
+        folder.write("b.gbr",
+                     "G54D10*X10000Y5000D02*D01*X20000Y5000*D02*X15000Y15000D03*M02*");
+    }
+
+    // Runs kpx with `keys` against plotter-sim; the bytes the plotter received.
+    std::string plot(const std::string& keys, int expectedStatus = 0) {
+        PlotterSim sim(folder, {"--capture", folder.file("capture.bin"), "--once"},
+                       PLOTTER_SIM_PATH);
+        run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
+        EXPECT_EQ(run.exitStatus, expectedStatus) << run.standardError;
+        // kpx has drained the link before it ends. A session in which nothing was sent
+        // may end unseen by the simulator, which is then stopped.
+        if (sim.waitForEnd(500) < 0) {
+            ::kill(sim.pid, SIGTERM);
+            sim.waitForEnd(3000);
+        }
+        return folder.read("capture.bin");
+    }
+
+    TempFolder folder;
+    BinaryRun run;
+};
+
+// Names a.gbr in row 1 and b.gbr in row 3; row 3 gets mirror, an X offset of 0.5, the
+// hole pass, "Normal" quality, no wait, D-code file 2 and divisor 10.
+const std::string kTwoFiles = kEnter + "a.gbr" + kEnter + kDown + kDown + kEnter + "b.gbr" +
+                              kEnter + kRight + kEnter + kDown + "+" + kDown + kDown + kEnter +
+                              kDown + kEnter + kDown + kEnter + kDown + "+" + kDown + "+" + kLeft;
+
+TEST_F(KpxProgramTest, PlotsTwoFilesWithTheirOptionsInRowOrder) {
+    const std::string received = plot(kTwoFiles + kEscape + "y");
+    const std::string rowOne =
+        kInit + "PU;PA0,0;" +
+        // The operator's wait: ten polls with a point waiting, then the point is read.
+        "DP;" + std::string("OS;OS;OS;OS;OS;OS;OS;OS;OS;OS;") + "OD;" +
+        // D10: class 3.
+        "PU;OC;" + change(3) + kWindow + "SC 0, 16000, 0, 11000;" + kFrame + "VS 10;PA 0, 0;" +
+        "PU 1000, 1000;" +
+        // The track ends on the pad flashed later with D11: pulled back by 25.
+        "PD 1975, 1000;PU 2000, 1000;" +
+        // D11, a circle pad (kind 20): class 19 on the plotter.
+        "PU;OC;" + change(19) + kWindow + "SC 0, 16000, 0, 11000;" + kFrame +
+        "VS 0;PA 2000, 1000;" + "PU;PA 2010, 1010;PA 2000, 1000;CI12,45;" + "PU;" + kHomeScale +
+        "PU;PA0,0;PA0,0;";
+    const std::string rowThree =
+        kInit + "PU;PA17272,0;" + "PU;OC;" + change(4) + kWindow + "SC 15500,-500, 0, 11000;" +
+        kFrame + "VS 0;PA 0, 0;" + "PU 1000, 500;PD 2000, 500;PU 1500, 1500;" +
+        "PU;PA 1500, 1500;PD;PU;" + "PU;" +
+        // The hole pass with D12, the first D-code of kind 7.
+        "PU;OC;" + change(7) + kWindow + "SC 15500,-500, 0, 11000;" + kFrame +
+        "VS 5;PA 1500, 1500;" + "PA 1500, 1500;PD;PU;" + kHomeScale + "PU;PA17272,0;PA0,0;";
+    EXPECT_EQ(received, rowOne + rowThree);
+    EXPECT_EQ(run.standardError, "");
+}
+
+TEST_F(KpxProgramTest, EmptyListOrNoAtTheQuestionSendsNothing) {
+    EXPECT_EQ(plot(kEscape + "y"), "");
+    EXPECT_EQ(plot(kEnter + "a.gbr" + kEnter + kEscape + "n"), "");
+}
+
+TEST_F(KpxProgramTest, YesAtTheExitQuestionEndsAtOnce) {
+    // Row 1 without the wait; ESC at the first block of the plot, then "Y".
+    const std::string keys = kEnter + "a.gbr" + kEnter + kRight + kDown + kDown + kDown + kDown +
+                             kDown + kEnter + kLeft + kEscape + "y" + kEscape + "y";
+    EXPECT_EQ(plot(keys), kInit + "PU;PA0,0;");
+}
+
+TEST_F(KpxProgramTest, SkipGoesOnWithTheNextFile) {
+    const std::string keys = kTwoFiles + kUp + kUp + kRight + kDown + kDown + kDown + kDown +
+                             kDown + kEnter + kLeft + kEscape + "y" + kEscape + "s";
+    const std::string received = plot(keys);
+    // Row 1 goes straight to its end-of-file sequence; row 3 is plotted whole.
+    const std::string rowOneEnd = kInit + "PU;PA0,0;" + "PU;" + kHomeScale + "PU;PA0,0;PA0,0;";
+    ASSERT_GE(received.size(), rowOneEnd.size());
+    EXPECT_EQ(received.substr(0, rowOneEnd.size()), rowOneEnd);
+    EXPECT_NE(received.find("PU;PA17272,0;PU;OC;"), std::string::npos);
+    const std::string rowThreeEnd = "PU;PA17272,0;PA0,0;";
+    EXPECT_EQ(received.substr(received.size() - rowThreeEnd.size()), rowThreeEnd);
+}
+
+}  // namespace
