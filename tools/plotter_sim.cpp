@@ -45,7 +45,8 @@ constexpr const char* kUsage =
     "driver closes the link.\n"
     "\n"
     "  --capture FILE     record every byte received, as received\n"
-    "  --svg FILE         at the end of each session, draw the exposed film into FILE:\n"
+    "  --svg FILE         draw each exposed film into FILE (a plot file that starts\n"
+    "                     after another gets FILE-2, FILE-3, ... before its ending):\n"
     "                     plotter units, y up; tracks and arcs 10 units wide per aperture\n"
     "                     class (class 12: 120), flashes as dots of that width, class-7\n"
     "                     flashes (the hole pass) as red rings, CI circles, LB labels\n"
@@ -156,7 +157,7 @@ struct Point {
 // The exposed film, written as SVG while the session runs: into FILE.tmp, renamed
 // over FILE when the session ends.
 struct Film {
-    explicit Film(std::string path) : path(std::move(path)) {}
+    explicit Film(std::string path) : path(path), firstPath(std::move(path)) {}
     ~Film() { discard(); }
     Film(const Film&) = delete;
     Film& operator=(const Film&) = delete;
@@ -165,19 +166,11 @@ struct Film {
         if (path.empty()) return;
         out = std::fopen((path + ".tmp").c_str(), "w");
         if (out == nullptr) throw systemFailure("cannot write " + path + ".tmp");
-        std::fputs(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"431.8mm\" height=\"297mm\" "
-            "viewBox=\"0 0 17272 11880\">\n"
-            "<!-- exposed film, plotter units (40 to the mm), y up -->\n"
-            "<rect class=\"film\" x=\"0\" y=\"0\" width=\"17272\" height=\"11880\" "
-            "fill=\"#f2f2ea\" stroke=\"#808080\" stroke-width=\"10\"/>\n"
-            "<g transform=\"matrix(1 0 0 -1 0 11880)\" fill=\"none\" stroke=\"#000\" "
-            "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n",
-            out);
     }
 
     void track(Point from, Point to, int apertureClass) {
+        include(from, apertureWidth(apertureClass));
+        include(to, apertureWidth(apertureClass));
         element("<line class=\"track\" x1=\"" + svgNumber(from.x) + "\" y1=\"" + svgNumber(from.y) +
                 "\" x2=\"" + svgNumber(to.x) + "\" y2=\"" + svgNumber(to.y) + "\" stroke-width=\"" +
                 svgNumber(apertureWidth(apertureClass)) + "\"/>");
@@ -186,6 +179,7 @@ struct Film {
     void arc(const std::vector<Point>& points, int apertureClass) {
         std::string d;
         for (const Point& p : points) {
+            include(p, apertureWidth(apertureClass));
             d += (d.empty() ? "M" : " L") + svgNumber(p.x) + " " + svgNumber(p.y);
         }
         element("<path class=\"arc\" d=\"" + d + "\" stroke-width=\"" +
@@ -206,12 +200,15 @@ struct Film {
     }
 
     void circle(Point at, double radius, int apertureClass) {
+        include(at, radius + apertureWidth(apertureClass));
         element("<circle class=\"circle\" cx=\"" + svgNumber(at.x) + "\" cy=\"" + svgNumber(at.y) +
                 "\" r=\"" + svgNumber(radius) + "\" stroke-width=\"" +
                 svgNumber(apertureWidth(apertureClass)) + "\"/>");
     }
 
     void label(Point at, double height, double degrees, const std::string& text) {
+        include(at, 0);
+        include({at.x + height * 0.6 * static_cast<double>(text.size()), at.y + height}, 0);
         element("<text class=\"label\" transform=\"translate(" + svgNumber(at.x) + " " +
                 svgNumber(at.y) + ") scale(1 -1) rotate(" + svgNumber(-degrees) +
                 ")\" font-size=\"" + svgNumber(height) +
@@ -219,17 +216,73 @@ struct Film {
                 "</text>");
     }
 
+    // The body went to FILE.tmp as the session ran; the film's file gets a view of the
+    // exposed area (with a margin; the whole film when nothing was exposed), the film's
+    // outline and the body.
     void finish() {
         if (out == nullptr) return;
         writePendingFlash();
-        std::fputs("</g>\n</svg>\n", out);
-        const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
+        const bool bodyWritten = std::fflush(out) == 0 && std::ferror(out) == 0;
         std::fclose(out);
         out = nullptr;
-        if (!written || std::rename((path + ".tmp").c_str(), path.c_str()) != 0) {
-            std::remove((path + ".tmp").c_str());
+        const std::string body = path + ".tmp";
+        std::FILE* in = std::fopen(body.c_str(), "r");
+        std::FILE* svg = std::fopen(path.c_str(), "w");
+        bool written = bodyWritten && in != nullptr && svg != nullptr;
+        if (written) {
+            constexpr double kMargin = 200;
+            const bool exposed = low.x <= high.x;
+            const double left = exposed ? std::max(0.0, low.x - kMargin) : 0;
+            const double bottom = exposed ? std::max(0.0, low.y - kMargin) : 0;
+            const double right = exposed ? std::min(17272.0, high.x + kMargin) : 17272;
+            const double top = exposed ? std::min(11880.0, high.y + kMargin) : 11880;
+            const std::string view = svgNumber(left) + " " + svgNumber(11880 - top) + " " +
+                                     svgNumber(right - left) + " " + svgNumber(top - bottom);
+            std::fprintf(svg,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%smm\" "
+                         "height=\"%smm\" viewBox=\"%s\">\n"
+                         "<!-- exposed film, plotter units (40 to the mm), y up -->\n"
+                         "<rect class=\"film\" x=\"0\" y=\"0\" width=\"17272\" "
+                         "height=\"11880\" fill=\"#f2f2ea\" stroke=\"#808080\" "
+                         "stroke-width=\"10\"/>\n"
+                         "<g transform=\"matrix(1 0 0 -1 0 11880)\" fill=\"none\" "
+                         "stroke=\"#000\" stroke-linecap=\"round\" "
+                         "stroke-linejoin=\"round\">\n",
+                         svgNumber((right - left) / 40).c_str(), svgNumber((top - bottom) / 40).c_str(),
+                         view.c_str());
+            char buffer[65536];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+                std::fwrite(buffer, 1, n, svg);
+            }
+            std::fputs("</g>\n</svg>\n", svg);
+            written = std::fflush(svg) == 0 && std::ferror(svg) == 0 && std::ferror(in) == 0;
+        }
+        if (in != nullptr) std::fclose(in);
+        if (svg != nullptr) std::fclose(svg);
+        std::remove(body.c_str());
+        if (!written) {
+            std::remove(path.c_str());
             throw systemFailure("cannot write " + path);
         }
+    }
+
+    // Something has been exposed on this film.
+    bool exposed() const { return low.x <= high.x; }
+
+    // The operator loads a new sheet for the next plot file: this film is finished and
+    // the next goes to FILE with its number ("film.svg", "film-2.svg", ...).
+    void nextSheet() {
+        finish();
+        ++sheet;
+        const std::size_t dot = firstPath.rfind('.');
+        const std::size_t slash = firstPath.rfind('/');
+        const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        path = (hasDot ? firstPath.substr(0, dot) : firstPath) + "-" + std::to_string(sheet) +
+               (hasDot ? firstPath.substr(dot) : "");
+        low = {1e300, 1e300};
+        high = {-1e300, -1e300};
+        start();
     }
 
     void discard() {
@@ -240,6 +293,13 @@ struct Film {
     }
 
   private:
+    void include(Point at, double reach) {
+        low.x = std::min(low.x, at.x - reach);
+        low.y = std::min(low.y, at.y - reach);
+        high.x = std::max(high.x, at.x + reach);
+        high.y = std::max(high.y, at.y + reach);
+    }
+
     void element(const std::string& text) {
         if (out == nullptr) return;
         writePendingFlash();
@@ -253,6 +313,7 @@ struct Film {
         pendingExposures = 0;
         const std::string x = svgNumber(pendingAt.x);
         const std::string y = svgNumber(pendingAt.y);
+        include(pendingAt, std::max(35.0, apertureWidth(pendingClass) / 2));
         if (pendingClass == 7) {
             // The hole pass marks every pad with the hole aperture.
             element("<circle class=\"hole\" cx=\"" + x + "\" cy=\"" + y +
@@ -267,7 +328,11 @@ struct Film {
     }
 
     std::string path;
+    std::string firstPath;
+    int sheet = 1;
     std::FILE* out = nullptr;
+    Point low{1e300, 1e300};  // the exposed area, plotter units
+    Point high{-1e300, -1e300};
     Point pendingAt;
     int pendingClass = 0;
     int pendingExposures = 0;
@@ -484,6 +549,8 @@ struct Plotter {
                 scaling.y2 = v[3];
             }
         } else if (m == "IN") {
+            // Every plot file starts with IN: a new sheet of film once this one is used.
+            if (film.exposed()) film.nextSheet();
             defaults();
             penDown = false;
             pointAsked = false;
