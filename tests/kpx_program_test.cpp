@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,51 @@ TEST_F(KpxProgramTest, SkipGoesOnWithTheNextFile) {
     EXPECT_NE(received.find("PU;PA17272,0;PU;OC;"), std::string::npos);
     const std::string rowThreeEnd = "PU;PA17272,0;PA0,0;";
     EXPECT_EQ(received.substr(received.size() - rowThreeEnd.size()), rowThreeEnd);
+}
+
+// How often `pattern` matches in `text`.
+std::size_t count(const std::string& text, const std::string& pattern) {
+    const std::regex expression(pattern);
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), expression),
+                      std::sregex_iterator()));
+}
+
+TEST_F(KpxProgramTest, TheDemoFilmShowsWhatThePlotterReceived) {
+    for (const char* name : {"kpx.inf", "D_code.01", "top.gbr", "silk.gbr"}) {
+        std::filesystem::copy_file(std::string(DEMO_FOLDER) + "/" + name, folder.file(name),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    // top.gbr in row 1 and the overlay in row 2, both in 0.1 mil (divisor 10).
+    const std::string divisorTen = kRight + kDown + kDown + kDown + kDown + kDown + kDown + kDown +
+                                   "+" + kLeft;
+    const std::string keys = kEnter + "top.gbr" + kEnter + divisorTen + kDown + kEnter +
+                             "silk.gbr" + kEnter + divisorTen + kEscape + "y";
+    PlotterSim sim(folder,
+                   {"--capture", folder.file("capture.bin"), "--svg", folder.file("film.svg"),
+                    "--once"},
+                   PLOTTER_SIM_PATH);
+    run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    ASSERT_EQ(sim.waitForEnd(3000), 0);
+    const std::string capture = folder.read("capture.bin");
+    const std::string top = capture.substr(0, capture.find("DF;IN;", 1));
+    const std::string overlay = capture.substr(top.size());
+    const std::string topFilm = folder.read("film.svg");
+    const std::string overlayFilm = folder.read("film-2.svg");
+
+    // Every pen-down move is a stroke, every arc a path, every run of exposures at one
+    // point a flash; the overlay's label is on the second sheet.
+    EXPECT_EQ(count(topFilm, "class=\"track\""), count(top, "PD[- 0-9]"));
+    EXPECT_EQ(count(topFilm, "class=\"arc\""), count(top, "AA"));
+    EXPECT_EQ(count(topFilm, "class=\"flash\""), count(top, "(PD;)+PU;"));
+    // Eight tracks, and the arc's closing move to its exact end point.
+    EXPECT_EQ(count(topFilm, "class=\"track\""), 9u);
+    EXPECT_EQ(count(topFilm, "class=\"arc\""), 1u);
+    EXPECT_EQ(count(topFilm, "class=\"flash\""), 7u);
+    EXPECT_EQ(count(overlayFilm, "class=\"track\""), count(overlay, "PD[- 0-9]"));
+    EXPECT_EQ(count(overlayFilm, "class=\"label\""), 1u);
+    EXPECT_NE(overlayFilm.find(">PCB REV 1*</text>"), std::string::npos);
 }
 
 }  // namespace

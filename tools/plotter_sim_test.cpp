@@ -184,7 +184,20 @@ TEST(PlotterSimTest, DrawsTheExposedFilm) {
     const auto has = [&](const std::string& element) {
         return film.find(element) != std::string::npos;
     };
-    EXPECT_TRUE(has("viewBox=\"0 0 17272 11880\"")) << film;
+    // The view frames what was exposed, within the film: here from the square at
+    // (1000, 1000) to the mirrored track near the film's right edge.
+    std::smatch view;
+    ASSERT_TRUE(std::regex_search(film, view,
+                                  std::regex("viewBox=\"([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\"")));
+    const double left = std::stod(view[1]), top = std::stod(view[2]);
+    const double right = left + std::stod(view[3]), bottom = top + std::stod(view[4]);
+    EXPECT_GE(left, 0);
+    EXPECT_LE(right, 17272);
+    EXPECT_LT(left, 1000 - 60);
+    EXPECT_GT(right, 16918);
+    EXPECT_LT(top, 11880 - 7000);  // the hole mark at (7000, 7000), y up
+    EXPECT_GT(bottom, 11880 - 1000);
+    EXPECT_GT(top, 0);
     EXPECT_TRUE(has("<rect class=\"film\" x=\"0\" y=\"0\" width=\"17272\" height=\"11880\""));
     EXPECT_TRUE(has("<g transform=\"matrix(1 0 0 -1 0 11880)\""));
     for (const char* track : {"x1=\"1000\" y1=\"1000\" x2=\"2000\" y2=\"1000\"",
@@ -225,6 +238,26 @@ TEST(PlotterSimTest, DrawsTheExposedFilm) {
     // User (0, 0) lies at the right-hand scaling point, 1000 mils go leftwards.
     EXPECT_TRUE(has("<line class=\"track\" x1=\"16918\" y1=\"303\" x2=\"15882.25\" y2=\"303\""))
         << film;
+}
+
+TEST(PlotterSimTest, EachPlotFileGetsASheetOfItsOwn) {
+    TempFolder folder;
+    PlotterSim sim(folder, {"--svg", folder.file("film.svg"), "--once"});
+    {
+        DriverEnd driver(sim.linkPath);
+        ASSERT_GE(driver.fd, 0);
+        // The first IN finds the sheet unexposed and keeps it; each later one starts a
+        // new sheet once the last was exposed.
+        driver.send("DF;IN;PU 10, 10;PD 500, 10;PU;DF;IN;PU 20, 20;PD 20, 600;PU;DF;IN;PU 5, 5;");
+    }
+    ASSERT_EQ(sim.waitForEnd(), 0);
+    const std::string first = folder.read("film.svg");
+    const std::string second = folder.read("film-2.svg");
+    EXPECT_NE(first.find("x1=\"10\" y1=\"10\" x2=\"500\" y2=\"10\""), std::string::npos) << first;
+    EXPECT_EQ(first.find("y2=\"600\""), std::string::npos);
+    EXPECT_NE(second.find("x1=\"20\" y1=\"20\" x2=\"20\" y2=\"600\""), std::string::npos) << second;
+    EXPECT_TRUE(folder.exists("film-3.svg"));  // the third file's sheet, left unexposed
+    EXPECT_EQ(folder.read("film-3.svg").find("class=\"track\""), std::string::npos);
 }
 
 TEST(PlotterSimTest, RefusesToReplaceAFileAndExplainsItsUse) {
