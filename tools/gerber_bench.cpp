@@ -60,13 +60,10 @@ struct LayerWriter {
         text += word;
     }
 
-    void header() {
-        text += "G04 Generated benchmark layer*\r\n%FSLAX24Y24*%\r\n%MOIN*%\r\n";
-        for (int dcode = 10; dcode <= 30; ++dcode) {
-            text += "%ADD" + std::to_string(dcode) + "C,0." + std::to_string(dcode * 3) + "*%\r\n";
-        }
-        text += "G01*\r\nG54D10*\r\n";
-    }
+    // A file as the photoplotter room gets them: apertures named only by D-code (their
+    // shapes come from the D-code files and "ktx.inf"), and no parameter blocks, whose
+    // letters the programs would read as words ("%MOIN*%" as M00, an end of program).
+    void header() { text += "G04 Generated test layer*\r\nG01*\r\nG54D10*\r\n"; }
 
     void block() {
         const int kind = between(0, 99);

@@ -169,6 +169,7 @@ struct Film {
     }
 
     void track(Point from, Point to, int apertureClass) {
+        if (out == nullptr) return;  // no film asked for
         include(from, apertureWidth(apertureClass));
         include(to, apertureWidth(apertureClass));
         element("<line class=\"track\" x1=\"" + svgNumber(from.x) + "\" y1=\"" + svgNumber(from.y) +
@@ -177,6 +178,7 @@ struct Film {
     }
 
     void arc(const std::vector<Point>& points, int apertureClass) {
+        if (out == nullptr) return;  // no film asked for
         std::string d;
         for (const Point& p : points) {
             include(p, apertureWidth(apertureClass));
@@ -188,6 +190,7 @@ struct Film {
 
     // Repeated exposures at one point, with nothing in between, are one flash.
     void flash(Point at, int apertureClass) {
+        if (out == nullptr) return;  // no film asked for
         if (pendingExposures > 0 && at.x == pendingAt.x && at.y == pendingAt.y &&
             apertureClass == pendingClass) {
             ++pendingExposures;
@@ -200,6 +203,7 @@ struct Film {
     }
 
     void circle(Point at, double radius, int apertureClass) {
+        if (out == nullptr) return;  // no film asked for
         include(at, radius + apertureWidth(apertureClass));
         element("<circle class=\"circle\" cx=\"" + svgNumber(at.x) + "\" cy=\"" + svgNumber(at.y) +
                 "\" r=\"" + svgNumber(radius) + "\" stroke-width=\"" +
@@ -207,6 +211,7 @@ struct Film {
     }
 
     void label(Point at, double height, double degrees, const std::string& text) {
+        if (out == nullptr) return;  // no film asked for
         include(at, 0);
         include({at.x + height * 0.6 * static_cast<double>(text.size()), at.y + height}, 0);
         element("<text class=\"label\" transform=\"translate(" + svgNumber(at.x) + " " +
