@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/plotter_sim_process.h"
+#include "tests/support/pty_plotter.h"
 #include "tests/support/run_binary.h"
 #include "tests/support/temp_folder.h"
 
@@ -144,6 +146,76 @@ TEST_F(KpxProgramTest, SkipGoesOnWithTheNextFile) {
     EXPECT_NE(received.find("PU;PA17272,0;PU;OC;"), std::string::npos);
     const std::string rowThreeEnd = "PU;PA17272,0;PA0,0;";
     EXPECT_EQ(received.substr(received.size() - rowThreeEnd.size()), rowThreeEnd);
+}
+
+struct KpxFault {
+    const char* name;
+    std::string settings;  // "": no kpx.inf at all
+    std::string device;    // KPX_COM1
+    std::string reportPart;
+};
+
+class KpxFaultTest : public KpxProgramTest, public testing::WithParamInterface<KpxFault> {};
+
+TEST_P(KpxFaultTest, EndsWithAReportAndTheTerminalGivenBack) {
+    std::filesystem::remove(folder.file("kpx.inf"));
+    if (!GetParam().settings.empty()) folder.write("kpx.inf", GetParam().settings);
+    const BinaryRun result = runBinary(kKpx, folder.path, kEscape + "y", {},
+                                       {"KPX_COM1=" + GetParam().device});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("kpx: error "), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find(GetParam().reportPart), std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(std::count(result.standardError.begin(), result.standardError.end(), '\n'), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KpxFaultTest,
+    testing::Values(
+        KpxFault{"NoSettings", "", "/dev/null", "cannot open \"kpx.inf\": No such file"},
+        KpxFault{"ShortSettings", "1,16000,11000,Title,1,2,3\r\n", "/dev/null",
+                 "too few items in \"kpx.inf\": it holds 7 items, not 137"},
+        KpxFault{"NoDevice", settingsFile(), "/nonexistent/ttyUSB7",
+                 "cannot open \"/nonexistent/ttyUSB7\""}),
+    [](const testing::TestParamInfo<KpxFault>& info) { return info.param.name; });
+
+TEST_F(KpxProgramTest, APlotterThatNeverAnswersEndsTheRunNamingTheDevice) {
+    PtyPlotter plotter;
+    const BinaryRun result =
+        runBinary(kKpx, folder.path, kEnter + "a.gbr" + kEnter + kEscape + "y", {},
+                  {"KPX_COM1=" + plotter.slavePath, "KPX_LINK_TIMEOUT_MS=300"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("the plotter does not answer on \"" + plotter.slavePath),
+              std::string::npos)
+        << result.standardError;
+    // It asked for the point ("DP;" then "OS;") and waited in vain.
+    EXPECT_EQ(plotter.readAvailable(50), kInit + "PU;PA0,0;DP;OS;");
+}
+
+TEST_F(KpxProgramTest, DroppedBytesAreReportedWithTheFilmToCheck) {
+    // A long run of tracks with no aperture change and no wait, so no answer is needed:
+    // the plotter is switched off after the first bytes, every byte after that fails,
+    // the plot goes on to its end, and kpx then says so.
+    std::string tracks = "D01*";
+    for (int n = 0; n < 3000; ++n) tracks += "X" + std::to_string(n % 1000) + "Y" + std::to_string(n) + "*";
+    folder.write("c.gbr", tracks + "M02*");
+    PtyPlotter plotter;
+    std::thread plotterRoom([&] {
+        plotter.read(100, 5000);
+        plotter.closeMaster();
+    });
+    const std::string noWait = kRight + kDown + kDown + kDown + kDown + kDown + kEnter + kLeft;
+    const BinaryRun result =
+        runBinary(kKpx, folder.path, kEnter + "c.gbr" + kEnter + noWait + kEscape + "y", {},
+                  {"KPX_COM1=" + plotter.slavePath, "KPX_LINK_TIMEOUT_MS=300"});
+    plotterRoom.join();
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("bytes were dropped on \"" + plotter.slavePath),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_NE(result.standardError.find("bytes could not be sent; check the film of c.gbr"),
+              std::string::npos)
+        << result.standardError;
 }
 
 // How often `pattern` matches in `text`.
