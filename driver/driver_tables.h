@@ -28,12 +28,12 @@ inline constexpr int kDcodeFileNumber = 7;
 inline constexpr int kCoordinateDivisor = 8;
 
 // Columns of an aperture class's row.
-inline constexpr int kOffsetXColumn = 1;     // X offset, plotter units
-inline constexpr int kOffsetYColumn = 2;     // Y offset, plotter units
-inline constexpr int kSpeedColumn = 3;       // plotting speed
-inline constexpr int kFirstExposure = 4;     // flash: column 4 + 1 + column 5 pen-downs
+inline constexpr int kOffsetXColumn = 1;  // X offset, plotter units
+inline constexpr int kOffsetYColumn = 2;  // Y offset, plotter units
+inline constexpr int kSpeedColumn = 3;    // plotting speed
+inline constexpr int kFirstExposure = 4;  // flash: column 4 + 1 + column 5 pen-downs
 inline constexpr int kSecondExposure = 5;
-inline constexpr int kTrimColumn = 7;        // track end pulled back from a pad, mils
+inline constexpr int kTrimColumn = 7;  // track end pulled back from a pad, mils
 
 // Rows 1..19 by aperture class, columns 1..7; row and column 0 are not used.
 using ApertureTable = std::array<std::array<float, kApertureColumns + 1>, kApertureClasses + 1>;
@@ -61,9 +61,9 @@ using DcodeTable = std::array<float, kDcodes + 1>;
 struct PlotState {
     float currentX = 0;  // mils
     float currentY = 0;
-    float shutterOpen = 0;    // 1 while moves expose (after D01)
-    float arcDirection = 0;   // 0 clockwise, 1 counter-clockwise
-    float quadrantMode = 0;   // 0 single quadrant (G74), 1 multi quadrant (G75)
+    float shutterOpen = 0;   // 1 while moves expose (after D01)
+    float arcDirection = 0;  // 0 clockwise, 1 counter-clockwise
+    float quadrantMode = 0;  // 0 single quadrant (G74), 1 multi quadrant (G75)
     float activeApertureClass = 0;
     float stopRequested = 0;  // 1 after ESC until the operator answers
     std::int64_t arcCount = 0;

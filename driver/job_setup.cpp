@@ -25,13 +25,14 @@ void drawLoadingWindow(Screen& screen, const std::string& gerberPath) {
     writeAt(screen, 3, 8, "Loading Gerber File");
     setColours(screen, 0, 3);
     writeAt(screen, 5, 8, "Filename :");
-    writeBytes(screen, gerberPath.size() > 12 ? gerberPath.substr(gerberPath.size() - 12)
-                                              : gerberPath);
-    const char* const labels[] = {"Checking",   "",           "Arcs     :", "Flash    :",
-                                  "Tracks   :", "Min X    :", "Min Y    :", "Max X    :",
-                                  "Max Y    :"};
+    writeBytes(screen,
+               gerberPath.size() > 12 ? gerberPath.substr(gerberPath.size() - 12) : gerberPath);
+    const char* const labels[] = {
+        "Checking",   "",           "Arcs     :", "Flash    :", "Tracks   :",
+        "Min X    :", "Min Y    :", "Max X    :", "Max Y    :"};
     int row = 6;
-    for (const char* label : labels) writeAt(screen, row++, 8, label);
+    for (const char* label : labels)
+        writeAt(screen, row++, 8, label);
 }
 
 void showCount(Screen& screen, int row, double value) {

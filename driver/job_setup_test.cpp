@@ -16,7 +16,8 @@ TEST(DcodeFileTest, NamesAndLoading) {
 
     const TempFolder folder;
     std::string text;
-    for (int n = 1; n <= 249; ++n) text += std::to_string(n % 30) + (n % 10 ? " " : "\r\n");
+    for (int n = 1; n <= 249; ++n)
+        text += std::to_string(n % 30) + (n % 10 ? " " : "\r\n");
     DcodeTable table{};
     loadDcodeTable(table, folder.write("D_code.01", text + "999\r\n"));
     EXPECT_EQ(table[0], 0);
@@ -44,7 +45,8 @@ struct PrescanFixture : PlotFixture {
         previous = ::getcwd(cwd, sizeof cwd);
         EXPECT_EQ(::chdir(folder.path.c_str()), 0);
         std::string dcodes;
-        for (int n = 1; n <= 249; ++n) dcodes += n == 10 ? "5\r\n" : n == 11 ? "12\r\n" : "0\r\n";
+        for (int n = 1; n <= 249; ++n)
+            dcodes += n == 10 ? "5\r\n" : n == 11 ? "12\r\n" : "0\r\n";
         folder.write("D_code.01", dcodes);
         folder.write("scan.gbr", gerber);
         context.plotFiles[1].gerberPath = "scan.gbr";
@@ -100,8 +102,7 @@ TEST(PrescanTest, LabelBlocksAndDivisor) {
     // G56/G58 blocks neither count nor move, but their D01/D02 still set the shutter;
     // an arc counts even with zero offsets once one of them is written.
     PrescanFixture scan(
-        "G56D01X5000Y5000TEXT*X12345Y-12345*G58D02X9000*D01*X20Y20I0*D02*D11*X30Y30D03*",
-        10);
+        "G56D01X5000Y5000TEXT*X12345Y-12345*G58D02X9000*D01*X20Y20I0*D02*D11*X30Y30D03*", 10);
     expectStats(scan.context.prescanStats, {1, 1, 1, 0, -1234, 1235, 3});
     EXPECT_TRUE(isFlashPosition(scan.context.flashMap, 3, 3));
     EXPECT_EQ(scan.context.gerberFile.name, "scan.gbr");
@@ -124,9 +125,8 @@ TEST(PrescanTest, TheLoadingWindow) {
     EXPECT_EQ(cellAt(screen, 16, 4), (Cell{' ', 0, 0}));
     EXPECT_EQ(cellAt(screen, 16, 32), (Cell{' ', 0, 0}));
     EXPECT_EQ(cellAt(screen, 2, 32), (Cell{' ', 1, 7}));  // the title box's inside
-    const char* labels[] = {"Checking",   "- - ",       "Arcs     :", "Flash    :",
-                            "Tracks   :", "Min X    :", "Min Y    :", "Max X    :",
-                            "Max Y    :"};
+    const char* labels[] = {"Checking",   "- - ",       "Arcs     :", "Flash    :", "Tracks   :",
+                            "Min X    :", "Min Y    :", "Max X    :", "Max Y    :"};
     for (int row = 6; row <= 14; ++row) {
         const std::string label = labels[row - 6];
         EXPECT_EQ(scan.cells(row, row == 7 ? 6 : 8, static_cast<int>(label.size())), label);

@@ -1,7 +1,7 @@
 // kpx: plots a list of Gerber files on a photoplotter over a serial link.
 
-#include "driver/kpx_program.h"
 #include <memory>
+#include "driver/kpx_program.h"
 
 #include "platform/program_main.h"
 

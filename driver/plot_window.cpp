@@ -53,7 +53,8 @@ OperatorAnswer operatorCheck(Console& console, PlotState& state, double progress
     askExitQuestion(screen);
     const Key answer = waitKey(console);
     setColours(screen, 1, 7);
-    for (int row = 18; row <= 21; ++row) writeAt(screen, row, 40, std::string(31, ' '));
+    for (int row = 18; row <= 21; ++row)
+        writeAt(screen, row, 40, std::string(31, ' '));
     if (answer == "Y" || answer == "y") {
         setColours(screen, 15, 0);
         clearScreen(screen);

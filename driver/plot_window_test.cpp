@@ -26,11 +26,11 @@ TEST(PlotWindowTest, WindowFrameLabelsAndShadow) {
         int row, column;
         const char* text;
     };
-    for (const Label& l : {Label{6, 8, "Progress"}, Label{8, 8, "Arcs     :"},
-                           Label{9, 8, "Flash    :"}, Label{10, 8, "Tracks   :"},
-                           Label{12, 8, "State"}, Label{14, 8, "Drift    :"},
-                           Label{15, 8, "Shutter  :"}, Label{16, 8, "Ploting X:       mils"},
-                           Label{17, 16, "Y:       mils"}}) {
+    for (const Label& l :
+         {Label{6, 8, "Progress"}, Label{8, 8, "Arcs     :"}, Label{9, 8, "Flash    :"},
+          Label{10, 8, "Tracks   :"}, Label{12, 8, "State"}, Label{14, 8, "Drift    :"},
+          Label{15, 8, "Shutter  :"}, Label{16, 8, "Ploting X:       mils"},
+          Label{17, 16, "Y:       mils"}}) {
         EXPECT_EQ(bytesAt(screen, l.row, l.column, static_cast<int>(std::string(l.text).size())),
                   l.text);
         EXPECT_EQ(cellAt(screen, l.row, l.column).foreground, 0);

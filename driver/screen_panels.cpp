@@ -7,7 +7,8 @@ void writeAt(Screen& screen, int row, int column, std::string_view text) {
 
 std::string repeatGlyph(std::string_view glyph, int count) {
     std::string text;
-    for (int n = 0; n < count; ++n) text += glyph;
+    for (int n = 0; n < count; ++n)
+        text += glyph;
     return text;
 }
 
@@ -25,13 +26,15 @@ void drawWindow(Screen& screen, int top, int left, int width, int bottom,
 
 void drawShadow(Screen& screen, int top, int left, int width, int bottom) {
     setColours(screen, 0, 0);
-    for (int row = top + 1; row <= bottom; ++row) writeAt(screen, row, left + width, " ");
+    for (int row = top + 1; row <= bottom; ++row)
+        writeAt(screen, row, left + width, " ");
     writeAt(screen, bottom + 1, left + 1, std::string(width, ' '));
 }
 
 void drawDashedRow(Screen& screen, int row, int left, int width) {
     std::string dashes = "  ";
-    while (static_cast<int>(dashes.size()) < width - 4) dashes += "- ";
+    while (static_cast<int>(dashes.size()) < width - 4)
+        dashes += "- ";
     dashes.resize(width - 2, ' ');
     writeAt(screen, row, left, "│" + dashes + "│");
 }

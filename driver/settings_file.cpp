@@ -14,10 +14,10 @@ constexpr int kItems = 3 + 1 + kApertureClasses * kApertureColumns;
 
 std::string itemOrFail(std::optional<std::string> item, const std::string& name, int number) {
     if (!item) {
-        throw FatalError(ErrorCode::kTooFewItems, name,
-                         "it holds " + std::to_string(number - 1) + " items, not " +
-                             std::to_string(kItems),
-                         kStep);
+        throw FatalError(
+            ErrorCode::kTooFewItems, name,
+            "it holds " + std::to_string(number - 1) + " items, not " + std::to_string(kItems),
+            kStep);
     }
     return *item;
 }

@@ -11,13 +11,15 @@ namespace {
 // aperture numbers 1, 2, 3, ... (class 1 column 1 is 1, class 19 column 7 is 133).
 std::string settingsText(const std::string& title, int apertureItems = 133) {
     std::string text = "1, 16000, 11000\r\n" + title + "\r\n";
-    for (int n = 1; n <= apertureItems; ++n) text += std::to_string(n) + (n % 7 ? "," : "\r\n");
+    for (int n = 1; n <= apertureItems; ++n)
+        text += std::to_string(n) + (n % 7 ? "," : "\r\n");
     return text;
 }
 
 TEST(SettingsFileTest, ReadsTheItemsInOrder) {
     const TempFolder folder;
-    const Settings settings = loadSettings(folder.write("kpx.inf", settingsText("\"Plot room, bay 2\"")));
+    const Settings settings =
+        loadSettings(folder.write("kpx.inf", settingsText("\"Plot room, bay 2\"")));
     EXPECT_EQ(settings.serialPort, 1);
     EXPECT_EQ(settings.scaleSpanX, 16000);
     EXPECT_EQ(settings.scaleSpanY, 11000);
@@ -47,10 +49,10 @@ TEST(SettingsFileTest, FailuresNameTheFile) {
         ErrorCode code;
         std::string reason;
     };
-    for (const Case& c : {Case{"", ErrorCode::kCannotOpen, "No such file or directory"},
-                          Case{settingsText("Title", 132), ErrorCode::kTooFewItems,
-                               "it holds 136 items, not 137"},
-                          Case{"1,1E39,5,Title\r\n", ErrorCode::kNumberTooLarge, "item 2"}}) {
+    for (const Case& c :
+         {Case{"", ErrorCode::kCannotOpen, "No such file or directory"},
+          Case{settingsText("Title", 132), ErrorCode::kTooFewItems, "it holds 136 items, not 137"},
+          Case{"1,1E39,5,Title\r\n", ErrorCode::kNumberTooLarge, "item 2"}}) {
         if (!c.text.empty()) folder.write("kpx.inf", c.text);
         try {
             loadSettings(folder.file("kpx.inf"));

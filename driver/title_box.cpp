@@ -6,7 +6,8 @@ namespace {
 
 std::string repeated(std::string_view glyph, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += glyph;
+    for (int i = 0; i < count; ++i)
+        text += glyph;
     return text;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-inline constexpr float kAbsentCode = 999;        // d, g
-inline constexpr float kAbsentCoord = -999999;   // x, y, i, j
-inline constexpr float kAbsentWM = 100;          // w, m
+inline constexpr float kAbsentCode = 999;       // d, g
+inline constexpr float kAbsentCoord = -999999;  // x, y, i, j
+inline constexpr float kAbsentWM = 100;         // w, m
 
 struct ParsedBlock {
     float d = kAbsentCode;

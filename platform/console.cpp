@@ -12,11 +12,17 @@ void startConsole(Console& console, int keyboardFd, int outputFd) {
     startTerminal(console.terminal, outputFd, keyboardFd);
 }
 
-void endConsole(Console& console) { restoreTerminal(console.terminal); }
+void endConsole(Console& console) {
+    restoreTerminal(console.terminal);
+}
 
-void flushIfDue(Console& console) { flushIfDue(console.terminal, console.screen); }
+void flushIfDue(Console& console) {
+    flushIfDue(console.terminal, console.screen);
+}
 
-bool flushDue(const Console& console) { return flushDue(console.terminal); }
+bool flushDue(const Console& console) {
+    return flushDue(console.terminal);
+}
 
 Key pollKey(Console& console) {
     flushIfDue(console);

@@ -12,8 +12,8 @@ TEST(ErrorReportTest, OneLineNamesNumberSubjectReasonAndStep) {
                                                  "loading the D-code shapes")),
               "ktx: error 1: cannot open \"ktx.inf\": No such file or directory (loading the "
               "D-code shapes)");
-    EXPECT_EQ(errorReportLine("kpx", FatalError(ErrorCode::kKeyboardEnded, "", "",
-                                                "editing the plot files")),
+    EXPECT_EQ(errorReportLine(
+                  "kpx", FatalError(ErrorCode::kKeyboardEnded, "", "", "editing the plot files")),
               "kpx: error 7: keyboard input ended (editing the plot files)");
     EXPECT_EQ(errorReportLine("kpx", FatalError(ErrorCode::kNumberTooLarge, "top.gbr", "", "")),
               "kpx: error 5: number too large in \"top.gbr\"");

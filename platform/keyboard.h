@@ -27,8 +27,8 @@ inline const Key kRightKey{"\0M", 2};
 struct Keyboard {
     int fd = -1;
     bool isTerminal = false;
-    bool ended = false;       // the input has reached its end (or failed)
-    std::string pending;      // bytes read and not yet decoded
+    bool ended = false;   // the input has reached its end (or failed)
+    std::string pending;  // bytes read and not yet decoded
 };
 
 // Takes keys from `fd` (normally 0). Does not change the terminal's modes: raw mode

@@ -10,7 +10,8 @@
 namespace {
 
 std::string withoutTrailingZeros(std::string digits) {
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
     return digits;
 }
 
@@ -78,4 +79,6 @@ std::string numberText(double value) {
     return sign + exponentForm(digits, exponent);
 }
 
-std::string screenNumber(double value) { return numberText(value) + " "; }
+std::string screenNumber(double value) {
+    return numberText(value) + " ";
+}

@@ -28,11 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
         // From 10^15 on a whole number is rounded to 16 digits and written in fixed point.
         NumberCase{1e15, " 1000000000000000"}, NumberCase{1e16, " 10000000000000000"},
         NumberCase{123456789012345678.0, " 123456789012345700"},
-        NumberCase{FLT_MAX, " 340282346638528900000000000000000000000"},
-        NumberCase{0.5, " .5"}, NumberCase{-0.5, "-.5"}, NumberCase{-1.5, "-1.5"},
-        NumberCase{1234.5, " 1234.5"}, NumberCase{2.1f, " 2.099999904632568"},
-        NumberCase{0.1f, " .1000000014901161"}, NumberCase{0.1, " .1"},
-        NumberCase{0.0625, " 6.25E-002"}, NumberCase{-0.0625, "-6.25E-002"},
+        NumberCase{FLT_MAX, " 340282346638528900000000000000000000000"}, NumberCase{0.5, " .5"},
+        NumberCase{-0.5, "-.5"}, NumberCase{-1.5, "-1.5"}, NumberCase{1234.5, " 1234.5"},
+        NumberCase{2.1f, " 2.099999904632568"}, NumberCase{0.1f, " .1000000014901161"},
+        NumberCase{0.1, " .1"}, NumberCase{0.0625, " 6.25E-002"}, NumberCase{-0.0625, "-6.25E-002"},
         NumberCase{1e-5, " 1E-005"}, NumberCase{1.5e-10, " 1.5E-010"},
         NumberCase{1e-300, " 1E-300"},
         // Ties at the 17th digit go to the even neighbour, from the exact binary value.

@@ -36,7 +36,9 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     return *this;
 }
 
-RecordFile::~RecordFile() { closeRecordFile(*this); }
+RecordFile::~RecordFile() {
+    closeRecordFile(*this);
+}
 
 RecordFile openRecordFile(const std::string& name, const std::string& step) {
     // O_NONBLOCK keeps a FIFO from stalling the open; it is refused just below.
@@ -96,7 +98,8 @@ void readRecord(RecordFile& file, std::int64_t number, char* record) {
         file.readAhead.resize(static_cast<std::size_t>(got));
     }
     const auto offset = static_cast<std::size_t>(start - file.readAheadStart);
-    const std::size_t available = std::min<std::size_t>(kRecordSize, file.readAhead.size() - offset);
+    const std::size_t available =
+        std::min<std::size_t>(kRecordSize, file.readAhead.size() - offset);
     std::memcpy(record, file.readAhead.data() + offset, available);
 }
 

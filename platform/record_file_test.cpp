@@ -18,7 +18,8 @@ std::string record(RecordFile& file, std::int64_t number) {
 TEST(RecordFileTest, RecordsAreZeroFilledPastTheEnd) {
     const TempFolder folder;
     std::string contents;
-    for (int n = 0; n < 70 * kRecordSize + 10; ++n) contents += static_cast<char>(n % 251);
+    for (int n = 0; n < 70 * kRecordSize + 10; ++n)
+        contents += static_cast<char>(n % 251);
     RecordFile file = openRecordFile(folder.write("board.gbr", contents), "loading");
     EXPECT_EQ(file.length, 70 * kRecordSize + 10);
 

@@ -77,7 +77,9 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
     return *this;
 }
 
-ReplacementFile::~ReplacementFile() { abandonReplacement(*this); }
+ReplacementFile::~ReplacementFile() {
+    abandonReplacement(*this);
+}
 
 ReplacementFile beginReplacement(const std::string& target, const std::string& step) {
     if (target.empty()) throw systemError(ErrorCode::kCannotOpen, target, ENOENT, step);

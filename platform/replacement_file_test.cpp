@@ -57,7 +57,8 @@ TEST(ReplacementFileTest, LargeFilesAreWrittenWhole) {
     const TempFolder folder;
     ReplacementFile file = beginReplacement(folder.file("board.pcb"), "translating");
     const std::string line(98, 'x');
-    for (int n = 0; n < 10000; ++n) writeLine(file, line);
+    for (int n = 0; n < 10000; ++n)
+        writeLine(file, line);
     commitReplacement(file);
     EXPECT_EQ(std::filesystem::file_size(folder.file("board.pcb")), 10000u * 100u);
 }
@@ -100,7 +101,7 @@ TEST(ReplacementFileTest, AFolderWithoutWritePermissionKeepsTheFile) {
             commitReplacement(file);
         } catch (const FatalError& error) {
             return error.code == ErrorCode::kCannotOpen && error.reason == "Permission denied" ? 0
-                                                                                              : 2;
+                                                                                               : 2;
         }
         return 1;
     });
@@ -119,7 +120,8 @@ TEST(ReplacementFileTest, AWriteFailingPartWayKeepsTheFile) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {
             ReplacementFile file = beginReplacement(target, "translating");
-            for (int n = 0; n < 1000; ++n) writeLine(file, std::string(100, 'x'));
+            for (int n = 0; n < 1000; ++n)
+                writeLine(file, std::string(100, 'x'));
             commitReplacement(file);
         } catch (const FatalError& error) {
             return error.code == ErrorCode::kCannotWrite && error.subject == target ? 0 : 2;

@@ -40,7 +40,9 @@ constexpr char32_t kCp437[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-int index(int row, int column) { return (row - 1) * kScreenColumns + (column - 1); }
+int index(int row, int column) {
+    return (row - 1) * kScreenColumns + (column - 1);
+}
 
 // Decodes one UTF-8 character at `pos`, advancing it; a broken sequence gives U+FFFD.
 char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
@@ -102,10 +104,13 @@ void moveCursor(Screen& screen, int row, int column) {
 }
 
 void writeBytes(Screen& screen, std::string_view codes) {
-    for (const char c : codes) putCode(screen, static_cast<std::uint8_t>(c));
+    for (const char c : codes)
+        putCode(screen, static_cast<std::uint8_t>(c));
 }
 
-void writeText(Screen& screen, std::string_view utf8) { writeBytes(screen, toCp437(utf8)); }
+void writeText(Screen& screen, std::string_view utf8) {
+    writeBytes(screen, toCp437(utf8));
+}
 
 void writeLineEnd(Screen& screen) {
     screen.column = 1;
@@ -121,8 +126,8 @@ void clearScreen(Screen& screen) {
 }
 
 Cell cellAt(const Screen& screen, int row, int column) {
-    return screen.cells[index(std::clamp(row, 1, kScreenRows),
-                              std::clamp(column, 1, kScreenColumns))];
+    return screen
+        .cells[index(std::clamp(row, 1, kScreenRows), std::clamp(column, 1, kScreenColumns))];
 }
 
 std::string bytesAt(const Screen& screen, int row, int column, int length) {
@@ -157,4 +162,6 @@ std::string toCp437(std::string_view utf8) {
     return codes;
 }
 
-char32_t unicodeOf(std::uint8_t code) { return kCp437[code]; }
+char32_t unicodeOf(std::uint8_t code) {
+    return kCp437[code];
+}

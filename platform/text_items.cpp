@@ -36,10 +36,13 @@ int peek(TextItemReader& reader) {
 }
 
 void skipBlanks(TextItemReader& reader) {
-    while (peek(reader) == ' ') ++reader.position;
+    while (peek(reader) == ' ')
+        ++reader.position;
 }
 
-bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+bool isLineEnd(int c) {
+    return c == '\r' || c == '\n';
+}
 
 // Consumes one line end: CR LF, LF or CR.
 void consumeLineEnd(TextItemReader& reader) {
@@ -83,7 +86,9 @@ TextItemReader& TextItemReader::operator=(TextItemReader&& other) noexcept {
     return *this;
 }
 
-TextItemReader::~TextItemReader() { closeTextItems(*this); }
+TextItemReader::~TextItemReader() {
+    closeTextItems(*this);
+}
 
 TextItemReader openTextItems(const std::string& name, const std::string& step) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

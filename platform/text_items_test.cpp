@@ -67,8 +67,8 @@ TEST(TextItemsTest, ItemsAreCutAt255Characters) {
               (Items{std::string(255, 'a'), std::string(45, 'a') + "\"", "<end>"}));
     // A number item is cut the same way, so a file without separators stays bounded.
     const Items numbers = readAll(std::string(600, '7'), {});
-    EXPECT_EQ(numbers, (Items{std::string(255, '7'), std::string(255, '7'), std::string(90, '7'),
-                              "<end>"}));
+    EXPECT_EQ(numbers,
+              (Items{std::string(255, '7'), std::string(255, '7'), std::string(90, '7'), "<end>"}));
 }
 
 TEST(TextItemsFileTest, StreamsAFileAcrossItsBuffer) {

@@ -6,7 +6,9 @@
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 
-int apertureRow(float apertureClass) { return static_cast<int>(std::nearbyint(apertureClass)); }
+int apertureRow(float apertureClass) {
+    return static_cast<int>(std::nearbyint(apertureClass));
+}
 
 void selectAperture(KpxContext& context, float dcode) {
     PlotState& state = context.plotState;
@@ -34,7 +36,8 @@ void selectAperture(KpxContext& context, float dcode) {
     // The head must stand still before the aperture wheel turns: the plotter answers
     // "OC;" only when it has done everything before it.
     sendCommand(context.link, "PU;OC;");
-    for (int n = 0; n < 3; ++n) (void)readNumber(context.link);
+    for (int n = 0; n < 3; ++n)
+        (void)readNumber(context.link);
     sendCommand(context.link, std::string{7, 7, 7, 7, 1, static_cast<char>(row), ';'});
 
     const auto& aperture = context.settings.apertureTable[row];
@@ -54,8 +57,8 @@ void selectAperture(KpxContext& context, float dcode) {
                                numberText(static_cast<float>(spanY - 1000 * yo)) + ";";
     // A mirrored plot runs X from right to left, so the film reads from its back.
     const bool mirrored = option(context, kMirror) != 0;
-    sendCommand(context.link, "SC" + (mirrored ? right + "," + left : left + "," + right) + "," +
-                                  yRange);
+    sendCommand(context.link,
+                "SC" + (mirrored ? right + "," + left : left + "," + right) + "," + yRange);
     sendCommand(context.link, "IW" + corners);
     sendCommand(context.link, "VS" + numberText(aperture[kSpeedColumn]) + ";");
     sendCommand(context.link,

@@ -10,9 +10,9 @@ TEST(VectorAngleTest, QuadrantsAndAxes) {
     struct Case {
         float dx, dy, angle;
     };
-    for (const Case& c : {Case{1, 0, 0}, Case{0, 1, 90}, Case{-1, 0, 180}, Case{0, -1, 270},
-                          Case{0, 0, 90}, Case{1, 1, 45.0000038f}, Case{-1, 1, 135},
-                          Case{-1, -1, 225}, Case{1, -1, 315}}) {
+    for (const Case& c :
+         {Case{1, 0, 0}, Case{0, 1, 90}, Case{-1, 0, 180}, Case{0, -1, 270}, Case{0, 0, 90},
+          Case{1, 1, 45.0000038f}, Case{-1, 1, 135}, Case{-1, -1, 225}, Case{1, -1, 315}}) {
         EXPECT_FLOAT_EQ(vectorAngle(c.dx, c.dy), c.angle) << c.dx << ", " << c.dy;
     }
     EXPECT_GE(vectorAngle(1, -1e-6f), 0);
@@ -53,27 +53,26 @@ constexpr float kMulti = 1, kSingle = 0, kClockwise = 0, kCounter = 1;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ArcTest,
-    testing::Values(
-        ArcCase{"MultiClockwiseQuarter", kMulti, kClockwise, 0, 0, 100, 100, 100, 0,
-                "AA 100, 0, 90;PD 100, 100;", 100, 0},
-        ArcCase{"MultiCounterThreeQuarters", kMulti, kCounter, 0, 0, 100, 100, 100, 0,
-                "AA 100, 0,-270;PD 100, 100;", 100, 0},
-        ArcCase{"MultiCounterFullCircle", kMulti, kCounter, 0, 0, 0, 0, 50, 0,
-                "AA 50, 0,-360;PD 0, 0;", 50, 0},
-        // A clockwise full circle turns once round instead of not at all.
-        ArcCase{"MultiClockwiseFullCircle", kMulti, kClockwise, 0, 0, 0, 0, 50, 0,
-                "AA 50, 0, 360;PD 0, 0;", 50, 0},
-        ArcCase{"SingleClockwisePicksFirst", kSingle, kClockwise, 0, 0, 0, 100, 50, 50,
-                "AA 50, 50, 90;PD 0, 100;", 50, 50},
-        ArcCase{"SingleCounterPicksSecond", kSingle, kCounter, 0, 0, 0, 100, 50, 50,
-                "AA-50, 50,-90;PD 0, 100;", -50, 50},
-        ArcCase{"SingleSignsFromUnsigned", kSingle, kClockwise, 0, 0, 100, -100, 100, 0,
-                "AA 100, 0, 270;PD 100,-100;", 100, 0},
-        ArcCase{"SmallRadiusIsAChord", kMulti, kClockwise, 0, 0, 10, 5, 6, 7, "PD 10, 5;", 6,
-                7},
-        // No centre fits the end point: the chord, not an arc about a stale centre.
-        ArcCase{"SingleNoCandidateIsAChord", kSingle, kClockwise, 0, 0, 500, 0, 30, 40,
-                "PD 500, 0;", 0, 0}),
+    testing::Values(ArcCase{"MultiClockwiseQuarter", kMulti, kClockwise, 0, 0, 100, 100, 100, 0,
+                            "AA 100, 0, 90;PD 100, 100;", 100, 0},
+                    ArcCase{"MultiCounterThreeQuarters", kMulti, kCounter, 0, 0, 100, 100, 100, 0,
+                            "AA 100, 0,-270;PD 100, 100;", 100, 0},
+                    ArcCase{"MultiCounterFullCircle", kMulti, kCounter, 0, 0, 0, 0, 50, 0,
+                            "AA 50, 0,-360;PD 0, 0;", 50, 0},
+                    // A clockwise full circle turns once round instead of not at all.
+                    ArcCase{"MultiClockwiseFullCircle", kMulti, kClockwise, 0, 0, 0, 0, 50, 0,
+                            "AA 50, 0, 360;PD 0, 0;", 50, 0},
+                    ArcCase{"SingleClockwisePicksFirst", kSingle, kClockwise, 0, 0, 0, 100, 50, 50,
+                            "AA 50, 50, 90;PD 0, 100;", 50, 50},
+                    ArcCase{"SingleCounterPicksSecond", kSingle, kCounter, 0, 0, 0, 100, 50, 50,
+                            "AA-50, 50,-90;PD 0, 100;", -50, 50},
+                    ArcCase{"SingleSignsFromUnsigned", kSingle, kClockwise, 0, 0, 100, -100, 100, 0,
+                            "AA 100, 0, 270;PD 100,-100;", 100, 0},
+                    ArcCase{"SmallRadiusIsAChord", kMulti, kClockwise, 0, 0, 10, 5, 6, 7,
+                            "PD 10, 5;", 6, 7},
+                    // No centre fits the end point: the chord, not an arc about a stale centre.
+                    ArcCase{"SingleNoCandidateIsAChord", kSingle, kClockwise, 0, 0, 500, 0, 30, 40,
+                            "PD 500, 0;", 0, 0}),
     [](const testing::TestParamInfo<ArcCase>& info) { return info.param.name; });
 
 TEST(ArcMoveTest, ClosedShutterSendsOnePenUpEvenInPlace) {

@@ -22,7 +22,9 @@ const char* circleFor(float padKind) {
     return nullptr;
 }
 
-std::string at(float x, float y) { return numberText(x) + "," + numberText(y) + ";"; }
+std::string at(float x, float y) {
+    return numberText(x) + "," + numberText(y) + ";";
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ void flashStep(KpxContext& context) {
             context.settings.apertureTable[apertureRow(state.activeApertureClass)];
         const double exposures =
             static_cast<double>(aperture[kFirstExposure]) + 1 + aperture[kSecondExposure];
-        for (double n = 1; n <= exposures; ++n) sendCommand(context.link, "PD;");
+        for (double n = 1; n <= exposures; ++n)
+            sendCommand(context.link, "PD;");
         sendCommand(context.link, "PU;");
     } else if (const char* circle = circleFor(kind)) {
         sendCommand(context.link, circle);

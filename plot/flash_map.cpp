@@ -26,7 +26,8 @@ void clearFlashMap(FlashMap& map, Screen& screen) {
     for (int k = 0; k <= 5990; k += 10) {
         moveCursor(screen, 6, 20);
         writeBytes(screen, screenNumber(std::floor(k * 100.0 / 6000)) + "%");
-        for (int row = k; row < k + 10; ++row) map.rows[row].clear();
+        for (int row = k; row < k + 10; ++row)
+            map.rows[row].clear();
     }
     map.rows[6000].clear();
     moveCursor(screen, 6, 20);

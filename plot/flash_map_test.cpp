@@ -16,11 +16,11 @@ TEST(FlashMapTest, PositionsMatchByXAndBandOfFour) {
         float x, y;
         bool matches;
     };
-    for (const Case& c : {Case{300, 402, true}, Case{300, 400, true}, Case{300, 403, true},
-                          Case{300, 404, false}, Case{300, 399, false}, Case{301, 401, false},
-                          Case{300.5f, 401, false}, Case{17272, 24000, true},
-                          Case{17273, 0, false}, Case{-1, 0, false}, Case{0, 24004, false},
-                          Case{5, -1, false}, Case{5, -4, false}}) {
+    for (const Case& c :
+         {Case{300, 402, true}, Case{300, 400, true}, Case{300, 403, true}, Case{300, 404, false},
+          Case{300, 399, false}, Case{301, 401, false}, Case{300.5f, 401, false},
+          Case{17272, 24000, true}, Case{17273, 0, false}, Case{-1, 0, false},
+          Case{0, 24004, false}, Case{5, -1, false}, Case{5, -4, false}}) {
         EXPECT_EQ(isFlashPosition(map, c.x, c.y), c.matches) << c.x << ", " << c.y;
     }
     EXPECT_EQ(map.rows[100].size(), 1u);
@@ -41,7 +41,8 @@ TEST(FlashMapTest, DuplicatesAreKeptAndAClearEmptiesEveryRow) {
     moveCursor(screen, 6, 20);
     writeBytes(screen, "xxxxxxxx");
     clearFlashMap(map, screen);
-    for (const auto& row : map.rows) EXPECT_TRUE(row.empty());
+    for (const auto& row : map.rows)
+        EXPECT_TRUE(row.empty());
     EXPECT_FALSE(isFlashPosition(map, 258, 0));
     EXPECT_FALSE(isFlashPosition(map, 10, 24000));
     // The progress display is erased with six blanks; what lay beyond stays.

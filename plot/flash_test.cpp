@@ -70,7 +70,8 @@ TEST(FlashCountTest, ExposureCountsBelowOneAndFractions) {
         context.settings.apertureTable[5][kSecondExposure] = c.second;
         flashStep(context);
         std::string expected = NORMAL;
-        for (int n = 0; n < c.pens; ++n) expected += "PD;";
+        for (int n = 0; n < c.pens; ++n)
+            expected += "PD;";
         EXPECT_EQ(fixture.takeSent(), expected + "PU;") << c.first << " " << c.second;
     }
 }
@@ -79,10 +80,10 @@ TEST(HolePassTest, MarksEveryFlashWithTheFirstKindSevenAperture) {
     TempFolder folder;
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.gerberFile =
-        openRecordFile(folder.write("holes.gbr", "G54D10*X100Y100D03*X300D03*X-50D02*Y700D03*"
-                                                 "G04 D03*M02*X900Y900D03*"),
-                       "test");
+    context.gerberFile = openRecordFile(folder.write("holes.gbr",
+                                                     "G54D10*X100Y100D03*X300D03*X-50D02*Y700D03*"
+                                                     "G04 D03*M02*X900Y900D03*"),
+                                        "test");
     context.dcodeTable[12] = 7;
     context.dcodeTable[15] = 7;
     context.link.answers = "0,0,0\r\n";
@@ -118,7 +119,8 @@ TEST(LabelTest, DirectionTextAndReset) {
     for (const Case& c : {
              Case{"G56S10HELLO*", 0, "DR 1000, 0;LBHELLO*\x03;DR1,0;"},
              // Without an M word the direction is very nearly horizontal.
-             Case{"G56S10HELLO*", 100, "DR 999.999619250709, .8726387781366733;LBHELLO*\x03;DR1,0;"},
+             Case{"G56S10HELLO*", 100,
+                  "DR 999.999619250709, .8726387781366733;LBHELLO*\x03;DR1,0;"},
              Case{"G58 TITLE*", 0, "DR 1000, 0;LB8 TITLE*\x03;DR1,0;"},
              Case{"G56S10", 0, "DR 1000, 0;LB\x03;DR1,0;"},
              // A byte 3 in the text cannot end the label and smuggle in commands.

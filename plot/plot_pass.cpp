@@ -15,7 +15,9 @@
 
 namespace {
 
-bool present(float value, float absent) { return value != absent; }
+bool present(float value, float absent) {
+    return value != absent;
+}
 
 bool endsFile(const ParsedBlock& block, const std::string& text) {
     return block.m == 0 || block.m == 1 || block.m == 2 || text == kEndMark;
@@ -119,8 +121,7 @@ OperatorAnswer runPlotPass(KpxContext& context) {
         std::string& text = nextBlock(context.reader);
         ParsedBlock block;
         if (!parseBlock(text, block)) {
-            throw FatalError(ErrorCode::kNumberTooLarge, context.gerberFile.name, "",
-                             "plotting");
+            throw FatalError(ErrorCode::kNumberTooLarge, context.gerberFile.name, "", "plotting");
         }
         // A G04 block is a comment: only its flash and its end code act.
         if (block.g != 4) plotBlock(context, text, block);

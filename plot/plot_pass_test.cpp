@@ -83,8 +83,7 @@ TEST(PlotPassTest, TheSameBytesReachAPlotterOnAPseudoTerminal) {
 }
 
 TEST(PlotPassTest, DivisorArcsLabelsAndTheReadersEnd) {
-    PassFixture fixture(
-        "G75*G03*D01*X12345Y-12345I-5J5*M51*G56D11LABEL*D20*X0Y0D03*");
+    PassFixture fixture("G75*G03*D01*X12345Y-12345I-5J5*M51*G56D11LABEL*D20*X0Y0D03*");
     fixture.setOption(kCoordinateDivisor, 10);
     fixture.setOption(kMirror, 2);
     EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kGoOn);

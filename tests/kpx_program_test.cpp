@@ -62,14 +62,13 @@ std::string dcodeFile(const std::vector<std::pair<int, int>>& kinds) {
 }
 
 class KpxProgramTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder.write("kpx.inf", settingsFile());
         folder.write("D_code.01", dcodeFile({{10, 3}, {11, 20}, {12, 7}}));
         folder.write("D_code.02", dcodeFile({{10, 4}, {12, 7}}));
         folder.write("a.gbr", "G54D10*X1000Y1000D02*D01*X2000Y1000*D02*G54D11*X2000Y1000D03*M02*");
-        folder.write("b.gbr",
-                     "G54D10*X10000Y5000D02*D01*X20000Y5000*D02*X15000Y15000D03*M02*");
+        folder.write("b.gbr", "G54D10*X10000Y5000D02*D01*X20000Y5000*D02*X15000Y15000D03*M02*");
     }
 
     // Runs kpx with `keys` against plotter-sim; the bytes the plotter received.
@@ -157,11 +156,11 @@ struct KpxFault {
 
 class KpxFaultTest : public KpxProgramTest, public testing::WithParamInterface<KpxFault> {};
 
-TEST_P(KpxFaultTest, EndsWithAReportAndTheTerminalGivenBack) {
+TEST_P(KpxFaultTest, EndsWithAClearReport) {
     std::filesystem::remove(folder.file("kpx.inf"));
     if (!GetParam().settings.empty()) folder.write("kpx.inf", GetParam().settings);
-    const BinaryRun result = runBinary(kKpx, folder.path, kEscape + "y", {},
-                                       {"KPX_COM1=" + GetParam().device});
+    const BinaryRun result =
+        runBinary(kKpx, folder.path, kEscape + "y", {}, {"KPX_COM1=" + GetParam().device});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.standardError.find("kpx: error "), std::string::npos) << result.standardError;
     EXPECT_NE(result.standardError.find(GetParam().reportPart), std::string::npos)
@@ -171,12 +170,12 @@ TEST_P(KpxFaultTest, EndsWithAReportAndTheTerminalGivenBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KpxFaultTest,
-    testing::Values(
-        KpxFault{"NoSettings", "", "/dev/null", "cannot open \"kpx.inf\": No such file"},
-        KpxFault{"ShortSettings", "1,16000,11000,Title,1,2,3\r\n", "/dev/null",
-                 "too few items in \"kpx.inf\": it holds 7 items, not 137"},
-        KpxFault{"NoDevice", settingsFile(), "/nonexistent/ttyUSB7",
-                 "cannot open \"/nonexistent/ttyUSB7\""}),
+    testing::Values(KpxFault{"NoSettings", "", "/dev/null",
+                             "cannot open \"kpx.inf\": No such file"},
+                    KpxFault{"ShortSettings", "1,16000,11000,Title,1,2,3\r\n", "/dev/null",
+                             "too few items in \"kpx.inf\": it holds 7 items, not 137"},
+                    KpxFault{"NoDevice", settingsFile(), "/nonexistent/ttyUSB7",
+                             "cannot open \"/nonexistent/ttyUSB7\""}),
     [](const testing::TestParamInfo<KpxFault>& info) { return info.param.name; });
 
 TEST_F(KpxProgramTest, APlotterThatNeverAnswersEndsTheRunNamingTheDevice) {
@@ -197,7 +196,8 @@ TEST_F(KpxProgramTest, DroppedBytesAreReportedWithTheFilmToCheck) {
     // the plotter is switched off after the first bytes, every byte after that fails,
     // the plot goes on to its end, and kpx then says so.
     std::string tracks = "D01*";
-    for (int n = 0; n < 3000; ++n) tracks += "X" + std::to_string(n % 1000) + "Y" + std::to_string(n) + "*";
+    for (int n = 0; n < 3000; ++n)
+        tracks += "X" + std::to_string(n % 1000) + "Y" + std::to_string(n) + "*";
     folder.write("c.gbr", tracks + "M02*");
     PtyPlotter plotter;
     std::thread plotterRoom([&] {
@@ -221,9 +221,8 @@ TEST_F(KpxProgramTest, DroppedBytesAreReportedWithTheFilmToCheck) {
 // How often `pattern` matches in `text`.
 std::size_t count(const std::string& text, const std::string& pattern) {
     const std::regex expression(pattern);
-    return static_cast<std::size_t>(
-        std::distance(std::sregex_iterator(text.begin(), text.end(), expression),
-                      std::sregex_iterator()));
+    return static_cast<std::size_t>(std::distance(
+        std::sregex_iterator(text.begin(), text.end(), expression), std::sregex_iterator()));
 }
 
 TEST_F(KpxProgramTest, TheDemoFilmShowsWhatThePlotterReceived) {
@@ -232,14 +231,14 @@ TEST_F(KpxProgramTest, TheDemoFilmShowsWhatThePlotterReceived) {
                                    std::filesystem::copy_options::overwrite_existing);
     }
     // top.gbr in row 1 and the overlay in row 2, both in 0.1 mil (divisor 10).
-    const std::string divisorTen = kRight + kDown + kDown + kDown + kDown + kDown + kDown + kDown +
-                                   "+" + kLeft;
+    const std::string divisorTen =
+        kRight + kDown + kDown + kDown + kDown + kDown + kDown + kDown + "+" + kLeft;
     const std::string keys = kEnter + "top.gbr" + kEnter + divisorTen + kDown + kEnter +
                              "silk.gbr" + kEnter + divisorTen + kEscape + "y";
-    PlotterSim sim(folder,
-                   {"--capture", folder.file("capture.bin"), "--svg", folder.file("film.svg"),
-                    "--once"},
-                   PLOTTER_SIM_PATH);
+    PlotterSim sim(
+        folder,
+        {"--capture", folder.file("capture.bin"), "--svg", folder.file("film.svg"), "--once"},
+        PLOTTER_SIM_PATH);
     run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     ASSERT_EQ(sim.waitForEnd(3000), 0);

@@ -29,7 +29,8 @@ std::string shapeFile(const std::vector<ShapeEntry>& entries) {
         values[(e.dcode - 1) * 3 + 2] = e.shape;
     }
     std::string text;
-    for (const float v : values) text += screenNumber(v) + "\r\n";
+    for (const float v : values)
+        text += screenNumber(v) + "\r\n";
     return text;
 }
 
@@ -45,7 +46,8 @@ std::string formKeys(const std::string& output, const std::vector<std::string>& 
 
 std::string crlf(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     return text;
 }
 
@@ -55,26 +57,39 @@ std::string crlf(const std::vector<std::string>& lines) {
 const std::string kTopLayer = crlf({
     "G04 top copper*",
     "X50Y50D01*",  // from (0, 0), with the aperture the search met last (D11)
-    "G54D10*", "X100Y200D02*", "X300Y200D01*", "Y400*", "D02*", "X-500Y-600*", "D11*",
+    "G54D10*",
+    "X100Y200D02*",
+    "X300Y200D01*",
+    "Y400*",
+    "D02*",
+    "X-500Y-600*",
+    "D11*",
     "X1000D01*",
     "X1000Y1000D03*",  // a track to the flash point, then a flash: no pad on this layer
     "X2000*",          // the flash lifted the pen
-    "G04 D03 in a comment*", "D05*", "D7*", "M02*",
+    "G04 D03 in a comment*",
+    "D05*",
+    "D7*",
+    "M02*",
     "D12*",  // after M02: the search never sees it, the translation does
     "X3000Y3000*",
 });
 const std::string kBottomLayer = crlf({
-    "X500Y600D03*",          // a pad with D12, carried over from the top layer
-    "G04 M is a comment*",   // its M ends the search of this file here
-    "D13*", "X700Y800D03*",  // D13 is not in the list, its shape comes from ktx.inf
+    "X500Y600D03*",         // a pad with D12, carried over from the top layer
+    "G04 M is a comment*",  // its M ends the search of this file here
+    "D13*",
+    "X700Y800D03*",  // D13 is not in the list, its shape comes from ktx.inf
     "X12345Y-12345D01*",
 });
 
 class KtxProgramTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        folder.write("ktx.inf", shapeFile({{10, 8, 8, 1}, {11, 12, 12, 2}, {12, 60, 62, 1},
-                                           {13, 70, 70, 3}, {200, 1.5f, 2.25f, 9}}));
+        folder.write("ktx.inf", shapeFile({{10, 8, 8, 1},
+                                           {11, 12, 12, 2},
+                                           {12, 60, 62, 1},
+                                           {13, 70, 70, 3},
+                                           {200, 1.5f, 2.25f, 9}}));
         folder.write("top.gbr", kTopLayer);
         folder.write("bottom.gbr", kBottomLayer);
     }
@@ -85,33 +100,42 @@ protected:
 };
 
 TEST_F(KtxProgramTest, TranslatesTwoLayersWithDivisorTen) {
-    const BinaryRun run =
-        ktx(formKeys("board.pcb", {"top.gbr", "missing.gbr", "", "", "", "bottom.gbr"}, "10") +
-            "g");
+    const BinaryRun run = ktx(
+        formKeys("board.pcb", {"top.gbr", "missing.gbr", "", "", "", "bottom.gbr"}, "10") + "g");
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(run.standardError, "");
     EXPECT_EQ(folder.read("board.pcb"), crlf({
                                             "PCB FILE 4",
-                                            "FT", " 0 0 5 5 12 1 1",
-                                            "FT", " 10 20 30 20 8 1 1",
-                                            "FT", " 30 20 30 40 8 1 1",
-                                            "FT", "-50-60 100-60 12 1 1",
-                                            "FT", " 100-60 100 100 12 1 1",
-                                            "FP", " 50 60 60 62 1 30 1 13", "0",
-                                            "FP", " 70 80 70 70 3 30 1 13", "0",
-                                            "FT", " 70 80 1235-1234 70 6 1",
+                                            "FT",
+                                            " 0 0 5 5 12 1 1",
+                                            "FT",
+                                            " 10 20 30 20 8 1 1",
+                                            "FT",
+                                            " 30 20 30 40 8 1 1",
+                                            "FT",
+                                            "-50-60 100-60 12 1 1",
+                                            "FT",
+                                            " 100-60 100 100 12 1 1",
+                                            "FP",
+                                            " 50 60 60 62 1 30 1 13",
+                                            "0",
+                                            "FP",
+                                            " 70 80 70 70 3 30 1 13",
+                                            "0",
+                                            "FT",
+                                            " 70 80 1235-1234 70 6 1",
                                         }));
 }
 
 TEST_F(KtxProgramTest, DivisorOneKeepsFileUnitsAndAllSlotsAreRead) {
     folder.write("mid.gbr", "G54D10*X-7Y8D01*X9*D03*");
-    const BinaryRun run = ktx(
-        formKeys("out.pcb", {"", "", "", "", "mid.gbr", "", "", "mid.gbr"}, "1") + "g");
+    const BinaryRun run =
+        ktx(formKeys("out.pcb", {"", "", "", "", "mid.gbr", "", "", "mid.gbr"}, "1") + "g");
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     // The layer number is the slot: 5 and 8; a flash off the pad layer writes nothing.
-    EXPECT_EQ(folder.read("out.pcb"), crlf({"PCB FILE 4", "FT", " 0 0-7 8 8 5 1", "FT",
-                                            "-7 8 9 8 8 5 1", "FT", " 0 0-7 8 8 8 1", "FT",
-                                            "-7 8 9 8 8 8 1"}));
+    EXPECT_EQ(folder.read("out.pcb"),
+              crlf({"PCB FILE 4", "FT", " 0 0-7 8 8 5 1", "FT", "-7 8 9 8 8 5 1", "FT",
+                    " 0 0-7 8 8 8 1", "FT", "-7 8 9 8 8 8 1"}));
 }
 
 TEST_F(KtxProgramTest, AllSlotsEmptyWritesTheHeaderAlone) {
@@ -124,12 +148,13 @@ TEST_F(KtxProgramTest, EditedShapesAreSavedAndUsedAndOthersSurvive) {
     // D10 is listed first; Enter edits it to 12.5 by 30 with shape 4.
     const std::string before = folder.read("ktx.inf");
     folder.write("one.gbr", "G54D10*X100Y100D01*");
-    const BinaryRun run =
-        ktx(formKeys("one.pcb", {"one.gbr"}, "1") + "\r12.5\r30\r4\r" + "g");
+    const BinaryRun run = ktx(formKeys("one.pcb", {"one.gbr"}, "1") + "\r12.5\r30\r4\r" + "g");
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(folder.read("one.pcb"), crlf({"PCB FILE 4", "FT", " 0 0 100 100 12.5 1 1"}));
-    EXPECT_EQ(folder.read("ktx.inf"), shapeFile({{10, 12.5f, 30, 4}, {11, 12, 12, 2},
-                                                 {12, 60, 62, 1}, {13, 70, 70, 3},
+    EXPECT_EQ(folder.read("ktx.inf"), shapeFile({{10, 12.5f, 30, 4},
+                                                 {11, 12, 12, 2},
+                                                 {12, 60, 62, 1},
+                                                 {13, 70, 70, 3},
                                                  {200, 1.5f, 2.25f, 9}}));
     EXPECT_NE(folder.read("ktx.inf"), before);
 }
@@ -137,7 +162,8 @@ TEST_F(KtxProgramTest, EditedShapesAreSavedAndUsedAndOthersSurvive) {
 TEST_F(KtxProgramTest, ShapeFileReadsAnySeparatorsAndIsWrittenInItsOwnForm) {
     // Commas, blanks and bare line ends between items, and items beyond the 747th.
     std::string loose = "1,2 3\n";
-    for (int n = 3; n < 747; ++n) loose += (n % 3 == 0 ? "0, " : n % 3 == 1 ? "0 \n" : "0\r");
+    for (int n = 3; n < 747; ++n)
+        loose += (n % 3 == 0 ? "0, " : n % 3 == 1 ? "0 \n" : "0\r");
     loose += "5,6,7\r\n";
     folder.write("ktx.inf", loose);
     const BinaryRun run = ktx(formKeys("x.pcb", {}, "1") + "g");
@@ -169,7 +195,8 @@ TEST_P(KtxBadInputTest, EndsWithAReportAndDamagesNoFile) {
     folder.write("board.pcb", "an earlier board\r\n");
     std::filesystem::create_directory(folder.file("folder.gbr"));
     std::string binary;
-    for (int n = 0; n < 5000; ++n) binary += static_cast<char>((n * 7919) % 256);
+    for (int n = 0; n < 5000; ++n)
+        binary += static_cast<char>((n * 7919) % 256);
     folder.write("binary.gbr", binary);
     folder.write("huge.gbr", "G54D10*X1E50Y0D01*");
     const std::string shapes = folder.read("ktx.inf");
@@ -192,25 +219,27 @@ TEST_P(KtxBadInputTest, EndsWithAReportAndDamagesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KtxBadInputTest,
-    testing::Values(
-        BadInput{"DivisorZero", formKeys("board.pcb", {"top.gbr"}, "") + "g",
-                 "division by zero \"top.gbr\""},
-        BadInput{"LayerIsADirectory", formKeys("board.pcb", {"folder.gbr"}, "1") + "g",
-                 "cannot open \"folder.gbr\": Is a directory"},
-        BadInput{"OutputFolderMissing", formKeys("none/board.pcb", {"top.gbr"}, "1") + "g",
-                 "cannot open \"none/board.pcb\": No such file or directory"},
-        BadInput{"KeysEndInTheForm", "board.pcb\rtop.gbr\r", "keyboard input ended"},
-        BadInput{"KeysEndAtTheShapeTable", formKeys("board.pcb", {"top.gbr"}, "1"),
-                 "keyboard input ended"},
-        BadInput{"KeysEndWhileEditing", formKeys("board.pcb", {"top.gbr"}, "1") + "\r5\r",
-                 "keyboard input ended"},
-        BadInput{"OverflowInALayer", formKeys("board.pcb", {"huge.gbr"}, "1") + "g",
-                 "number too large in \"huge.gbr\""}),
+    testing::Values(BadInput{"DivisorZero", formKeys("board.pcb", {"top.gbr"}, "") + "g",
+                             "division by zero \"top.gbr\""},
+                    BadInput{"LayerIsADirectory", formKeys("board.pcb", {"folder.gbr"}, "1") + "g",
+                             "cannot open \"folder.gbr\": Is a directory"},
+                    BadInput{"OutputFolderMissing",
+                             formKeys("none/board.pcb", {"top.gbr"}, "1") + "g",
+                             "cannot open \"none/board.pcb\": No such file or directory"},
+                    BadInput{"KeysEndInTheForm", "board.pcb\rtop.gbr\r", "keyboard input ended"},
+                    BadInput{"KeysEndAtTheShapeTable", formKeys("board.pcb", {"top.gbr"}, "1"),
+                             "keyboard input ended"},
+                    BadInput{"KeysEndWhileEditing",
+                             formKeys("board.pcb", {"top.gbr"}, "1") + "\r5\r",
+                             "keyboard input ended"},
+                    BadInput{"OverflowInALayer", formKeys("board.pcb", {"huge.gbr"}, "1") + "g",
+                             "number too large in \"huge.gbr\""}),
     [](const testing::TestParamInfo<BadInput>& info) { return info.param.name; });
 
 TEST_F(KtxProgramTest, ABinaryLayerFileIsReadWithoutHarm) {
     std::string binary;
-    for (int n = 0; n < 200000; ++n) binary += static_cast<char>((n * 7919 + n / 251) % 256);
+    for (int n = 0; n < 200000; ++n)
+        binary += static_cast<char>((n * 7919 + n / 251) % 256);
     folder.write("binary.gbr", binary);
     const BinaryRun run = ktx(formKeys("binary.pcb", {"binary.gbr"}, "1") + "g");
     // Whatever its bytes make of it, the run ends cleanly, or with a report and no file.
@@ -225,7 +254,8 @@ TEST_F(KtxProgramTest, ABinaryLayerFileIsReadWithoutHarm) {
 
 TEST_F(KtxProgramTest, ShapeFileMissingOrShortIsAClearError) {
     std::string shortFile;
-    for (int n = 0; n < 746; ++n) shortFile += " 0 \r\n";
+    for (int n = 0; n < 746; ++n)
+        shortFile += " 0 \r\n";
     struct Case {
         bool present;
         std::string reportPart;

@@ -254,8 +254,8 @@ struct Film {
                          "<g transform=\"matrix(1 0 0 -1 0 11880)\" fill=\"none\" "
                          "stroke=\"#000\" stroke-linecap=\"round\" "
                          "stroke-linejoin=\"round\">\n",
-                         svgNumber((right - left) / 40).c_str(), svgNumber((top - bottom) / 40).c_str(),
-                         view.c_str());
+                         svgNumber((right - left) / 40).c_str(),
+                         svgNumber((top - bottom) / 40).c_str(), view.c_str());
             char buffer[65536];
             for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
                 std::fwrite(buffer, 1, n, svg);

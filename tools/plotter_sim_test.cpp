@@ -187,8 +187,8 @@ TEST(PlotterSimTest, DrawsTheExposedFilm) {
     // The view frames what was exposed, within the film: here from the square at
     // (1000, 1000) to the mirrored track near the film's right edge.
     std::smatch view;
-    ASSERT_TRUE(std::regex_search(film, view,
-                                  std::regex("viewBox=\"([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\"")));
+    ASSERT_TRUE(std::regex_search(
+        film, view, std::regex("viewBox=\"([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)\"")));
     const double left = std::stod(view[1]), top = std::stod(view[2]);
     const double right = left + std::stod(view[3]), bottom = top + std::stod(view[4]);
     EXPECT_GE(left, 0);

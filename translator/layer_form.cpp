@@ -27,7 +27,8 @@ void drawForm(Screen& screen, const TranslatorContext& context) {
         "└────────────────────────────────────┘",
     };
     int row = 2;
-    for (const char* line : frame) writeAt(screen, row++, 4, line);
+    for (const char* line : frame)
+        writeAt(screen, row++, 4, line);
 
     setColours(screen, 15, 1);
     writeAt(screen, 3, 13, "Output PCB Filename");
@@ -41,7 +42,8 @@ void drawForm(Screen& screen, const TranslatorContext& context) {
     }
 
     setColours(screen, 0, 0);
-    for (int shadowRow = 3; shadowRow <= 19; ++shadowRow) writeAt(screen, shadowRow, 42, " ");
+    for (int shadowRow = 3; shadowRow <= 19; ++shadowRow)
+        writeAt(screen, shadowRow, 42, " ");
     writeAt(screen, 19, 5, std::string(37, ' '));
 }
 
@@ -55,7 +57,8 @@ void drawDateFormatBox(Screen& screen) {
     setColours(screen, 15, 1);
     writeAt(screen, 5, 55, "Date Format");
     setColours(screen, 0, 0);
-    for (int row = 5; row <= 9; ++row) writeAt(screen, row, 71, " ");
+    for (int row = 5; row <= 9; ++row)
+        writeAt(screen, row, 71, " ");
     writeAt(screen, 9, 51, std::string(20, ' '));
 }
 

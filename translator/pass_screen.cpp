@@ -54,10 +54,12 @@ void drawPassPanel(Screen& screen, std::string_view title, int titleColumn, int 
     writeAt(screen, 3, 3,
             "│" + std::string(left, ' ') + std::string(title) + std::string(pad - left, ' ') + "│");
     writeAt(screen, 4, 3, "├───────────────────────────┤");
-    for (int row = 5; row < bottom; ++row) writeAt(screen, row, 3, "│                           │");
+    for (int row = 5; row < bottom; ++row)
+        writeAt(screen, row, 3, "│                           │");
     writeAt(screen, bottom, 3, "└───────────────────────────┘");
     setColours(screen, 0, 0);
-    for (int row = 3; row <= bottom + 1; ++row) writeAt(screen, row, 32, " ");
+    for (int row = 3; row <= bottom + 1; ++row)
+        writeAt(screen, row, 32, " ");
     writeAt(screen, bottom + 1, 4, std::string(29, ' '));
     setColours(screen, 15, 3);
     writeAt(screen, 3, titleColumn, title);

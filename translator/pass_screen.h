@@ -21,10 +21,10 @@ void drawPassPanel(Screen& screen, std::string_view title, int titleColumn, int 
 struct PassFigures {
     std::int64_t blockRecord = 1;  // readerRecord when the block in hand was taken
     std::int64_t fileLength = 0;
-    std::optional<float> dcode;    // the aperture selected last in this file
+    std::optional<float> dcode;  // the aperture selected last in this file
     std::optional<std::int64_t> flashCount;
     std::optional<std::int64_t> trackCount;
-    std::optional<float> x, y;     // the point reached
+    std::optional<float> x, y;  // the point reached
 };
 
 // Notes the reader's position at the start of a block; every 64 blocks looks whether

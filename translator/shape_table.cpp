@@ -26,14 +26,20 @@ void writeAt(Screen& screen, int row, int column, std::string_view text) {
 void drawLegend(Screen& screen) {
     setColours(screen, 12, 7);
     const char* const legend[] = {
-        "┌─────────────────────────────────┐", "│           D_code Shap           │",
-        "├────────────────┬────────────────┤", "│  1: Round      │  2: Rectangular│",
-        "│  3: Oct        │  4: Ellipse    │", "│  5: Targe      │  6: Moire      │",
-        "│  7:            │  8:            │", "└────────────────┴────────────────┘",
-        " Press [ESC] to Quit",                 " Press [G] or [g] to Run",
+        "┌─────────────────────────────────┐",
+        "│           D_code Shap           │",
+        "├────────────────┬────────────────┤",
+        "│  1: Round      │  2: Rectangular│",
+        "│  3: Oct        │  4: Ellipse    │",
+        "│  5: Targe      │  6: Moire      │",
+        "│  7:            │  8:            │",
+        "└────────────────┴────────────────┘",
+        " Press [ESC] to Quit",
+        " Press [G] or [g] to Run",
     };
     int row = 13;
-    for (const char* line : legend) writeAt(screen, row++, 44, line);
+    for (const char* line : legend)
+        writeAt(screen, row++, 44, line);
 }
 
 void drawListHead(Screen& screen) {
@@ -46,7 +52,8 @@ void drawListHead(Screen& screen) {
     writeAt(screen, 3, 13, "Assigement D_code");
     writeAt(screen, 4, 6, "Drift :   X-Size   Y-Size    Shap");
     setColours(screen, 0, 0);
-    for (int row = 3; row <= 5; ++row) writeAt(screen, row, 42, " ");
+    for (int row = 3; row <= 5; ++row)
+        writeAt(screen, row, 42, " ");
 }
 
 // The code at `position` and its three values, in the current colours.
@@ -61,7 +68,9 @@ void writeEntry(Screen& screen, const TranslatorContext& context, int position, 
     writeAt(screen, row, 35, screenNumber(shape.shape));
 }
 
-int rowOf(const ListWindow& window, int position) { return 5 + (position - window.listTop + 1); }
+int rowOf(const ListWindow& window, int position) {
+    return 5 + (position - window.listTop + 1);
+}
 
 void drawList(Screen& screen, const TranslatorContext& context, const ListWindow& window) {
     for (int position = window.listTop; position <= window.listBottom; ++position) {

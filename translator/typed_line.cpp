@@ -45,7 +45,7 @@ std::string readTypedLine(Console& console, int row, int column) {
 std::string readTypedText(Console& console, int row, int column) {
     std::string line = readTypedLine(console, row, column);
     line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
-                                                                     : line.find_first_not_of(' '));
+                                                                   : line.find_first_not_of(' '));
     const std::size_t comma = line.find(',');
     if (comma != std::string::npos) line.erase(comma);
     return line;

@@ -80,4 +80,3 @@ struct PlotterSim {
     int outputFd = -1;
     std::string readyLine;
 };
-

@@ -26,9 +26,11 @@ BinaryRun runBinary(const std::string& path, const std::string& folder, const st
         ::dup2(output[1], 1);
         ::dup2(error[1], 2);
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
-        for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+        for (const std::string& entry : environment)
+            ::putenv(const_cast<char*>(entry.c_str()));
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         ::execv(path.c_str(), argv.data());
         ::_exit(127);
