@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,8 @@
 
 BinaryRun runBinary(const std::string& path, const std::string& folder, const std::string& keys,
                     const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment, int timeoutSeconds) {
+                    const std::vector<std::string>& environment, int timeoutSeconds,
+                    const RunLimits& limits) {
     int input[2], output[2], error[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 ||
         ::pipe2(error, O_CLOEXEC) != 0) {
@@ -25,6 +27,15 @@ BinaryRun runBinary(const std::string& path, const std::string& folder, const st
         ::dup2(input[0], 0);
         ::dup2(output[1], 1);
         ::dup2(error[1], 2);
+        if (limits.fileSizeLimit >= 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{static_cast<rlim_t>(limits.fileSizeLimit),
+                              static_cast<rlim_t>(limits.fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        }
+        if (limits.dropRoot && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(125);
+        }
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
         for (const std::string& entry : environment)
             ::putenv(const_cast<char*>(entry.c_str()));

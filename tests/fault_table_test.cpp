@@ -1,0 +1,283 @@
+// The fault table: bad files, bad input and keys that run out, against the real
+// programs. Each row names the fault, the report it must end with (or a clean end),
+// and the files that must be left as they were.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kEscape = "\x1b", kEnter = "\r", kRight = "\x1b[C", kDown = "\x1b[B",
+                  kLeft = "\x1b[D";
+// In kpx's editor: row 1 names the file, its wait at the plotter is turned off.
+std::string kpxOneFile(const std::string& name) {
+    return kEnter + name + kEnter + kRight + kDown + kDown + kDown + kDown + kDown + kEnter + kLeft;
+}
+// ktx's form: output, slot 1, seven empty slots, divisor 1; then [G].
+std::string ktxRun(const std::string& output, const std::string& layer) {
+    return output + "\r" + layer + "\r\r\r\r\r\r\r\r1\rg";
+}
+
+std::string numbers(int count, const std::string& item = "0") {
+    std::string text;
+    for (int n = 0; n < count; ++n)
+        text += item + "\r\n";
+    return text;
+}
+
+std::string binaryBytes(std::size_t size, unsigned seed) {
+    std::string bytes;
+    for (std::size_t n = 0; n < size; ++n) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+std::string kpxSettings(const std::string& title = "Bench") {
+    return "1,16572,11280," + title + "\r\n" + numbers(133);
+}
+
+// The items of a settings text, whatever separates them.
+std::vector<std::string> numbersOf(const std::string& text) {
+    std::vector<std::string> items;
+    std::string item;
+    for (const char c : text + " ") {
+        if (c == ' ' || c == ',' || c == '\r' || c == '\n') {
+            if (!item.empty()) items.push_back(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    return items;
+}
+
+enum class Program { kKpx, kKtx };
+
+struct Fault {
+    const char* name;
+    Program program;
+    std::map<std::string, std::string> files;  // written into the folder first
+    std::string keys;
+    std::string reportPart;  // "": a clean end (status 0)
+    RunLimits limits = {};
+    std::function<void(const TempFolder&)> prepare = nullptr;  // permissions and the like
+};
+
+class FaultTableTest : public testing::TestWithParam<Fault> {};
+
+TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
+    const Fault& fault = GetParam();
+    TempFolder folder;
+    std::filesystem::permissions(folder.path, std::filesystem::perms::all);  // for "nobody"
+    std::map<std::string, std::string> files = fault.files;
+    if (fault.program == Program::kKpx) {
+        files.emplace("kpx.inf", kpxSettings());
+        files.emplace("D_code.01", numbers(249));
+    } else {
+        files.emplace("ktx.inf", numbers(747));
+    }
+    files.emplace("board.pcb", "an earlier board\r\n");
+    for (const auto& [name, bytes] : files) {
+        std::filesystem::create_directories(std::filesystem::path(folder.file(name)).parent_path());
+        folder.write(name, bytes);
+        std::filesystem::permissions(folder.file(name), std::filesystem::perms::owner_all |
+                                                            std::filesystem::perms::group_all |
+                                                            std::filesystem::perms::others_all);
+    }
+    if (fault.prepare) fault.prepare(folder);
+
+    const std::string program = fault.program == Program::kKpx ? KPX_PATH : KTX_PATH;
+    const BinaryRun run =
+        runBinary(program, folder.path, fault.keys, {}, {"KPX_COM1=/dev/null"}, 60, fault.limits);
+    if (fault.reportPart.empty()) {
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError.substr(0, 300);
+        EXPECT_EQ(run.standardError.substr(0, 300), "");
+    } else {
+        EXPECT_EQ(run.exitStatus, 1) << run.standardError;
+        EXPECT_NE(run.standardError.find(fault.reportPart), std::string::npos) << run.standardError;
+        EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1)
+            << run.standardError;
+        // A failed run replaces no file: the earlier board and the settings stay.
+        EXPECT_EQ(folder.read("board.pcb"), "an earlier board\r\n");
+    }
+    // Settings are only read; "ktx.inf" may have been saved at [G], with the same numbers.
+    for (const auto& [name, bytes] : files) {
+        if (!folder.exists(name)) continue;
+        if (name == "ktx.inf") {
+            EXPECT_TRUE(numbersOf(folder.read(name)) == numbersOf(bytes)) << name;
+        } else if (name == "kpx.inf" || name.rfind("D_code", 0) == 0) {
+            EXPECT_TRUE(folder.read(name) == bytes) << name;
+        }
+    }
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) {
+        EXPECT_EQ(entry.path().filename().string().rfind('.', 0), std::string::npos)
+            << entry.path();
+    }
+}
+
+void noPermission(const TempFolder& folder, const std::string& name) {
+    std::filesystem::permissions(folder.file(name), std::filesystem::perms::none);
+}
+
+const std::string kTracks = [] {
+    std::string text = "G54D10*D01*";
+    for (int n = 0; n < 400; ++n)
+        text += "X" + std::to_string(n) + "Y" + std::to_string(n) + "*";
+    return text;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FaultTableTest,
+    testing::Values(
+        // ktx's settings.
+        Fault{"KtxSettingsEmpty",
+              Program::kKtx,
+              {{"ktx.inf", ""}},
+              ktxRun("board.pcb", ""),
+              "too few items in \"ktx.inf\": it holds 0 numbers"},
+        Fault{"KtxSettingsBinary",
+              Program::kKtx,
+              {{"ktx.inf", binaryBytes(5000, 7)}},
+              ktxRun("board.pcb", ""),
+              "\"ktx.inf\""},
+        Fault{"KtxSettingsHuge",
+              Program::kKtx,
+              {{"ktx.inf", numbers(4) + "1E40\r\n" + numbers(742)}},
+              ktxRun("board.pcb", ""),
+              "number too large in \"ktx.inf\": item 5"},
+        // Layer files.
+        Fault{"LayerAllZeros",
+              Program::kKtx,
+              {{"zero.gbr", std::string(100000, '\0')}},
+              ktxRun("new.pcb", "zero.gbr"),
+              ""},
+        Fault{"LayerOneHugeBlock",
+              Program::kKtx,
+              {{"huge.gbr", "G54D10*D01*X1" + std::string(5 << 20, '1') + "*X5*"}},
+              ktxRun("new.pcb", "huge.gbr"),
+              ""},
+        // Noise is read as blocks like any other bytes; this noise holds no number too
+        // large, so the run ends cleanly.
+        Fault{"LayerBinary",
+              Program::kKtx,
+              {{"noise.gbr", binaryBytes(300000, 3)}},
+              ktxRun("new.pcb", "noise.gbr"),
+              ""},
+        Fault{"LayerUnreadable",
+              Program::kKtx,
+              {{"secret.gbr", kTracks}},
+              ktxRun("board.pcb", "secret.gbr"),
+              "cannot open \"secret.gbr\": Permission denied",
+              RunLimits{true, -1},
+              [](const TempFolder& folder) { noPermission(folder, "secret.gbr"); }},
+        // The PCB file cannot be written.
+        Fault{"OutputFolderReadOnly",
+              Program::kKtx,
+              {{"top.gbr", kTracks}, {"out/x", ""}},
+              ktxRun("out/board.pcb", "top.gbr"),
+              "cannot open \"out/board.pcb\": Permission denied",
+              RunLimits{true, -1},
+              [](const TempFolder& folder) {
+                  std::filesystem::permissions(folder.file("out"),
+                                               std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_exec |
+                                                   std::filesystem::perms::others_read |
+                                                   std::filesystem::perms::others_exec);
+              }},
+        Fault{"OutputDiskFull",
+              Program::kKtx,
+              {{"top.gbr", kTracks}},
+              ktxRun("board.pcb", "top.gbr"),
+              "cannot write \"board.pcb\": File too large",
+              RunLimits{false, 4096}},
+        // kpx's settings and D-code files.
+        Fault{"KpxSettingsEmpty",
+              Program::kKpx,
+              {{"kpx.inf", ""}},
+              kEscape + "y",
+              "too few items in \"kpx.inf\": it holds 0 items"},
+        Fault{"KpxSettingsBinary",
+              Program::kKpx,
+              {{"kpx.inf", binaryBytes(3000, 11)}},
+              kEscape + "y",
+              "\"kpx.inf\""},
+        Fault{"KpxSettingsHuge",
+              Program::kKpx,
+              {{"kpx.inf", "1,1E40,11280,Bench\r\n" + numbers(133)}},
+              kEscape + "y",
+              "number too large in \"kpx.inf\": item 2"},
+        // A title past 255 characters is cut there; its rest is read as the next item.
+        Fault{"KpxLongTitle",
+              Program::kKpx,
+              {{"kpx.inf", kpxSettings(std::string(300, 'T'))}},
+              kEscape + "y",
+              ""},
+        Fault{"DcodeFileMissing",
+              Program::kKpx,
+              {{"a.gbr", kTracks}},
+              kpxOneFile("a.gbr") + kEscape + "y",
+              "cannot open \"D_code.01\"",
+              RunLimits{},
+              [](const TempFolder& folder) { std::filesystem::remove(folder.file("D_code.01")); }},
+        Fault{"DcodeFileShort",
+              Program::kKpx,
+              {{"a.gbr", kTracks}, {"D_code.01", numbers(248)}},
+              kpxOneFile("a.gbr") + kEscape + "y",
+              "too few items in \"D_code.01\": it holds 248 numbers"},
+        Fault{"DcodeFileBinary",
+              Program::kKpx,
+              {{"a.gbr", kTracks}, {"D_code.01", binaryBytes(4000, 5)}},
+              kpxOneFile("a.gbr") + kEscape + "y",
+              "\"D_code.01\""},
+        Fault{"DcodeFileHuge",
+              Program::kKpx,
+              {{"a.gbr", kTracks}, {"D_code.01", "1E40\r\n" + numbers(248)}},
+              kpxOneFile("a.gbr") + kEscape + "y",
+              "number too large in \"D_code.01\""},
+        // Gerber files that are no Gerber files are read without harm.
+        Fault{"GerberAllZeros",
+              Program::kKpx,
+              {{"zero.gbr", std::string(100000, '\0')}},
+              kpxOneFile("zero.gbr") + kEscape + "y",
+              ""},
+        Fault{"GerberOneHugeBlock",
+              Program::kKpx,
+              {{"huge.gbr", "D01*X1" + std::string(5 << 20, '1') + "Y5*"}},
+              kpxOneFile("huge.gbr") + kEscape + "y",
+              ""}),
+    [](const testing::TestParamInfo<Fault>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    KeysThatRunOut, FaultTableTest,
+    testing::Values(
+        Fault{"KpxListMode", Program::kKpx, {}, "", "keyboard input ended"},
+        Fault{"KpxNameEntry", Program::kKpx, {}, kEnter + "a.g", "keyboard input ended"},
+        Fault{"KpxFileNotFound",
+              Program::kKpx,
+              {},
+              kEnter + "none.gbr" + kEnter,
+              "keyboard input ended"},
+        Fault{"KpxOptionMode", Program::kKpx, {}, kRight + "+", "keyboard input ended"},
+        Fault{"KpxVerifyQuestion", Program::kKpx, {}, kEscape, "keyboard input ended"},
+        Fault{"KpxExitQuestion",
+              Program::kKpx,
+              {{"a.gbr", kTracks + "D02*X0Y0*M02*"}},
+              kpxOneFile("a.gbr") + kEscape + "y" + kEscape,
+              "keyboard input ended"},
+        Fault{"KtxOutputName", Program::kKtx, {}, "board", "keyboard input ended"},
+        Fault{"KtxDivisor", Program::kKtx, {}, "b.pcb\r\r\r\r\r\r\r\r\r1", "keyboard input ended"}),
+    [](const testing::TestParamInfo<Fault>& info) { return info.param.name; });
+
+}  // namespace
