@@ -10,20 +10,9 @@
 #include "driver/title_box.h"
 #include "platform/error_report.h"
 #include "tests/support/key_pipe.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
-
-// Every cell of `length` from (row, column) has these colours.
-void expectColours(const Screen& screen, int row, int column, int length, int foreground,
-                   int background) {
-    for (int c = column; c < column + length; ++c) {
-        const Cell cell = cellAt(screen, row, c);
-        EXPECT_EQ(cell.foreground, foreground) << "row " << row << " column " << c;
-        EXPECT_EQ(cell.background, background) << "row " << row << " column " << c;
-    }
-}
-
-const Cell kShadow{' ', 0, 0};
 
 // The keys of the whole form: the PCB name, the eight layer names, the divisor.
 std::string formKeys(const std::string& output, const std::vector<std::string>& slots,

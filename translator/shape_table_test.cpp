@@ -14,6 +14,7 @@
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "tests/support/key_pipe.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -56,18 +57,6 @@ std::string dcodeText(int dcode) {
     std::snprintf(text, sizeof text, "D%03d", dcode);
     return text;
 }
-
-// Every cell of `length` from (row, column) has these colours.
-void expectColours(const Screen& screen, int row, int column, int length, int foreground,
-                   int background) {
-    for (int c = column; c < column + length; ++c) {
-        const Cell cell = cellAt(screen, row, c);
-        EXPECT_EQ(cell.foreground, foreground) << "row " << row << " column " << c;
-        EXPECT_EQ(cell.background, background) << "row " << row << " column " << c;
-    }
-}
-
-const Cell kShadow{' ', 0, 0};
 
 // The shape table runs in the board's folder, where "ktx.inf" lives.
 class ShapeTableTest : public testing::Test {

@@ -10,6 +10,7 @@
 
 #include "driver/title_box.h"
 #include "tests/support/key_pipe.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/temp_folder.h"
 #include "translator/aperture_search.h"
 #include "translator/layer_form.h"
@@ -17,17 +18,6 @@
 
 namespace {
 
-// Every cell of `length` from (row, column) has these colours.
-void expectColours(const Screen& screen, int row, int column, int length, int foreground,
-                   int background) {
-    for (int c = column; c < column + length; ++c) {
-        const Cell cell = cellAt(screen, row, c);
-        EXPECT_EQ(cell.foreground, foreground) << "row " << row << " column " << c;
-        EXPECT_EQ(cell.background, background) << "row " << row << " column " << c;
-    }
-}
-
-const Cell kShadow{' ', 0, 0};
 const Cell kTitleBoxInside{' ', 1, 7};
 
 // `blocks` followed by blanks up to `length` bytes: the blanks after the last "*"
