@@ -196,6 +196,20 @@ INSTANTIATE_TEST_SUITE_P(
                                                    std::filesystem::perms::others_read |
                                                    std::filesystem::perms::others_exec);
               }},
+        // [G] saves "ktx.inf" first; a folder that cannot take its replacement keeps it.
+        Fault{"KtxSettingsFolderReadOnly",
+              Program::kKtx,
+              {{"top.gbr", kTracks}},
+              ktxRun("board.pcb", "top.gbr"),
+              "cannot open \"ktx.inf\": Permission denied",
+              RunLimits{true, -1},
+              [](const TempFolder& folder) {
+                  std::filesystem::permissions(folder.path,
+                                               std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_exec |
+                                                   std::filesystem::perms::others_read |
+                                                   std::filesystem::perms::others_exec);
+              }},
         Fault{"OutputDiskFull",
               Program::kKtx,
               {{"top.gbr", kTracks}},

@@ -174,6 +174,22 @@ TEST_F(KtxProgramTest, ShapeFileReadsAnySeparatorsAndIsWrittenInItsOwnForm) {
     EXPECT_EQ(saved.substr(0, 15), " 1 \r\n 2 \r\n 3 \r\n");
 }
 
+TEST_F(KtxProgramTest, AShapeFileThatIsALinkStaysALink) {
+    // The boards of a plot room share one "ktx.inf" through links.
+    std::filesystem::create_directory(folder.file("shared"));
+    std::filesystem::rename(folder.file("ktx.inf"), folder.file("shared/ktx.inf"));
+    std::filesystem::create_symlink("shared/ktx.inf", folder.file("ktx.inf"));
+    folder.write("one.gbr", "G54D10*X100Y100D01*");
+    const BinaryRun run = ktx(formKeys("one.pcb", {"one.gbr"}, "1") + "\r7\r7\r1\r" + "g");
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("ktx.inf")));
+    EXPECT_EQ(folder.read("shared/ktx.inf"), shapeFile({{10, 7, 7, 1},
+                                                        {11, 12, 12, 2},
+                                                        {12, 60, 62, 1},
+                                                        {13, 70, 70, 3},
+                                                        {200, 1.5f, 2.25f, 9}}));
+}
+
 TEST_F(KtxProgramTest, EscapeAtTheShapeTableChangesNoFile) {
     folder.write("board.pcb", "an earlier board\r\n");
     const std::string shapes = folder.read("ktx.inf");
