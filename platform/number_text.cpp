@@ -1,5 +1,6 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -41,27 +42,29 @@ std::string exponentForm(const std::string& digits, int exponent) {
 
 }  // namespace
 
-void appendNumberText(std::string& text, double value) {
+char* writeNumberText(char* out, double value) {
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
         // The common case (positions, counters, codes) on a pass's hot path.
-        char digits[24];
-        digits[0] = value < 0 ? '-' : ' ';
-        const auto end =
-            std::to_chars(digits + 1, digits + sizeof digits, static_cast<std::int64_t>(magnitude));
-        text.append(digits, end.ptr);
-        return;
+        *out = value < 0 ? '-' : ' ';
+        return std::to_chars(out + 1, out + kNumberTextRoom, static_cast<std::int64_t>(magnitude))
+            .ptr;
     }
-    text += numberText(value);
+    const std::string text = numberText(value);
+    return std::copy(text.begin(), text.end(), out);
+}
+
+void appendNumberText(std::string& text, double value) {
+    char digits[kNumberTextRoom];
+    text.append(digits, writeNumberText(digits, value));
 }
 
 std::string numberText(double value) {
     const std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
-        std::string text;
-        appendNumberText(text, value);
-        return text;
+        char digits[kNumberTextRoom];
+        return std::string(digits, writeNumberText(digits, value));
     }
     // Callers stop on an overflow before a number is written; this only keeps a
     // slip visible instead of undefined.

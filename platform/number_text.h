@@ -22,5 +22,10 @@ std::string numberText(double value);
 // every number.
 void appendNumberText(std::string& text, double value);
 
+// The same, written at `out`, which has room for kNumberTextRoom characters; gives the
+// end of what was written. Whole numbers, the bulk of a pass's output, take no string.
+inline constexpr int kNumberTextRoom = 48;
+char* writeNumberText(char* out, double value);
+
 // The form shown on the screen or written alone on a line: one trailing blank.
 std::string screenNumber(double value);

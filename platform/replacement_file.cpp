@@ -117,11 +117,12 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
 
 void writeLine(ReplacementFile& file, std::string_view text) {
     file.pending.append(text);
-    endLine(file);
+    file.pending.append("\r\n");
+    if (file.pending.size() >= kWriteChunk) writeAll(file);
 }
 
-void endLine(ReplacementFile& file) {
-    file.pending.append("\r\n");
+void writeLines(ReplacementFile& file, std::string_view lines) {
+    file.pending.append(lines);
     if (file.pending.size() >= kWriteChunk) writeAll(file);
 }
 

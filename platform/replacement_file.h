@@ -31,9 +31,8 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
 // Adds `text` and CR LF. Throws FatalError (kCannotWrite) when the writing fails.
 void writeLine(ReplacementFile& file, std::string_view text);
 
-// For lines built a piece at a time: append the line's text to file.pending, then call
-// endLine, which adds CR LF and writes out when enough is pending.
-void endLine(ReplacementFile& file);
+// Adds `lines`, text that carries its own CR LF line ends. Throws as writeLine does.
+void writeLines(ReplacementFile& file, std::string_view lines);
 
 // Writes what is pending, syncs, and renames the file over the target. Throws
 // FatalError (kCannotWrite) on failure, after removing the temporary.

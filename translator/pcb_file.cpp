@@ -1,6 +1,8 @@
 #include "translator/pcb_file.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "gerber/coordinates.h"
 #include "gerber/gerber_reader.h"
@@ -27,26 +29,27 @@ void drawTranslatingPanel(Screen& screen) {
     }
 }
 
-// The record lines are built in the output's own buffer, a number at a time.
+// A record is built in one buffer, a number at a time, and goes out in one piece.
+template <std::size_t kNumbers>
+void writeRecord(ReplacementFile& output, std::string_view head, const float (&values)[kNumbers],
+                 std::string_view tail) {
+    char record[16 + kNumbers * kNumberTextRoom + 16];
+    char* end = std::copy(head.begin(), head.end(), record);
+    for (const float value : values)
+        end = writeNumberText(end, value);
+    end = std::copy(tail.begin(), tail.end(), end);
+    writeLines(output, std::string_view(record, static_cast<std::size_t>(end - record)));
+}
+
 void writeTrackRecord(ReplacementFile& output, float startX, float startY, float endX, float endY,
                       float width, int layer) {
-    writeLine(output, "FT");
-    for (const float value : {startX, startY, endX, endY, width}) {
-        appendNumberText(output.pending, value);
-    }
-    appendNumberText(output.pending, layer);
-    output.pending += " 1";
-    endLine(output);
+    const float values[] = {startX, startY, endX, endY, width, static_cast<float>(layer)};
+    writeRecord(output, "FT\r\n", values, " 1\r\n");
 }
 
 void writePadRecord(ReplacementFile& output, float x, float y, const DcodeShape& shape) {
-    writeLine(output, "FP");
-    for (const float value : {x, y, shape.xSize, shape.ySize, shape.shape}) {
-        appendNumberText(output.pending, value);
-    }
-    output.pending += " 30 1 13";
-    endLine(output);
-    writeLine(output, "0");
+    const float values[] = {x, y, shape.xSize, shape.ySize, shape.shape};
+    writeRecord(output, "FP\r\n", values, " 30 1 13\r\n0\r\n");
 }
 
 void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
