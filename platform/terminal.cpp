@@ -30,6 +30,9 @@ constexpr char kLeaveSequence[] =
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+void restoreAndEnd(int signalNumber);
+void stopAndTakeBack(int signalNumber);
+
 // What the signal handlers must reach to give the terminal back: the one piece of
 // program-wide mutable state. The flags are raised before a mode is entered and
 // lowered only after it was left, so a signal at any moment restores what may be set.
@@ -37,6 +40,7 @@ struct SavedTerminal {
     int outputFd = -1;
     int keyboardFd = -1;
     termios keyboardModes{};  // as the keyboard was before raw mode
+    termios rawModes{};       // raw mode, entered again after a stop
     volatile sig_atomic_t drawing = 0;
     volatile sig_atomic_t keyboardRaw = 0;
     volatile sig_atomic_t resizeReported = 0;  // read and cleared by resizePending()
@@ -85,11 +89,17 @@ void writeOrThrow(int fd, const std::string& bytes, const char* step) {
     }
 }
 
+// Leaves the alternate screen and gives the keyboard its modes back, for whatever
+// may be set; only calls that a signal handler may make.
+void giveBack() {
+    if (saved.drawing) writeFully(saved.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
+    if (saved.keyboardRaw) ::tcsetattr(saved.keyboardFd, TCSANOW, &saved.keyboardModes);
+}
+
 // SIGINT, SIGTERM, SIGHUP: the terminal back as it was, then the end the signal
 // means, so the shell sees the program ended by that signal.
 void restoreAndEnd(int signalNumber) {
-    if (saved.drawing) writeFully(saved.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
-    if (saved.keyboardRaw) ::tcsetattr(saved.keyboardFd, TCSANOW, &saved.keyboardModes);
+    giveBack();
     struct sigaction ending {};
     ending.sa_handler = SIG_DFL;
     sigemptyset(&ending.sa_mask);
@@ -97,6 +107,65 @@ void restoreAndEnd(int signalNumber) {
     // The signal is blocked while this handler runs; it ends the program on return.
     ::raise(signalNumber);
 }
+
+void installStopHandler() {
+    struct sigaction stop {};
+    stop.sa_handler = stopAndTakeBack;
+    // SA_RESTART: reads and writes cut by the stop go on by themselves; a wait for a
+    // key in poll() still wakes, so the screen is drawn again without a key.
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(SIGTSTP, &stop, nullptr);
+}
+
+// Ctrl-Z: the operator's shell gets its screen and line modes back before the
+// program stops, and the program takes the terminal again when the operator brings
+// it back (fg). The screen is drawn whole at the next flush, since the shell has
+// written over it and the window may have been resized meanwhile, unseen by us.
+// SIGINT, SIGTERM and SIGHUP are not held off here: one that comes while stopped
+// ends the program as soon as it goes on, with the terminal given back again.
+void stopAndTakeBack(int) {
+    const int savedErrno = errno;
+    giveBack();
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGTSTP, &standard, nullptr);
+    ::raise(SIGTSTP);  // pending: SIGTSTP is blocked while this handler runs
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigset_t before;
+    // The program stops here, inside this call, until SIGCONT. Where no shell could
+    // ever continue it (an orphaned process group) the system drops the stop, and
+    // the program takes its terminal straight back.
+    ::sigprocmask(SIG_UNBLOCK, &stop, &before);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    installStopHandler();
+    if (saved.keyboardRaw) ::tcsetattr(saved.keyboardFd, TCSANOW, &saved.rawModes);
+    if (saved.drawing) writeFully(saved.outputFd, kEnterSequence, sizeof kEnterSequence - 1);
+    saved.resizeReported = 1;
+    saved.redrawNeeded = 1;
+    errno = savedErrno;
+}
+
+// Holds Ctrl-Z off for a step that must not be cut: a frame half sent when the shell
+// takes the screen would leave the tail of an escape sequence on the shell's screen,
+// and a stop between entering or leaving a mode and noting it would leave the
+// terminal in the wrong one. A Ctrl-Z meanwhile acts when the step is done.
+struct StopHeldOff {
+    StopHeldOff() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        ::sigprocmask(SIG_BLOCK, &stop, &before);
+    }
+    ~StopHeldOff() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+    StopHeldOff(const StopHeldOff&) = delete;
+    StopHeldOff& operator=(const StopHeldOff&) = delete;
+
+    sigset_t before{};
+};
 
 void noteResize(int) {
     saved.resizeReported = 1;
@@ -115,12 +184,21 @@ void installHandlers(bool drawing) {
     sigemptyset(&ending.sa_mask);
     for (const int signalNumber : kEndingSignals)
         sigaddset(&ending.sa_mask, signalNumber);
+    // A Ctrl-Z while the terminal is being given back for good would take it again.
+    sigaddset(&ending.sa_mask, SIGTSTP);
     for (const int signalNumber : kEndingSignals) {
         struct sigaction previous {};
         ::sigaction(signalNumber, nullptr, &previous);
         // A signal the program was started to ignore (nohup) stays ignored.
         if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
         ::sigaction(signalNumber, &ending, nullptr);
+    }
+    // Ctrl-Z arrives as SIGTSTP (ISIG stays on in raw mode). A shell without job
+    // control starts the program with it ignored, and then it stays so.
+    struct sigaction previousStop {};
+    ::sigaction(SIGTSTP, nullptr, &previousStop);
+    if ((previousStop.sa_flags & SA_SIGINFO) != 0 || previousStop.sa_handler != SIG_IGN) {
+        installStopHandler();
     }
     if (drawing) {
         // No SA_RESTART: a wait for a key in poll() wakes, and the caller redraws.
@@ -138,6 +216,7 @@ void removeHandlers() {
     for (const int signalNumber : kEndingSignals) {
         if (handledBy(signalNumber, restoreAndEnd)) ::sigaction(signalNumber, &standard, nullptr);
     }
+    if (handledBy(SIGTSTP, stopAndTakeBack)) ::sigaction(SIGTSTP, &standard, nullptr);
     if (handledBy(SIGWINCH, noteResize)) ::sigaction(SIGWINCH, &standard, nullptr);
 }
 
@@ -232,6 +311,7 @@ void startTerminal(Terminal& terminal, int outputFd, int keyboardFd) {
     }
     if (!drawing && !rawKeyboard) return;
 
+    const StopHeldOff heldOff;
     saved.outputFd = outputFd;
     saved.keyboardFd = keyboardFd;
     saved.keyboardModes = keyboardModes;
@@ -245,6 +325,7 @@ void startTerminal(Terminal& terminal, int outputFd, int keyboardFd) {
         raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
+        saved.rawModes = raw;
         saved.keyboardRaw = 1;
         // TCSANOW: keys typed ahead (or a pipe of them) are kept, not flushed.
         if (::tcsetattr(keyboardFd, TCSANOW, &raw) != 0) {
@@ -273,6 +354,9 @@ void startTerminal(Terminal& terminal, int outputFd, int keyboardFd) {
 
 void flushScreen(Terminal& terminal, const Screen& screen) {
     if (!terminal.drawing) return;
+    // From the look at the redraw flag to the last byte sent: a stop in between
+    // would have its redraw taken for done.
+    const StopHeldOff heldOff;
     terminal.lastFlush = std::chrono::steady_clock::now();
 
     // A terminal that cannot tell its size is taken to fit.
@@ -353,7 +437,9 @@ bool resizePending() {
 
 void restoreTerminal(Terminal& terminal) {
     // Best effort and never throwing: this runs on the way out, often after this very
-    // terminal has failed.
+    // terminal has failed. A Ctrl-Z meanwhile stops the program once the terminal is
+    // given back, as any program's would.
+    const StopHeldOff heldOff;
     if (terminal.drawing) {
         writeFully(terminal.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
         terminal.drawing = false;

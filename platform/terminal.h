@@ -12,7 +12,14 @@
 //
 // When the keyboard is a terminal it is put in raw mode: no echo, no line buffering,
 // CR arrives as CR, Ctrl-C still interrupts. SIGINT, SIGTERM and SIGHUP restore the
-// terminal and then end the program as the signal would.
+// terminal and then end the program as the signal would, whether it waits for a key
+// or is in the middle of a pass.
+//
+// Ctrl-Z (SIGTSTP) gives the terminal back as at the end and then stops the program;
+// when the shell continues it (fg), raw mode and the alternate screen come back and
+// the next flush draws the whole screen. A wait for a key wakes for that, so the
+// screen comes back without a key. A frame is never cut by the stop: Ctrl-Z waits
+// until the flush in progress has gone out.
 #pragma once
 
 #include <chrono>
@@ -34,7 +41,8 @@ struct Terminal {
 };
 
 // Starts drawing on `outputFd` and raw mode on `keyboardFd`, each when it is a
-// terminal, and installs the signal handlers that restore them.
+// terminal, and installs the signal handlers that restore them (and, for Ctrl-Z,
+// take them again).
 void startTerminal(Terminal& terminal, int outputFd, int keyboardFd);
 
 // Sends what changed in `screen` since the last flush (everything after a resize).
@@ -48,7 +56,8 @@ void flushIfDue(Terminal& terminal, const Screen& screen);
 // its figures apart from the screen writes them into the screen only then.
 bool flushDue(const Terminal& terminal);
 
-// True once after the terminal was resized (the caller then flushes to redraw).
+// True once after the terminal was resized, or taken back after a stop (the caller
+// then flushes to redraw).
 bool resizePending();
 
 // Leaves the alternate screen, shows the cursor and restores the keyboard's modes.

@@ -151,8 +151,7 @@ struct PtyProgram {
     // Reads the terminal until `text` shows at (row, column).
     bool waitForText(int row, int column, std::string_view text,
                      std::chrono::milliseconds patience = kPatience) {
-        return waitUntil(
-            [&] { return shows(row, column, text); }, patience);
+        return waitUntil([&] { return shows(row, column, text); }, patience);
     }
 
     bool shows(int row, int column, std::string_view text) const {
@@ -196,14 +195,14 @@ struct PtyProgram {
 
     int master = -1;
     int slave = -1;
-    int reports = -1;     // the shell's reports: the program's pid, then its states
-    pid_t shell = -1;     // the stand-in shell
-    pid_t program = -1;   // the program, also its process group
+    int reports = -1;    // the shell's reports: the program's pid, then its states
+    pid_t shell = -1;    // the stand-in shell
+    pid_t program = -1;  // the program, also its process group
     bool ended = false;
     int endStatus = -1;
-    termios before{};     // the terminal's modes before the run
-    VtScreen vt;          // what the terminal shows; a test may clear it (vt = {})
-    std::string output;   // every byte the terminal got
+    termios before{};    // the terminal's modes before the run
+    VtScreen vt;         // what the terminal shows; a test may clear it (vt = {})
+    std::string output;  // every byte the terminal got
 
   private:
     // The stand-in shell, in the forked child: a session of its own on the terminal,

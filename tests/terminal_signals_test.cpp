@@ -1,0 +1,344 @@
+// The terminal as the operator gets it back: the real kpx and ktx on a pseudo
+// terminal, ended by signals at a prompt and in the middle of a plot, stopped with
+// Ctrl-Z and brought back with fg, resized while a plot runs, and started on a
+// window too small for their screen.
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/support/pty_plotter.h"
+#include "tests/support/pty_program.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/vt_screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Keys as a terminal sends them.
+const std::string kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";
+const std::string kEnter = "\r", kEscape = "\x1b";
+constexpr char kCtrlC = '\x03';
+constexpr char kCtrlZ = '\x1a';
+
+// A plotter that takes the film's bytes at the pace the test sets. plotter-sim takes
+// them as fast as the line carries them, and a plot of a long file is over in a tenth
+// of a second; this one takes at most 1 kB every 5 ms, so a plot of 100000 tracks lasts
+// far longer than a test acts on kpx, until fullSpeed() lets it run to its end. It
+// answers the position question that comes before each aperture change.
+struct PacedPlotter {
+    PacedPlotter() : room([this] { serve(); }) {}
+    ~PacedPlotter() {
+        leaving = true;
+        room.join();
+    }
+    PacedPlotter(const PacedPlotter&) = delete;
+    PacedPlotter& operator=(const PacedPlotter&) = delete;
+
+    void fullSpeed() { fast = true; }
+
+    void serve() {
+        std::string tail;  // the end of the last read, where a question may have begun
+        while (!leaving) {
+            const std::string got = line.read(fast ? 65536 : 1024, 10);
+            received += got.size();
+            tail += got;
+            for (std::size_t at = tail.find("OC;"); at != std::string::npos;
+                 at = tail.find("OC;", at + 3)) {
+                try {
+                    line.answer("0,0,0\r\n");
+                } catch (const std::exception&) {
+                    return;  // kpx has gone; no one listens any more
+                }
+            }
+            tail.erase(0, tail.size() > 2 ? tail.size() - 2 : 0);
+            if (!fast) std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    PtyPlotter line;
+    std::atomic<bool> fast{false};
+    std::atomic<bool> leaving{false};
+    std::atomic<std::size_t> received{0};
+    std::thread room;  // last: it starts once everything it uses is there
+};
+
+// A plot file of 100000 tracks with one aperture.
+std::string longPlotFile() {
+    std::string text = "G54D10*X0Y0D02*";
+    text.reserve(1300000);
+    for (int n = 0; n < 100000; ++n) {
+        text += "X" + std::to_string(n % 1000) + "Y" + std::to_string(n % 777) + "D01*";
+    }
+    return text + "M02*";
+}
+
+void copyDemoFiles(const TempFolder& folder, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        std::filesystem::copy_file(std::string(DEMO_FOLDER) + "/" + name, folder.file(name));
+    }
+}
+
+testing::AssertionResult sameModes(const termios& after, const termios& before) {
+    if (after.c_iflag == before.c_iflag && after.c_oflag == before.c_oflag &&
+        after.c_cflag == before.c_cflag && after.c_lflag == before.c_lflag &&
+        std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc) == 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure()
+           << std::hex << "modes differ: iflag " << after.c_iflag << " (was " << before.c_iflag
+           << "), oflag " << after.c_oflag << " (was " << before.c_oflag << "), cflag "
+           << after.c_cflag << " (was " << before.c_cflag << "), lflag " << after.c_lflag
+           << " (was " << before.c_lflag << ")";
+}
+
+// The shell's screen is back, with its cursor, and the line as the shell left it.
+testing::AssertionResult givenBack(const PtyProgram& run) {
+    if (run.vt.alternateScreen)
+        return testing::AssertionFailure() << "still on the alternate screen";
+    if (!run.vt.cursorVisible) return testing::AssertionFailure() << "the cursor is still hidden";
+    return sameModes(run.slaveModes(), run.before);
+}
+
+// The modes the programs keep while they run: keys one by one, unechoed, Ctrl-C live.
+bool rawMode(const termios& modes) {
+    return (modes.c_lflag & (ECHO | ICANON)) == 0 && (modes.c_lflag & ISIG) != 0 &&
+           modes.c_cc[VMIN] == 1;
+}
+
+std::string describeStatus(int status) {
+    if (status == -1) return "no change in time";
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return std::string("ended by ") + strsignal(WTERMSIG(status));
+    if (WIFSTOPPED(status)) return std::string("stopped by ") + strsignal(WSTOPSIG(status));
+    if (WIFCONTINUED(status)) return "continued";
+    return "status " + std::to_string(status);
+}
+
+// What the screen shows, row by row, for a failure message.
+std::string screenText(const VtScreen& vt) {
+    std::string text;
+    for (int row = 1; row <= kVtRows; ++row)
+        text += "\n|" + vtTextAt(vt, row, 1, kVtColumns) + "|";
+    return text;
+}
+
+enum class Stage { kKtxForm, kKpxPlot };
+
+class TerminalSignalsTest : public testing::Test {
+  protected:
+    std::unique_ptr<PtyProgram> start(const std::string& path,
+                                      const std::vector<std::string>& environment = {},
+                                      unsigned short rows = 25, unsigned short columns = 80) {
+        return std::make_unique<PtyProgram>(
+            PtyProgramSetup{path, folder.path, environment, rows, columns});
+    }
+
+    // ktx waiting at its first form for the output file's name.
+    testing::AssertionResult startKtxAtItsForm() {
+        copyDemoFiles(folder, {"ktx.inf", "top.gbr"});
+        run = start(KTX_PATH);
+        if (!run->waitForText(3, 13, "Output PCB Filename")) {
+            return testing::AssertionFailure() << "no form:" << screenText(run->vt);
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // kpx in the middle of plotting a long file: no key is awaited, the plot window
+    // shows, and the plotter takes the film slowly.
+    testing::AssertionResult startKpxInItsPlot() {
+        copyDemoFiles(folder, {"kpx.inf", "D_code.01"});
+        folder.write("long.gbr", longPlotFile());
+        plotter = std::make_unique<PacedPlotter>();
+        run = start(KPX_PATH, {"KPX_COM1=" + plotter->line.slavePath});
+        if (!run->waitForText(5, 6, "1:")) {
+            return testing::AssertionFailure() << "no plot-file list:" << screenText(run->vt);
+        }
+        // Row 1 names the file; its options: no wait at the plotter.
+        const std::string noWait = kRight + kDown + kDown + kDown + kDown + kDown + kEnter + kLeft;
+        run->type(kEnter + "long.gbr" + kEnter + noWait + kEscape + "y");
+        if (!run->waitForText(16, 8, "Ploting X:") || !run->waitForText(3, 11, "Photo Ploting")) {
+            return testing::AssertionFailure() << "no plot window:" << screenText(run->vt);
+        }
+        // The plot has begun: the plotter takes its tracks.
+        if (!run->waitUntil([&] { return plotter->received > 20000; })) {
+            return testing::AssertionFailure()
+                   << "the plotter got " << plotter->received.load() << " bytes";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    testing::AssertionResult startAt(Stage stage) {
+        return stage == Stage::kKtxForm ? startKtxAtItsForm() : startKpxInItsPlot();
+    }
+
+    TempFolder folder;
+    std::unique_ptr<PacedPlotter> plotter;
+    std::unique_ptr<PtyProgram> run;  // after the plotter: ends first
+};
+
+struct EndingCase {
+    const char* name;
+    Stage stage;
+    int signalNumber;
+    char typed;  // a key that raises the signal through the terminal, or 0: kill()
+};
+
+void PrintTo(const EndingCase& ending, std::ostream* out) {
+    *out << ending.name;
+}
+
+class EndingSignalTest : public TerminalSignalsTest,
+                         public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingSignalTest, EndsByTheSignalWithTheTerminalGivenBack) {
+    const EndingCase& ending = GetParam();
+    ASSERT_TRUE(startAt(ending.stage));
+    ASSERT_TRUE(run->vt.alternateScreen);
+    ASSERT_TRUE(rawMode(run->slaveModes()));
+
+    if (ending.typed != 0) {
+        run->type(std::string(1, ending.typed));
+    } else {
+        run->signal(ending.signalNumber);
+    }
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signalNumber)
+        << describeStatus(status);
+    EXPECT_TRUE(givenBack(*run));
+    // Nothing is drawn after the shell's screen is back.
+    const std::size_t left = run->output.rfind("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_EQ(run->output.substr(left), "\x1b[?1049l");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, EndingSignalTest,
+    testing::Values(EndingCase{"CtrlCAtTheKtxForm", Stage::kKtxForm, SIGINT, kCtrlC},
+                    EndingCase{"SigintAtTheKtxForm", Stage::kKtxForm, SIGINT, 0},
+                    EndingCase{"SigtermAtTheKtxForm", Stage::kKtxForm, SIGTERM, 0},
+                    EndingCase{"SighupAtTheKtxForm", Stage::kKtxForm, SIGHUP, 0},
+                    EndingCase{"CtrlCDuringTheKpxPlot", Stage::kKpxPlot, SIGINT, kCtrlC},
+                    EndingCase{"SigintDuringTheKpxPlot", Stage::kKpxPlot, SIGINT, 0},
+                    EndingCase{"SigtermDuringTheKpxPlot", Stage::kKpxPlot, SIGTERM, 0},
+                    EndingCase{"SighupDuringTheKpxPlot", Stage::kKpxPlot, SIGHUP, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerminalSignalsTest, CtrlZGivesTheTerminalBackAndFgDrawsTheFormAgain) {
+    ASSERT_TRUE(startKtxAtItsForm());
+    run->type("board.pcb" + kEnter + "top.g");
+    ASSERT_TRUE(run->waitForText(10, 15, "top.g"));
+    const VtGrid form = run->vt.alternateGrid;
+
+    run->type(std::string(1, kCtrlZ));
+    const int stopped = run->awaitChange();
+    ASSERT_TRUE(WIFSTOPPED(stopped) && WSTOPSIG(stopped) == SIGTSTP) << describeStatus(stopped);
+    // Given back before it stopped: the shell's screen, its cursor and its modes.
+    run->readTerminal();
+    EXPECT_TRUE(givenBack(*run));
+
+    // fg: the program goes on and draws every cell again, with no key typed.
+    run->vt = {};
+    run->signal(SIGCONT);
+    const int continued = run->awaitChange();
+    ASSERT_TRUE(WIFCONTINUED(continued)) << describeStatus(continued);
+    EXPECT_TRUE(run->waitUntil([&] { return run->vt.alternateGrid == form; }))
+        << screenText(run->vt);
+    EXPECT_TRUE(run->vt.alternateScreen);
+    EXPECT_FALSE(run->vt.cursorVisible);
+    EXPECT_EQ(run->vt.printed, kVtRows * kVtColumns);
+    EXPECT_TRUE(rawMode(run->slaveModes()));
+
+    // It takes the rest of the form and the shape table's [G], and ends as usual.
+    run->type("br" + kEnter + std::string(7, '\r') + "10" + kEnter + "g");
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(givenBack(*run));
+    EXPECT_EQ(folder.read("board.pcb").substr(0, 12), "PCB FILE 4\r\n");
+}
+
+// The fixed parts of the plot screen: the title box's corners and the plot window's
+// title and labels, which only a full redraw sends once the plot is under way.
+bool showsThePlotFrame(const PtyProgram& run) {
+    return run.shows(1, 1, "┌───") && run.shows(25, 76, "───┘") &&
+           run.shows(3, 11, "Photo Ploting") && run.shows(16, 8, "Ploting X:");
+}
+
+TEST_F(TerminalSignalsTest, AResizeDuringAPlotDrawsTheWholeScreenAgain) {
+    ASSERT_TRUE(startKpxInItsPlot());
+    // Until the resize only what changes is sent: the frame's fixed parts never come.
+    run->vt = {};
+    ASSERT_TRUE(run->waitUntil([&] { return run->vt.printed > 0; }));
+    run->readTerminal();
+    EXPECT_FALSE(showsThePlotFrame(*run)) << screenText(run->vt);
+
+    run->resize(30, 100);
+    EXPECT_TRUE(run->waitUntil([&] { return showsThePlotFrame(*run); })) << screenText(run->vt);
+    EXPECT_GE(run->vt.printed, kVtRows * kVtColumns);
+    EXPECT_EQ(run->vt.scrolls, 0);
+
+    // The plot went on through it, and ends as usual once the plotter takes the rest.
+    plotter->fullSpeed();
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(givenBack(*run));
+}
+
+TEST_F(TerminalSignalsTest, CtrlZDuringAPlotGivesTheTerminalBackAndTheFrameComesBack) {
+    ASSERT_TRUE(startKpxInItsPlot());
+    run->type(std::string(1, kCtrlZ));
+    const int stopped = run->awaitChange();
+    ASSERT_TRUE(WIFSTOPPED(stopped) && WSTOPSIG(stopped) == SIGTSTP) << describeStatus(stopped);
+    run->readTerminal();
+    EXPECT_TRUE(givenBack(*run));
+
+    run->vt = {};
+    run->signal(SIGCONT);
+    const int continued = run->awaitChange();
+    ASSERT_TRUE(WIFCONTINUED(continued)) << describeStatus(continued);
+    EXPECT_TRUE(run->waitUntil([&] { return showsThePlotFrame(*run); })) << screenText(run->vt);
+    EXPECT_TRUE(run->vt.alternateScreen);
+    EXPECT_FALSE(run->vt.cursorVisible);
+    EXPECT_TRUE(rawMode(run->slaveModes()));
+
+    plotter->fullSpeed();
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(givenBack(*run));
+}
+
+TEST_F(TerminalSignalsTest, ASmallTerminalShowsOnlyTheNoticeUntilItIsResized) {
+    copyDemoFiles(folder, {"ktx.inf", "top.gbr"});
+    run = start(KTX_PATH, {}, 20, 60);
+    const std::string notice = "This screen needs at least 80 x 25 cells (now 60 x 20)";
+    ASSERT_TRUE(run->waitForText(1, 1, notice)) << screenText(run->vt);
+    // A key at the form changes the screen, but not what this terminal shows.
+    run->type("b");
+    std::this_thread::sleep_for(200ms);
+    run->readTerminal();
+    EXPECT_EQ(run->vt.printed, static_cast<int>(notice.size())) << screenText(run->vt);
+
+    run->resize(25, 80);
+    EXPECT_TRUE(run->waitUntil([&] {
+        return run->shows(3, 13, "Output PCB Filename") && run->shows(5, 15, "b");
+    })) << screenText(run->vt);
+    EXPECT_FALSE(run->shows(1, 1, "This screen"));
+    EXPECT_EQ(run->vt.scrolls, 0);
+}
+
+}  // namespace
