@@ -24,7 +24,10 @@ void appendNumberText(std::string& text, double value);
 
 // The same, written at `out`, which has room for kNumberTextRoom characters; gives the
 // end of what was written. Whole numbers, the bulk of a pass's output, take no string.
-inline constexpr int kNumberTextRoom = 48;
+// The room holds the longest text of any value: a float needs 40 characters, but a
+// value computed in double may be as large as the largest double, whose fixed-point
+// text is its sign and 309 digits.
+inline constexpr int kNumberTextRoom = 310;
 char* writeNumberText(char* out, double value);
 
 // The form shown on the screen or written alone on a line: one trailing blank.

@@ -4,6 +4,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,5 +44,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Values computed in double are written as computed, not as floats.
         NumberCase{1.0 / 3.0, " .3333333333333333"}, NumberCase{-2.0 / 3.0, "-.6666666666666666"},
         NumberCase{1000 * std::sin(100 * 3.1415 / 360000), " .8726387781366733"}));
+
+// A record is built in buffers of kNumberTextRoom characters per number, so the room must
+// hold the longest text of any value: a value computed in double can reach the largest
+// double, 309 digits in fixed point.
+TEST(NumberTextRoom, HoldsTheTextOfEveryValue) {
+    for (const double value : {-DBL_MAX, DBL_MAX, 1e47, -1e300, -double{FLT_MAX}, -0x1p-1074,
+                               -1234567890123456.7, -999999999999999.0}) {
+        const std::string text = numberText(value);
+        ASSERT_LE(text.size(), static_cast<std::size_t>(kNumberTextRoom)) << text;
+        // Written into more than the room, so that a text too long shows as one.
+        std::vector<char> out(2 * kNumberTextRoom);
+        EXPECT_EQ(std::string(out.data(), writeNumberText(out.data(), value)), text);
+        std::string record = "FT ";
+        appendNumberText(record, value);
+        EXPECT_EQ(record, "FT " + text);
+    }
+}
 
 }  // namespace

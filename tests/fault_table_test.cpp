@@ -98,8 +98,12 @@ TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
     if (fault.prepare) fault.prepare(folder);
 
     const std::string program = fault.program == Program::kKpx ? KPX_PATH : KTX_PATH;
-    const BinaryRun run =
-        runBinary(program, folder.path, fault.keys, {}, {"KPX_COM1=/dev/null"}, 60, fault.limits);
+    // A plain file as the plotter: writes go into it and no answer ever comes. Each run
+    // has its own, as kpx holds its device exclusively.
+    folder.write(".plotter", "");
+    std::filesystem::permissions(folder.file(".plotter"), std::filesystem::perms::all);
+    const BinaryRun run = runBinary(program, folder.path, fault.keys, {},
+                                    {"KPX_COM1=" + folder.file(".plotter")}, 60, fault.limits);
     if (fault.reportPart.empty()) {
         EXPECT_EQ(run.exitStatus, 0) << run.standardError.substr(0, 300);
         EXPECT_EQ(run.standardError.substr(0, 300), "");
@@ -122,7 +126,8 @@ TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
     }
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) {
-        EXPECT_EQ(entry.path().filename().string().rfind('.', 0), std::string::npos)
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == ".plotter" || name.rfind('.', 0) == std::string::npos)
             << entry.path();
     }
 }
