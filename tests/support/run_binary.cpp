@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 BinaryRun runBinary(const std::string& path, const std::string& folder, const std::string& keys,
@@ -20,6 +21,24 @@ BinaryRun runBinary(const std::string& path, const std::string& folder, const st
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 ||
         ::pipe2(error, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
+    }
+    // As "nobody" the program may not reach the build tree (a clone in a private
+    // folder): it runs from a copy in a folder of its own that everyone can read.
+    std::string program = path;
+    std::string copyFolder;
+    const bool asNobody = limits.dropRoot && ::geteuid() == 0;
+    if (asNobody) {
+        std::string pattern = "/tmp/kpx-program.XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        copyFolder = pattern;
+        program = copyFolder + "/" + std::filesystem::path(path).filename().string();
+        std::filesystem::copy_file(path, program);
+        std::filesystem::permissions(copyFolder, std::filesystem::perms::owner_all |
+                                                     std::filesystem::perms::others_read |
+                                                     std::filesystem::perms::others_exec);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::others_read |
+                                                  std::filesystem::perms::others_exec);
     }
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -39,11 +58,11 @@ BinaryRun runBinary(const std::string& path, const std::string& folder, const st
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
         for (const std::string& entry : environment)
             ::putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(input[0]);
@@ -96,6 +115,10 @@ BinaryRun runBinary(const std::string& path, const std::string& folder, const st
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (!copyFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(copyFolder, ignored);
+    }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }
