@@ -1,6 +1,8 @@
 #include "gerber/gerber_reader.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -30,13 +32,13 @@ void compactCarry(GerberReader& reader) {
     releaseIfOversized(carry);
 }
 
-// Appends record readerRecord to the carry and moves on to the next record.
+// Appends record readerRecord to the carry and moves on to the next record. The record
+// goes through a buffer of its own, so that the carry is not first filled with zeros.
 void appendRecord(GerberReader& reader) {
     compactCarry(reader);
-    std::string& carry = reader.readerCarry;
-    const std::size_t oldSize = carry.size();
-    carry.resize(oldSize + kRecordSize);
-    readRecord(*reader.file, reader.readerRecord, carry.data() + oldSize);
+    char record[kRecordSize];
+    readRecord(*reader.file, reader.readerRecord, record);
+    reader.readerCarry.append(record, kRecordSize);
     ++reader.readerRecord;
 }
 
@@ -56,6 +58,25 @@ const char* readUntilStar(GerberReader& reader) {
     return star;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The first "*" from `at` on, before `end`, or nullptr. Blocks are short, and eight
+// bytes at a time finds most of them in two or three steps, where a call to memchr
+// costs more than the search itself.
+const char* findStar(const char* at, const char* const end) {
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const std::uint64_t x = word ^ (kOnes * '*');  // a "*" becomes a zero byte
+        // The high bit of each zero byte; bits above the first zero byte may be wrong,
+        // the lowest set bit never is.
+        const std::uint64_t zeros = (x - kOnes) & ~x & kHighBits;
+        if (zeros != 0) return at + (std::countr_zero(zeros) >> 3);
+    }
+    return static_cast<const char*>(std::memchr(at, '*', static_cast<std::size_t>(end - at)));
+}
+
 }  // namespace
 
 void restartReader(GerberReader& reader, RecordFile& file) {
@@ -70,8 +91,7 @@ void restartReader(GerberReader& reader, RecordFile& file) {
 
 std::string& nextBlock(GerberReader& reader) {
     const std::string& carry = reader.readerCarry;
-    const char* star = static_cast<const char*>(
-        std::memchr(carry.data() + reader.carryStart, '*', carry.size() - reader.carryStart));
+    const char* star = findStar(carry.data() + reader.carryStart, carry.data() + carry.size());
     if (star == nullptr) [[unlikely]] {
         star = readUntilStar(reader);
         if (star == nullptr) {

@@ -195,6 +195,26 @@ TEST_F(GerberReaderTest, CarryStaysWithinTwoRecordsOnOrdinaryFiles) {
     EXPECT_EQ(handedOut, blocks);
 }
 
+TEST_F(GerberReaderTest, FindsTheStarAtEveryDistance) {
+    // Blocks of every length from 1 to 70, three times over, so that the "*" turns up at
+    // every distance from the block's start and from a record's end.
+    std::vector<std::string> blocks;
+    std::string text;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t length = 1; length <= 70; ++length) {
+            blocks.push_back(repeated(static_cast<char>('A' + length % 26), length - 1) + "*");
+            text += blocks.back();
+        }
+    }
+    text += "X1";  // an unfinished block is never handed out
+    RecordFile file = fileWith(text);
+    GerberReader reader;
+    restartReader(reader, file);
+    for (std::size_t n = 0; n < blocks.size(); ++n)
+        ASSERT_EQ(nextBlock(reader), blocks[n]) << "block " << n;
+    EXPECT_EQ(nextBlock(reader), "end");
+}
+
 TEST_F(GerberReaderTest, HandsOutAHugeBlockWholeAndGivesTheMemoryBack) {
     const std::string huge = "X" + repeated('9', 5 * 1024 * 1024) + "*";
     std::string text = "G01*" + huge;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -150,8 +151,97 @@ void storeValues(const std::array<float, kWordCount>& values, ParsedBlock& block
     block.m = values[kM];
 }
 
+// ---- Ordinary blocks in one pass ----
+// Nearly every block of a photoplot file is a line end and a few words, each a letter,
+// maybe a sign, and digits, then the "*": "\r\nX012345Y067890D01*". In such a block
+// every number ends at the next letter or at the "*", so one pass from left to right
+// can take each letter and its number together. Anything else (a point, an exponent,
+// a blank, a letter twice, more digits than the word's width, any other byte) sends
+// the block to parseAnyBlock.
+//
+// The pass reads the text a byte at a time: the block was copied in just before, and
+// wider reads that straddle the pieces of that copy would wait for it to reach the
+// cache. Each word's digits are taken by a fixed run of steps, one for each character
+// of its width, so that a plot's blocks, which repeat the same few shapes, keep the
+// branches well predicted.
+
+// The field of each word.
+constexpr std::array<float ParsedBlock::*, kWordCount> kField = {
+    &ParsedBlock::d, &ParsedBlock::g, &ParsedBlock::x, &ParsedBlock::y,
+    &ParsedBlock::i, &ParsedBlock::j, &ParsedBlock::w, &ParsedBlock::m};
+
+// The digits from `at` on, as many as `place` has entries at most: their value; `at`
+// moves past them.
+template <std::size_t... place>
+std::int32_t takeDigits(const unsigned char*& at, std::index_sequence<place...> /*places*/) {
+    const unsigned char* const from = at;
+    std::int32_t value = 0;
+    const auto take = [&](std::size_t offset) {
+        const std::uint32_t digit = static_cast<std::uint32_t>(from[offset]) - '0';
+        if (digit > 9) return false;
+        value = value * 10 + static_cast<std::int32_t>(digit);
+        at = from + offset + 1;
+        return true;
+    };
+    (take(place) && ...);  // stops at the first byte that is no digit
+    return value;
+}
+
+// The number of the word whose letter is at `at`: `width` characters at most, a sign
+// included. `at` ends after its last digit taken.
+template <std::size_t width>
+std::int32_t wordNumber(const unsigned char*& at) {
+    const unsigned char sign = at[1];
+    if (sign == '-' || sign == '+') {
+        at += 2;
+        const std::int32_t value = takeDigits(at, std::make_index_sequence<width - 1>{});
+        return sign == '-' ? -value : value;
+    }
+    at += 1;
+    return takeDigits(at, std::make_index_sequence<width>{});
+}
+
+// Takes an ordinary block; false, with the text unchanged, for any other.
+bool parseOrdinaryBlock(std::string& text, ParsedBlock& block) {
+    const std::size_t size = text.size();
+    if (size == 0) return false;
+    const auto* const first = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const last = first + size - 1;
+    if (*last != '*') return false;
+    // The string's own terminating zero ends every scan below: it is neither a line
+    // end, a digit, a sign nor a letter.
+    const unsigned char* at = first;
+    if (at[0] == '\r' && at[1] == '\n') at += 2;
+    while (*at == '\r' || *at == '\n')
+        ++at;
+
+    block = ParsedBlock{};
+    std::uint32_t seen = bit(kNoWord);  // a byte that starts no word counts as seen
+    const unsigned char* dPlace = nullptr;
+    while (at != last) {
+        // After a word's digits comes the next letter or the "*"; a digit past the
+        // width or any other byte is no word and ends the pass.
+        const std::uint8_t word = kWordOfByte[*at];
+        if ((seen & bit(word)) != 0) return false;
+        seen |= bit(word);
+        std::int32_t value = 0;
+        if (kWidths[word] == 6) {
+            value = wordNumber<6>(at);
+        } else {
+            if (word == kD) dPlace = at;
+            value = wordNumber<2>(at);
+        }
+        block.*kField[word] = static_cast<float>(value);
+    }
+    if (dPlace != nullptr) text[static_cast<std::size_t>(dPlace - first)] = 'S';
+    return true;
+}
+
+}  // namespace
+
 // Any block, byte by byte: what long blocks (comments, parameter blocks, huge runs of
-// digits) take.
+// digits) take. It stays outside the unnamed namespace, so that the compiler keeps it
+// out of parseBlock and the ordinary pass runs in a small frame.
 bool parseAnyBlock(std::string& text, ParsedBlock& block) {
     WordPlaces places;
     // From the back, so that the last write to a word's slot is its first occurrence.
@@ -175,59 +265,6 @@ bool parseAnyBlock(std::string& text, ParsedBlock& block) {
     storeValues(values, block);
     return finite;
 }
-
-// ---- Ordinary blocks in one pass ----
-// Nearly every block of a photoplot file is a line end and a few words, each a letter,
-// maybe a sign, and digits, then the "*": "\r\nX012345Y067890D01*". In such a block
-// every number ends at the next letter or at the "*", so one pass from left to right
-// can take each letter and its number together. Anything else (a point, an exponent,
-// a blank, a letter twice, any other byte) sends the block to parseAnyBlock.
-
-// Takes an ordinary block; false, with nothing changed, for any other.
-bool parseOrdinaryBlock(std::string& text, ParsedBlock& block) {
-    // The string's own terminating zero ends every loop below: it is neither a digit,
-    // a sign, a letter nor the "*".
-    if (text.empty() || text.back() != '*') return false;
-    const char* at = text.c_str();
-    const char* const last = at + text.size() - 1;
-    while (*at == '\r' || *at == '\n')
-        ++at;
-
-    std::array<float, kWordCount> values = kAbsent;
-    std::uint32_t seen = 0;
-    std::size_t dPlace = 0;
-    while (at != last) {
-        const std::uint8_t word = kWordOfByte[static_cast<unsigned char>(*at)];
-        if (word == kNoWord || (seen & bit(word)) != 0) return false;
-        seen |= bit(word);
-        if (word == kD) dPlace = static_cast<std::size_t>(at - text.c_str());
-        ++at;
-        // The word's characters: its width, sign included; digits past it are cut off.
-        std::size_t left = kWidths[word];
-        const bool negative = *at == '-';
-        if (negative || *at == '+') {
-            ++at;
-            --left;
-        }
-        // The digits within the width.
-        const std::size_t window = std::min(left, static_cast<std::size_t>(last - at));
-        std::int32_t digits = 0;
-        std::size_t run = 0;
-        while (run < window && isDigit(at[run])) {
-            digits = digits * 10 + (at[run] - '0');
-            ++run;
-        }
-        at += run;
-        while (isDigit(*at))
-            ++at;  // digits past the width are cut off
-        values[word] = static_cast<float>(negative ? -digits : digits);
-    }
-    if ((seen & bit(kD)) != 0) text[dPlace] = 'S';
-    storeValues(values, block);
-    return true;
-}
-
-}  // namespace
 
 float textToNumber(std::string_view text) {
     return numberAt(text.data(), text.data() + text.size());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -123,10 +124,44 @@ std::string randomBlock(std::mt19937& random) {
     return text;
 }
 
+// Blocks as a plot file carries them: line ends, then distinct letters, each with a sign
+// now and then and no more digits than its width, then the "*". Now and then one breaks
+// the pattern with a letter twice, a digit past the width, a missing "*" or an odd byte.
+std::string plotBlock(std::mt19937& random) {
+    static constexpr std::array<std::string_view, 5> kLineEnds = {"", "\r\n", "\n", "\r\n\r\n",
+                                                                  "\r"};
+    // Besides a point, an exponent, blanks, a zero byte and a byte above 127, the two
+    // bytes on either side of the digits.
+    static constexpr std::string_view kOddBytes{"+-.E/: \t\0\xB0", 10};
+    const auto below = [&](std::size_t limit) {
+        return std::uniform_int_distribution<std::size_t>(0, limit - 1)(random);
+    };
+    std::string letters = "DGXYIJWM";
+    std::shuffle(letters.begin(), letters.end(), random);
+    letters.resize(below(7));
+    if (!letters.empty() && below(12) == 0) letters += letters[below(letters.size())];
+
+    std::string text(kLineEnds[below(kLineEnds.size())]);
+    for (const char letter : letters) {
+        text += letter;
+        std::size_t width = std::string_view("XYIJ").find(letter) != std::string_view::npos ? 6 : 2;
+        if (below(4) == 0) {
+            text += below(2) == 0 ? '-' : '+';
+            --width;
+        }
+        const std::size_t digits = below(8) == 0 ? width + 1 : below(width + 1);
+        for (std::size_t k = 0; k < digits; ++k)
+            text += static_cast<char>('0' + below(10));
+        if (below(16) == 0) text += kOddBytes[below(kOddBytes.size())];
+    }
+    if (below(20) != 0) text += '*';
+    return text;
+}
+
 TEST(ParseBlockAgreement, FollowsTheRulesLetterByLetter) {
     std::mt19937 random(1987);
-    for (int n = 0; n < 50000; ++n) {
-        const std::string original = randomBlock(random);
+    for (int n = 0; n < 100000; ++n) {
+        const std::string original = n % 2 == 0 ? randomBlock(random) : plotBlock(random);
         std::string text = original;
         std::string literalText = original;
         ParsedBlock parsed;
