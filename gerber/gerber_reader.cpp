@@ -47,15 +47,30 @@ void appendRecord(GerberReader& reader) {
 // "*" either). A block longer than a record must not end the pass early.
 const char* readUntilStar(GerberReader& reader) {
     const std::string& carry = reader.readerCarry;
-    const char* star = nullptr;
-    do {
-        // Everything before `searched` is known to hold no "*"; compacting moves the text.
-        const std::size_t searched = carry.size() - reader.carryStart;
+    // The ordinary case: the next "*" lies in the next record.
+    std::size_t searched = carry.size() - reader.carryStart;
+    appendRecord(reader);
+    const char* star = static_cast<const char*>(
+        std::memchr(carry.data() + searched, '*', carry.size() - searched));
+    if (star != nullptr || recordPastEnd(*reader.file, reader.readerRecord)) return star;
+
+    // A long block: look ahead record by record without keeping what is read, so a
+    // file without a further "*" (noise, a file of zero bytes) is never held whole.
+    // Only when a "*" turns up are the records up to it taken into the carry.
+    const std::int64_t firstAhead = reader.readerRecord;
+    char record[kRecordSize];
+    for (;;) {
+        readRecord(*reader.file, reader.readerRecord, record);
+        ++reader.readerRecord;
+        if (std::memchr(record, '*', kRecordSize) != nullptr) break;
+        if (recordPastEnd(*reader.file, reader.readerRecord)) return nullptr;
+    }
+    const std::int64_t last = reader.readerRecord;
+    searched = carry.size() - reader.carryStart;
+    for (reader.readerRecord = firstAhead; reader.readerRecord < last;)
         appendRecord(reader);
-        star = static_cast<const char*>(
-            std::memchr(carry.data() + searched, '*', carry.size() - searched));
-    } while (star == nullptr && !recordPastEnd(*reader.file, reader.readerRecord));
-    return star;
+    return static_cast<const char*>(
+        std::memchr(carry.data() + searched, '*', carry.size() - searched));
 }
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;

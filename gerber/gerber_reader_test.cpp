@@ -240,3 +240,20 @@ TEST_F(GerberReaderTest, HandsOutAHugeBlockWholeAndGivesTheMemoryBack) {
 }
 
 }  // namespace
+
+// A file without a further "*" is looked through to its end without being kept: noise
+// or zero bytes picked by mistake never sit in memory whole.
+TEST_F(GerberReaderTest, AFileWithoutAStarIsNotHeldWhole) {
+    for (const std::string& tail :
+         {std::string(8 * 1024 * 1024, '\0'), repeated('7', 8 * 1024 * 1024)}) {
+        RecordFile file = fileWith("G01*" + tail);
+        GerberReader reader;
+        restartReader(reader, file);
+        EXPECT_EQ(nextBlock(reader), "G01*");
+        EXPECT_EQ(nextBlock(reader), "end");
+        const auto records =
+            static_cast<std::int64_t>((4 + tail.size() + kRecordSize - 1) / kRecordSize);
+        EXPECT_EQ(reader.readerRecord, records + 1);
+        EXPECT_LE(reader.readerCarry.capacity(), 4u * kRecordSize);
+    }
+}
