@@ -191,6 +191,50 @@ TEST_F(KpxProgramTest, APlotterThatNeverAnswersEndsTheRunNamingTheDevice) {
     EXPECT_EQ(plotter.readAvailable(50), kInit + "PU;PA0,0;DP;OS;");
 }
 
+// A plotter that answers only what the test says, read as it arrives.
+struct AnsweringPlotter {
+    // Answers each `question` (up to `times` of them) with `answer`, then goes quiet.
+    AnsweringPlotter(std::string question, std::string answer, int times)
+        : room([this, question, answer, times] {
+              std::string got;
+              int answered = 0;
+              while (answered < times) {
+                  const std::string more = plotter.read(1, 3000);
+                  if (more.empty()) return;
+                  got += more;
+                  if (got.size() >= question.size() &&
+                      got.compare(got.size() - question.size(), question.size(), question) == 0) {
+                      plotter.answer(answer);
+                      ++answered;
+                  }
+              }
+          }) {}
+    ~AnsweringPlotter() { room.join(); }
+    PtyPlotter plotter;
+    std::thread room;
+};
+
+TEST_F(KpxProgramTest, GarbageAnswersReadAsZeroAndTheJobGoesOn) {
+    // The aperture change waits for "OC;": an answer of no numbers reads as 0, 0, 0.
+    AnsweringPlotter room("OC;", "what?\r\nno,pen\r\n", 2);
+    const std::string noWait = kRight + kDown + kDown + kDown + kDown + kDown + kEnter + kLeft;
+    const BinaryRun result =
+        runBinary(kKpx, folder.path, kEnter + "a.gbr" + kEnter + noWait + kEscape + "y", {},
+                  {"KPX_COM1=" + room.plotter.slavePath, "KPX_LINK_TIMEOUT_MS=2000"});
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+}
+
+TEST_F(KpxProgramTest, APointThatIsNeverSentEndsTheWait) {
+    // Ten polls find the point waiting, but "OD;" gets no answer.
+    AnsweringPlotter room("OS;", "20\r\n", 10);
+    const BinaryRun result =
+        runBinary(kKpx, folder.path, kEnter + "a.gbr" + kEnter + kEscape + "y", {},
+                  {"KPX_COM1=" + room.plotter.slavePath, "KPX_LINK_TIMEOUT_MS=300"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("the plotter does not answer on"), std::string::npos)
+        << result.standardError;
+}
+
 TEST_F(KpxProgramTest, DroppedBytesAreReportedWithTheFilmToCheck) {
     // A long run of tracks with no aperture change and no wait, so no answer is needed:
     // the plotter is switched off after the first bytes, every byte after that fails,
