@@ -65,3 +65,6 @@ std::string textAt(const Screen& screen, int row, int column, int length);
 // and 127 shown as their code-page pictures (so a control byte is never sent raw).
 std::string toCp437(std::string_view utf8);
 char32_t unicodeOf(std::uint8_t code);
+
+// Appends the UTF-8 bytes of `c` to `out`.
+void appendUtf8(std::string& out, char32_t c);

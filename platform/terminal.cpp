@@ -231,20 +231,6 @@ void appendNumber(std::string& out, unsigned value) {
         out += digits[--count];
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Every code-page-437 glyph lies in the basic plane.
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void appendCursorMove(std::string& out, int row, int column) {
     out += "\x1b[";
     appendNumber(out, static_cast<unsigned>(row));

@@ -1,5 +1,7 @@
 #include "tests/support/vt_screen.h"
 
+#include "platform/screen.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -282,22 +284,7 @@ const VtCell& vtCellAt(const VtScreen& vt, int row, int column) {
 std::string vtTextAt(const VtScreen& vt, int row, int column, int length) {
     std::string out;
     for (; length > 0 && column <= kVtColumns; --length, ++column) {
-        const char32_t c = vtCellAt(vt, row, column).glyph;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        appendUtf8(out, vtCellAt(vt, row, column).glyph);
     }
     return out;
 }
