@@ -127,8 +127,7 @@ TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == ".plotter" || name.rfind('.', 0) == std::string::npos)
-            << entry.path();
+        EXPECT_TRUE(name == ".plotter" || name.rfind('.', 0) == std::string::npos) << entry.path();
     }
 }
 
