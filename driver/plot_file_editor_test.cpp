@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <filesystem>
@@ -515,11 +516,22 @@ TEST(CanOpenForReadingTest, OnlyARegularFileThatOpensCounts) {
 }
 
 TEST(CanOpenForReadingTest, AFileWithoutReadPermissionIsNotFound) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path.c_str(), 0755), 0);
     const std::string name = folder.write("LOCKED.GBR", "*");
+    const std::string open = folder.write("OPEN.GBR", "*");
     ASSERT_EQ(::chmod(name.c_str(), 0200), 0);
-    EXPECT_FALSE(canOpenForReading(name));
+    ASSERT_EQ(::chmod(open.c_str(), 0644), 0);
+    // Root reads every file: the check runs in a child that gives root up first.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+        ::_exit(canOpenForReading(name) ? 1 : !canOpenForReading(open) ? 2 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
