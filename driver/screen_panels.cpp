@@ -1,10 +1,5 @@
 #include "driver/screen_panels.h"
 
-void writeAt(Screen& screen, int row, int column, std::string_view text) {
-    moveCursor(screen, row, column);
-    writeText(screen, text);
-}
-
 std::string repeatGlyph(std::string_view glyph, int count) {
     std::string text;
     for (int n = 0; n < count; ++n)

@@ -6,9 +6,6 @@
 
 #include "platform/screen.h"
 
-// Writes the program's text `text` at (row, column) in the current colours.
-void writeAt(Screen& screen, int row, int column, std::string_view text);
-
 // `count` copies of a frame glyph.
 std::string repeatGlyph(std::string_view glyph, int count);
 

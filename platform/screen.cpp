@@ -94,6 +94,11 @@ void writeText(Screen& screen, std::string_view utf8) {
     writeBytes(screen, toCp437(utf8));
 }
 
+void writeAt(Screen& screen, int row, int column, std::string_view utf8) {
+    moveCursor(screen, row, column);
+    writeText(screen, utf8);
+}
+
 void writeLineEnd(Screen& screen) {
     screen.column = 1;
     if (screen.row < kScreenRows) ++screen.row;

@@ -47,6 +47,9 @@ void writeBytes(Screen& screen, std::string_view codes);
 // the PC text screen ("┌", "═", "│", ...), as their code-page-437 codes.
 void writeText(Screen& screen, std::string_view utf8);
 
+// writeText at (row, column): the way the screens draw their fixed texts.
+void writeAt(Screen& screen, int row, int column, std::string_view utf8);
+
 // Moves the cursor to column 1 of the next row (it stays on row 25 at the bottom).
 void writeLineEnd(Screen& screen);
 

@@ -8,11 +8,6 @@
 
 namespace {
 
-void writeAt(Screen& screen, int row, int column, std::string_view text) {
-    moveCursor(screen, row, column);
-    writeText(screen, text);
-}
-
 void drawForm(Screen& screen, const TranslatorContext& context) {
     setColours(screen, 7, 1);
     const char* const frame[] = {

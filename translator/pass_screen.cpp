@@ -8,11 +8,6 @@
 
 namespace {
 
-void writeAt(Screen& screen, int row, int column, std::string_view text) {
-    moveCursor(screen, row, column);
-    writeText(screen, text);
-}
-
 void showProgress(Screen& screen, const PassFigures& figures) {
     const double progress = std::floor(static_cast<double>(figures.blockRecord - 1) * 102400.0 /
                                        static_cast<double>(figures.fileLength + 1));

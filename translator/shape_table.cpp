@@ -18,11 +18,6 @@ struct ListWindow {
     int listBottom = 0;
 };
 
-void writeAt(Screen& screen, int row, int column, std::string_view text) {
-    moveCursor(screen, row, column);
-    writeText(screen, text);
-}
-
 void drawLegend(Screen& screen) {
     setColours(screen, 12, 7);
     const char* const legend[] = {
