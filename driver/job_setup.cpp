@@ -96,7 +96,7 @@ void prepareJob(KpxContext& context) {
         moveCursor(screen, 6, 20);
         writeBytes(screen, screenNumber(readerProgress(reader)) + "%");
         flushIfDue(context.console);
-        std::string& text = nextBlock(reader);
+        const BlockText text = nextBlock(reader);
         ParsedBlock block;
         if (!parseBlock(text, block)) {
             throw FatalError(ErrorCode::kNumberTooLarge, name, "", kScanStep);
@@ -129,6 +129,6 @@ void prepareJob(KpxContext& context) {
         if (x < stats.minX) showExtent(screen, 11, stats.minX = x);
         if (y > stats.maxY) showExtent(screen, 14, stats.maxY = y);
         if (y < stats.minY) showExtent(screen, 12, stats.minY = y);
-        if (block.m == 0 || block.m == 1 || block.m == 2 || text == kEndMark) return;
+        if (block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text)) return;
     }
 }

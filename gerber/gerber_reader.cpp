@@ -1,5 +1,6 @@
 #include "gerber/gerber_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -7,51 +8,66 @@
 
 namespace {
 
-// A carry or block buffer that once held a very long block gives its memory back when
-// it next holds little, so one huge block does not keep the plot's memory high.
-constexpr std::size_t kKeptCapacity = 64 * kRecordSize;
+constexpr std::size_t kFetchSize = kFetchRecords * kRecordSize;
 
-void giveBackMemory(std::string& text) {
-    if (text.size() * 4 < text.capacity()) text.shrink_to_fit();
+// Makes room for `bytes` more after carryFilled: moves the text not handed out yet to
+// the front of the buffer, then grows the buffer to what it must hold. A carry that grew
+// for a very long block goes back to kKeptCarry once the block is handed out, so one
+// huge block does not keep the plot's memory high.
+void makeRoom(GerberReader& reader, std::size_t bytes) {
+    std::vector<char>& carry = reader.carry;
+    const std::size_t live = reader.carryFilled - reader.carryStart;
+    if (reader.carryStart > 0) {
+        std::memmove(carry.data(), carry.data() + reader.carryStart, live);
+        reader.carryRead -= reader.carryStart;
+        reader.carryFilled = live;
+        reader.carryStart = 0;
+    }
+    const std::size_t needed = live + bytes + kCarrySlack;
+    if (carry.size() < needed) {
+        carry.resize(std::max(needed, kKeptCarry));
+    } else if (carry.size() > kKeptCarry && needed <= kKeptCarry) [[unlikely]] {
+        carry.resize(kKeptCarry);
+        carry.shrink_to_fit();
+    }
 }
 
-void releaseIfOversized(std::string& text) {
-    if (text.capacity() > kKeptCapacity) [[unlikely]]
-        giveBackMemory(text);
+// Fetches the records from readerRecord on into the carry: as many as the file still
+// has, kFetchRecords at most and one at least (past the end a record is zeros).
+void fetchRecords(GerberReader& reader) {
+    RecordFile& file = *reader.file;
+    const std::int64_t left = file.length - (reader.readerRecord - 1) * kRecordSize;
+    const std::int64_t count =
+        std::clamp<std::int64_t>((left + kRecordSize - 1) / kRecordSize, 1, kFetchRecords);
+    const auto bytes = static_cast<std::size_t>(count) * kRecordSize;
+    makeRoom(reader, bytes);
+    readRecords(file, reader.readerRecord, count, reader.carry.data() + reader.carryFilled);
+    reader.carryFilled += bytes;
 }
 
-// Moves the carry's live text to the front of its buffer, so that appending a record
-// reuses the memory of the blocks already handed out instead of growing.
-void compactCarry(GerberReader& reader) {
-    std::string& carry = reader.readerCarry;
-    if (reader.carryStart == 0) return;
-    const std::size_t live = carry.size() - reader.carryStart;
-    if (live > 0) std::memmove(carry.data(), carry.data() + reader.carryStart, live);
-    carry.resize(live);
-    reader.carryStart = 0;
-    releaseIfOversized(carry);
-}
-
-// Appends record readerRecord to the carry and moves on to the next record. The record
-// goes through a buffer of its own, so that the carry is not first filled with zeros.
-void appendRecord(GerberReader& reader) {
-    compactCarry(reader);
-    char record[kRecordSize];
-    readRecord(*reader.file, reader.readerRecord, record);
-    reader.readerCarry.append(record, kRecordSize);
+// Reads record readerRecord: takes it into the text searched for "*".
+void takeRecord(GerberReader& reader) {
+    if (reader.carryRead == reader.carryFilled) fetchRecords(reader);
+    reader.carryRead += kRecordSize;
     ++reader.readerRecord;
+}
+
+// The first "*" in what was read, from `searched` bytes past carryStart on. Taking a
+// record may move the carry's text to the front, so places count from carryStart.
+const char* findStarIn(const GerberReader& reader, std::size_t searched) {
+    const std::size_t from = reader.carryStart + searched;
+    return static_cast<const char*>(
+        std::memchr(reader.carry.data() + from, '*', reader.carryRead - from));
 }
 
 // The carry holds no "*": reads records until one turns up, or until the file has no
 // bytes left beyond the record just read (past that only zero bytes can come, so no
 // "*" either). A block longer than a record must not end the pass early.
 const char* readUntilStar(GerberReader& reader) {
-    const std::string& carry = reader.readerCarry;
     // The ordinary case: the next "*" lies in the next record.
-    std::size_t searched = carry.size() - reader.carryStart;
-    appendRecord(reader);
-    const char* star = static_cast<const char*>(
-        std::memchr(carry.data() + searched, '*', carry.size() - searched));
+    std::size_t searched = reader.carryRead - reader.carryStart;
+    takeRecord(reader);
+    const char* star = findStarIn(reader, searched);
     if (star != nullptr || recordPastEnd(*reader.file, reader.readerRecord)) return star;
 
     // A long block: look ahead record by record without keeping what is read, so a
@@ -66,11 +82,10 @@ const char* readUntilStar(GerberReader& reader) {
         if (recordPastEnd(*reader.file, reader.readerRecord)) return nullptr;
     }
     const std::int64_t last = reader.readerRecord;
-    searched = carry.size() - reader.carryStart;
+    searched = reader.carryRead - reader.carryStart;
     for (reader.readerRecord = firstAhead; reader.readerRecord < last;)
-        appendRecord(reader);
-    return static_cast<const char*>(
-        std::memchr(carry.data() + searched, '*', carry.size() - searched));
+        takeRecord(reader);
+    return findStarIn(reader, searched);
 }
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -96,29 +111,27 @@ const char* findStar(const char* at, const char* const end) {
 
 void restartReader(GerberReader& reader, RecordFile& file) {
     reader.file = &file;
-    reader.readerCarry.clear();
     reader.carryStart = 0;
+    reader.carryRead = 0;
+    reader.carryFilled = 0;
     reader.readerRecord = 1;
-    releaseIfOversized(reader.readerCarry);
-    reader.block.clear();
-    releaseIfOversized(reader.block);
+    makeRoom(reader, kFetchSize);
 }
 
-std::string& nextBlock(GerberReader& reader) {
-    const std::string& carry = reader.readerCarry;
-    const char* star = findStar(carry.data() + reader.carryStart, carry.data() + carry.size());
+BlockText nextBlockFurther(GerberReader& reader) {
+    const char* star =
+        findStar(reader.carry.data() + reader.carryStart, reader.carry.data() + reader.carryRead);
     if (star == nullptr) [[unlikely]] {
         star = readUntilStar(reader);
         if (star == nullptr) {
-            reader.block = kEndMark;
-            return reader.block;
+            std::copy(kEndMark.begin(), kEndMark.end(), reader.endMark.begin());
+            return {reader.endMark.data(), kEndMark.size()};
         }
     }
-    const std::size_t end = static_cast<std::size_t>(star - carry.data()) + 1;
-    reader.block.assign(carry.data() + reader.carryStart, end - reader.carryStart);
+    const std::size_t end = static_cast<std::size_t>(star - reader.carry.data()) + 1;
+    const BlockText text{reader.carry.data() + reader.carryStart, end - reader.carryStart};
     reader.carryStart = end;
-    releaseIfOversized(reader.block);
-    return reader.block;
+    return text;
 }
 
 double readerProgress(const GerberReader& reader) {

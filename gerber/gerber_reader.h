@@ -10,35 +10,66 @@
 // closes it afterwards; the reader never opens or closes a file.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <vector>
 
+#include "gerber/block_text.h"
+#include "gerber/byte_masks.h"
 #include "platform/record_file.h"
 
-inline const std::string kEndMark = "end";
+// Records are fetched from the file this many at a time, straight into the carry, and
+// handed to the search for "*" one at a time as readerRecord moves on. The carry keeps
+// room for two fetches (the text of a block not handed out yet and one fetch) and the
+// slack that the search for "*" may look at beyond them.
+inline constexpr std::int64_t kFetchRecords = 64;
+inline constexpr std::size_t kCarrySlack = 32;
+inline constexpr std::size_t kKeptCarry = 2 * kFetchRecords * kRecordSize + kCarrySlack;
 
 struct GerberReader {
     RecordFile* file = nullptr;
-    std::string readerCarry;        // bytes read and not handed out yet, from carryStart on
-    std::size_t carryStart = 0;     // what lies before it was handed out already
+    // The file's bytes from some record on: [carryStart, carryRead) are read and not
+    // handed out yet, [carryRead, carryFilled) are records fetched ahead of readerRecord,
+    // then at least kCarrySlack more bytes.
+    std::vector<char> carry;
+    std::size_t carryStart = 0;
+    std::size_t carryRead = 0;
+    std::size_t carryFilled = 0;
     std::int64_t readerRecord = 1;  // the number of the next record to read
-    std::string block;              // the text nextBlock handed out last
+    std::array<char, kEndMark.size()> endMark{};
 };
 
 // Starts a pass over `file` from its first byte: empties the carry, readerRecord 1.
 void restartReader(GerberReader& reader, RecordFile& file);
 
-// The next block, or kEndMark. The text lives in reader.block until the next call,
-// and the caller may change it (the word parser does).
+// The next block, or the end mark (isEndMark).
 //
 // In the ordinary case one record is read per call at most. When two "*" lie more
 // than a record apart, records are read until a "*" turns up or the file has no bytes
 // left beyond the record just read (all further records would be zeros), so a long
 // block never ends a pass early and readerRecord ends where a single read would leave
 // it. The block is handed out whole however long it is; the carry holds at most that
-// block and one record, and gives back what a huge block took once it is handed out.
-std::string& nextBlock(GerberReader& reader);
+// block and the records fetched ahead, and gives back what a huge block took once it
+// is handed out.
+inline BlockText nextBlock(GerberReader& reader);
+
+// What nextBlock does when the block does not end within the 32 bytes it looks at first.
+BlockText nextBlockFurther(GerberReader& reader);
 
 // The progress figure shown during a pass: floor((readerRecord - 1) * 102400 /
 // (fileLength + 1)), to be followed by "%".
 double readerProgress(const GerberReader& reader);
+
+// Nearly every block ends within 32 bytes of its start, in a record read already: one
+// look at those bytes finds its "*".
+BlockText nextBlock(GerberReader& reader) {
+    const std::size_t start = reader.carryStart;
+    const auto* const text = reinterpret_cast<const unsigned char*>(reader.carry.data() + start);
+    const std::uint32_t stars = byte_masks::equalBytes32(text, '*');
+    const std::size_t length = static_cast<std::size_t>(std::countr_zero(stars)) + 1;
+    if (stars == 0 || start + length > reader.carryRead) return nextBlockFurther(reader);
+    reader.carryStart = start + length;
+    return {reader.carry.data() + start, length};
+}

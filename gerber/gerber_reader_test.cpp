@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+void PrintTo(const BlockText& text, std::ostream* out) {
+    *out << testing::PrintToString(std::string(text.view()));
+}
+
 namespace {
 
 // Each test writes its Gerber files into a folder of its own under /tmp.
@@ -87,6 +91,11 @@ std::vector<PassCase> passCases() {
         {"LongBlockAfterRecordEnd",
          fullRecord1 + longBlock + "M02*",
          {{fullRecord1, 2}, {longBlock, 4}, {"M02*", 4}, {"end", 5}}},
+        // The "*" lies within the first 32 bytes of the block but in the next record,
+        // which must be read before the block is handed out.
+        {"StarJustInsideTheNextRecord",
+         repeated('G', 1019) + "*" + "X1234*",
+         {{repeated('G', 1019) + "*", 2}, {"X1234*", 3}, {"end", 4}}},
         {"BlockOverThreeRecords",
          shortHead + threeRecordBlock,
          {{shortHead, 2}, {threeRecordBlock, 4}, {"end", 5}}},
@@ -150,8 +159,9 @@ TEST_F(GerberReaderTest, StaysUsableAfterEnd) {
     restartReader(reader, file);
     EXPECT_EQ(nextBlock(reader), "end");
     // The unfinished text stays in the carry, zero bytes of the record included.
-    EXPECT_EQ(reader.readerCarry.substr(reader.carryStart),
-              "X100Y200D0" + repeated('\0', kRecordSize - 10));
+    EXPECT_EQ(
+        std::string(reader.carry.data() + reader.carryStart, reader.carryRead - reader.carryStart),
+        "X100Y200D0" + repeated('\0', kRecordSize - 10));
     EXPECT_EQ(nextBlock(reader), "end");
     EXPECT_EQ(reader.readerRecord, 3);
 }
@@ -184,13 +194,13 @@ TEST_F(GerberReaderTest, CarryStaysWithinTwoRecordsOnOrdinaryFiles) {
     int handedOut = 0;
     std::size_t textAt = 0;
     while (true) {
-        const std::string& block = nextBlock(reader);
-        if (block == kEndMark) break;
-        ASSERT_EQ(block, text.substr(textAt, block.size()));
-        textAt += block.size();
+        const BlockText block = nextBlock(reader);
+        if (isEndMark(block)) break;
+        ASSERT_EQ(block, text.substr(textAt, block.size));
+        textAt += block.size;
         ++handedOut;
-        ASSERT_LE(reader.readerCarry.size(), 2u * kRecordSize);
-        ASSERT_LE(reader.readerCarry.capacity(), 4u * kRecordSize);
+        ASSERT_LE(reader.carryRead - reader.carryStart, 2u * kRecordSize);
+        ASSERT_LE(reader.carry.capacity(), kKeptCarry);
     }
     EXPECT_EQ(handedOut, blocks);
 }
@@ -226,8 +236,8 @@ TEST_F(GerberReaderTest, HandsOutAHugeBlockWholeAndGivesTheMemoryBack) {
     restartReader(reader, file);
 
     EXPECT_EQ(nextBlock(reader), "G01*");
-    const std::string& block = nextBlock(reader);
-    ASSERT_EQ(block.size(), huge.size());
+    const BlockText block = nextBlock(reader);
+    ASSERT_EQ(block.size, huge.size());
     EXPECT_TRUE(block == huge);
     for (int n = 0; n < 300; ++n)
         ASSERT_EQ(nextBlock(reader), "\r\nX1Y2D01*") << n;
@@ -235,8 +245,7 @@ TEST_F(GerberReaderTest, HandsOutAHugeBlockWholeAndGivesTheMemoryBack) {
     EXPECT_EQ(nextBlock(reader), "end");
     const auto records = static_cast<std::int64_t>((text.size() + kRecordSize - 1) / kRecordSize);
     EXPECT_EQ(reader.readerRecord, records + 2);
-    EXPECT_LT(reader.readerCarry.capacity(), 1024u * 1024u);
-    EXPECT_LT(reader.block.capacity(), 1024u * 1024u);
+    EXPECT_LE(reader.carry.capacity(), kKeptCarry);
 }
 
 }  // namespace
@@ -254,6 +263,6 @@ TEST_F(GerberReaderTest, AFileWithoutAStarIsNotHeldWhole) {
         const auto records =
             static_cast<std::int64_t>((4 + tail.size() + kRecordSize - 1) / kRecordSize);
         EXPECT_EQ(reader.readerRecord, records + 1);
-        EXPECT_LE(reader.readerCarry.capacity(), 4u * kRecordSize);
+        EXPECT_LE(reader.carry.capacity(), kKeptCarry);
     }
 }

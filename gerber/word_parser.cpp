@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -159,11 +161,11 @@ void storeValues(const std::array<float, kWordCount>& values, ParsedBlock& block
 // a blank, a letter twice, more digits than the word's width, any other byte) sends
 // the block to parseAnyBlock.
 //
-// The pass reads the text a byte at a time: the block was copied in just before, and
-// wider reads that straddle the pieces of that copy would wait for it to reach the
-// cache. Each word's digits are taken by a fixed run of steps, one for each character
-// of its width, so that a plot's blocks, which repeat the same few shapes, keep the
-// branches well predicted.
+// The pass reads the text a byte at a time and never past the "*". Each word's digits
+// are taken by a fixed run of steps, one for each character of its width, so that a
+// plot's blocks, which repeat the same few shapes, keep the branches well predicted.
+// (Taking the digits eight at a time, or finding all letters of a block at once, needs
+// more instructions a word than this and ran slower on the same files.)
 
 // The field of each word.
 constexpr std::array<float ParsedBlock::*, kWordCount> kField = {
@@ -202,14 +204,14 @@ std::int32_t wordNumber(const unsigned char*& at) {
 }
 
 // Takes an ordinary block; false, with the text unchanged, for any other.
-bool parseOrdinaryBlock(std::string& text, ParsedBlock& block) {
-    const std::size_t size = text.size();
+bool parseOrdinaryBlock(BlockText text, ParsedBlock& block) {
+    const std::size_t size = text.size;
     if (size == 0) return false;
-    const auto* const first = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const first = reinterpret_cast<const unsigned char*>(text.data);
     const unsigned char* const last = first + size - 1;
     if (*last != '*') return false;
-    // The string's own terminating zero ends every scan below: it is neither a line
-    // end, a digit, a sign nor a letter.
+    // The "*" ends every scan below: it is neither a line end, a digit, a sign nor a
+    // letter.
     const unsigned char* at = first;
     if (at[0] == '\r' && at[1] == '\n') at += 2;
     while (*at == '\r' || *at == '\n')
@@ -233,7 +235,7 @@ bool parseOrdinaryBlock(std::string& text, ParsedBlock& block) {
         }
         block.*kField[word] = static_cast<float>(value);
     }
-    if (dPlace != nullptr) text[static_cast<std::size_t>(dPlace - first)] = 'S';
+    if (dPlace != nullptr) text.data[dPlace - first] = 'S';
     return true;
 }
 
@@ -242,24 +244,24 @@ bool parseOrdinaryBlock(std::string& text, ParsedBlock& block) {
 // Any block, byte by byte: what long blocks (comments, parameter blocks, huge runs of
 // digits) take. It stays outside the unnamed namespace, so that the compiler keeps it
 // out of parseBlock and the ordinary pass runs in a small frame.
-bool parseAnyBlock(std::string& text, ParsedBlock& block) {
+bool parseAnyBlock(BlockText text, ParsedBlock& block) {
     WordPlaces places;
     // From the back, so that the last write to a word's slot is its first occurrence.
-    for (std::size_t at = text.size(); at-- > 0;) {
-        const std::uint8_t word = kWordOfByte[static_cast<unsigned char>(text[at])];
+    for (std::size_t at = text.size; at-- > 0;) {
+        const std::uint8_t word = kWordOfByte[static_cast<unsigned char>(text.data[at])];
         places.first[word] = at;
         places.seen |= bit(word);
     }
     // "S" is none of the word letters, so the replacement moves no other word's place.
-    if ((places.seen & bit(kD)) != 0) text[places.first[kD]] = 'S';
+    if ((places.seen & bit(kD)) != 0) text.data[places.first[kD]] = 'S';
 
     std::array<float, kWordCount> values = kAbsent;
     bool finite = true;
     for (unsigned word = 0; word < kWordCount; ++word) {
         if ((places.seen & bit(word)) == 0) continue;
         const std::size_t from = places.first[word] + 1;
-        const char* const start = text.data() + from;
-        values[word] = numberAt(start, start + std::min(kWidths[word], text.size() - from));
+        const char* const start = text.data + from;
+        values[word] = numberAt(start, start + std::min(kWidths[word], text.size - from));
         if (std::isinf(values[word])) finite = false;
     }
     storeValues(values, block);
@@ -270,6 +272,10 @@ float textToNumber(std::string_view text) {
     return numberAt(text.data(), text.data() + text.size());
 }
 
-bool parseBlock(std::string& text, ParsedBlock& block) {
+bool parseBlock(BlockText text, ParsedBlock& block) {
     return parseOrdinaryBlock(text, block) || parseAnyBlock(text, block);
+}
+
+bool parseBlock(std::string& text, ParsedBlock& block) {
+    return parseBlock(BlockText{text.data(), text.size()}, block);
 }

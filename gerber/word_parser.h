@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "gerber/block_text.h"
+
 inline constexpr float kAbsentCode = 999;       // d, g
 inline constexpr float kAbsentCoord = -999999;  // x, y, i, j
 inline constexpr float kAbsentWM = 100;         // w, m
@@ -28,6 +30,9 @@ struct ParsedBlock {
 //
 // Returns false when a word's number is too large for single precision (its field
 // then holds an infinity): the caller stops with an error naming the file.
+[[nodiscard]] bool parseBlock(BlockText text, ParsedBlock& block);
+
+// The same for a block held in a string of its own.
 [[nodiscard]] bool parseBlock(std::string& text, ParsedBlock& block);
 
 // The number at the start of `text`: leading blanks, tabs and line feeds skipped, an

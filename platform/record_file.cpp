@@ -73,6 +73,28 @@ bool recordPastEnd(const RecordFile& file, std::int64_t number) {
     return (number - 1) * kRecordSize >= file.length;
 }
 
+namespace {
+
+// Reads `size` bytes at `offset` (all within the file's length when opened) into
+// `into`; what the file no longer holds reads as zeros. The number of bytes read.
+std::int64_t readAt(RecordFile& file, std::int64_t offset, std::int64_t size, char* into) {
+    std::int64_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(file.fd, into + got, static_cast<std::size_t>(size - got), offset + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int reason = errno;
+            throw systemError(ErrorCode::kCannotRead, file.name, reason, "");
+        }
+        if (n == 0) break;  // shrunk since it was opened: the rest reads as zeros
+        got += n;
+    }
+    return got;
+}
+
+}  // namespace
+
 void readRecord(RecordFile& file, std::int64_t number, char* record) {
     std::memset(record, 0, kRecordSize);
     const std::int64_t start = (number - 1) * kRecordSize;
@@ -82,25 +104,27 @@ void readRecord(RecordFile& file, std::int64_t number, char* record) {
         const std::int64_t wanted = std::min(kReadAheadSize, file.length - start);
         file.readAhead.resize(static_cast<std::size_t>(wanted));
         file.readAheadStart = start;
-        std::int64_t got = 0;
-        while (got < wanted) {
-            const ssize_t n = ::pread(file.fd, file.readAhead.data() + got,
-                                      static_cast<std::size_t>(wanted - got), start + got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const int reason = errno;
-                file.readAhead.clear();
-                throw systemError(ErrorCode::kCannotRead, file.name, reason, "");
-            }
-            if (n == 0) break;  // shrunk since it was opened: the rest reads as zeros
-            got += n;
+        try {
+            file.readAhead.resize(
+                static_cast<std::size_t>(readAt(file, start, wanted, file.readAhead.data())));
+        } catch (...) {
+            file.readAhead.clear();
+            throw;
         }
-        file.readAhead.resize(static_cast<std::size_t>(got));
     }
     const auto offset = static_cast<std::size_t>(start - file.readAheadStart);
     const std::size_t available =
         std::min<std::size_t>(kRecordSize, file.readAhead.size() - offset);
     std::memcpy(record, file.readAhead.data() + offset, available);
+}
+
+void readRecords(RecordFile& file, std::int64_t first, std::int64_t count, char* records) {
+    const std::int64_t start = (first - 1) * kRecordSize;
+    const std::int64_t size = count * kRecordSize;
+    std::int64_t got = 0;
+    if (first >= 1 && start < file.length)
+        got = readAt(file, start, std::min(size, file.length - start), records);
+    std::memset(records + got, 0, static_cast<std::size_t>(size - got));
 }
 
 void closeRecordFile(RecordFile& file) {

@@ -40,6 +40,12 @@ RecordFile emptyRecordFile(const std::string& name);
 // Throws FatalError (kCannotRead) when the system fails to read it.
 void readRecord(RecordFile& file, std::int64_t number, char* record);
 
+// Copies the `count` records from record `first` on into `records`, which must hold
+// count * kRecordSize bytes, straight from the file (the read-ahead is not used), so a
+// reader that keeps records in a buffer of its own reads each byte once. Throws
+// FatalError (kCannotRead) when the system fails to read them.
+void readRecords(RecordFile& file, std::int64_t first, std::int64_t count, char* records);
+
 // True when record `number` lies wholly past the end of the file.
 bool recordPastEnd(const RecordFile& file, std::int64_t number);
 

@@ -34,6 +34,30 @@ TEST(RecordFileTest, RecordsAreZeroFilledPastTheEnd) {
     EXPECT_TRUE(recordPastEnd(file, 72));
 }
 
+TEST(RecordFileTest, RecordsReadInBulkAreTheSameRecords) {
+    const TempFolder folder;
+    std::string contents;
+    for (int n = 0; n < 3 * kRecordSize + 100; ++n)
+        contents += static_cast<char>(n % 253 + 1);
+    RecordFile file = openRecordFile(folder.write("board.gbr", contents), "loading");
+    struct Case {
+        std::int64_t first;
+        std::int64_t count;
+    };
+    // From the start, across the end of the file, wholly past it, and before record 1.
+    for (const Case c : {Case{1, 2}, Case{2, 3}, Case{5, 2}, Case{0, 1}}) {
+        std::string bulk(static_cast<std::size_t>(c.count * kRecordSize), '?');
+        readRecords(file, c.first, c.count, bulk.data());
+        std::string oneByOne;
+        for (std::int64_t n = c.first; n < c.first + c.count; ++n)
+            oneByOne += record(file, n);
+        EXPECT_EQ(bulk, oneByOne) << c.first << " " << c.count;
+    }
+    std::string tail(2 * kRecordSize, '?');
+    readRecords(file, 4, 2, tail.data());
+    EXPECT_EQ(tail, contents.substr(3 * kRecordSize) + std::string(2 * kRecordSize - 100, '\0'));
+}
+
 TEST(RecordFileTest, AnEmptyFileReadsAsZeros) {
     const TempFolder folder;
     RecordFile file = openRecordFile(folder.write("empty.gbr", ""), "loading");

@@ -74,7 +74,7 @@ void holePass(KpxContext& context) {
         moveCursor(screen, 6, 19);
         writeBytes(screen, screenNumber(readerProgress(reader)) + "%");
         flushIfDue(context.console);
-        std::string& text = nextBlock(reader);
+        const BlockText text = nextBlock(reader);
         ParsedBlock block;
         if (!parseBlock(text, block)) {
             throw FatalError(ErrorCode::kNumberTooLarge, name, "", "making the holes");
@@ -82,6 +82,6 @@ void holePass(KpxContext& context) {
         if (block.x != kAbsentCoord) x = convertCoordinate(block.x, divisor, name);
         if (block.y != kAbsentCoord) y = convertCoordinate(block.y, divisor, name);
         if (block.d == 3) sendCommand(context.link, "PA" + at(x, y) + "PD;PU;");
-        if (block.m == 0 || block.m == 1 || block.m == 2 || text == kEndMark) return;
+        if (block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text)) return;
     }
 }

@@ -1,7 +1,7 @@
 // Text carried in the Gerber file (G56 or G58 blocks), written on the film.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "plot/kpx_context.h"
 
@@ -9,4 +9,4 @@
 // text from the third character after its first "S", the replaced D, to its end)
 // and the reset of the direction. A byte 3 in the text would end the label command
 // early and let the rest act as plotter commands, so it is left out.
-void labelStep(KpxContext& context, const std::string& text, float m);
+void labelStep(KpxContext& context, std::string_view text, float m);

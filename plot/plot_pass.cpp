@@ -19,8 +19,8 @@ bool present(float value, float absent) {
     return value != absent;
 }
 
-bool endsFile(const ParsedBlock& block, const std::string& text) {
-    return block.m == 0 || block.m == 1 || block.m == 2 || text == kEndMark;
+bool endsFile(const ParsedBlock& block, const BlockText& text) {
+    return block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text);
 }
 
 void showShutter(Screen& screen, const char* text) {
@@ -72,7 +72,7 @@ void moveOrDraw(KpxContext& context, ParsedBlock& block) {
     writeBytes(screen, screenNumber(state.currentY));
 }
 
-void plotBlock(KpxContext& context, std::string& text, ParsedBlock& block) {
+void plotBlock(KpxContext& context, const BlockText& text, ParsedBlock& block) {
     PlotState& state = context.plotState;
     Screen& screen = context.console.screen;
     if (block.d == 1) {
@@ -91,7 +91,8 @@ void plotBlock(KpxContext& context, std::string& text, ParsedBlock& block) {
     if (present(block.x, kAbsentCoord) || present(block.y, kAbsentCoord)) {
         moveOrDraw(context, block);
     }
-    if ((block.g == 56 || block.g == 58) && block.d != 100) labelStep(context, text, block.m);
+    if ((block.g == 56 || block.g == 58) && block.d != 100)
+        labelStep(context, text.view(), block.m);
 }
 
 void endOfFile(KpxContext& context) {
@@ -118,7 +119,7 @@ OperatorAnswer runPlotPass(KpxContext& context) {
             operatorCheck(context.console, context.plotState, readerProgress(context.reader));
         if (answer == OperatorAnswer::kEndProgram) return answer;
         if (answer == OperatorAnswer::kSkipToEnd) break;
-        std::string& text = nextBlock(context.reader);
+        const BlockText text = nextBlock(context.reader);
         ParsedBlock block;
         if (!parseBlock(text, block)) {
             throw FatalError(ErrorCode::kNumberTooLarge, context.gerberFile.name, "", "plotting");

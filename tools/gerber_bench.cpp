@@ -154,8 +154,8 @@ PassResult gerberPass(const std::string& name) {
     restartReader(reader, file);
     ParsedBlock parsed;
     while (true) {
-        std::string& block = nextBlock(reader);
-        if (block == kEndMark) break;
+        const BlockText block = nextBlock(reader);
+        if (isEndMark(block)) break;
         ++result.count;
         if (!parseBlock(block, parsed)) ++result.tooLarge;
         result.checksum += parsed.x + parsed.y + parsed.d;

@@ -36,7 +36,7 @@ void searchLayer(TranslatorContext& context, RecordFile& file) {
     std::int64_t blocks = 0;
     for (;;) {
         passBlockStarts(context.console, reader, figures, blocks, showSearchFigures);
-        std::string& text = nextBlock(reader);
+        const BlockText text = nextBlock(reader);
         ParsedBlock block;
         if (!parseBlock(text, block)) {
             throw FatalError(ErrorCode::kNumberTooLarge, file.name, "", kStep);
@@ -45,7 +45,7 @@ void searchLayer(TranslatorContext& context, RecordFile& file) {
             noteDcode(context, block.d);
             figures.dcode = block.d;
         }
-        if (block.m == 0 || block.m == 1 || block.m == 2 || text == kEndMark) break;
+        if (block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text)) break;
     }
     showSearchFigures(context.console.screen, figures);
 }

@@ -65,7 +65,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
     std::int64_t trackCount = 0, flashCount = 0;
     for (;;) {
         passBlockStarts(context.console, reader, figures, blocks, showTranslatingFigures);
-        std::string& text = nextBlock(reader);
+        const BlockText text = nextBlock(reader);
         ParsedBlock block;
         if (!parseBlock(text, block)) {
             throw FatalError(ErrorCode::kNumberTooLarge, file.name, "", kStep);
@@ -108,7 +108,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
             penDown = false;
             figures.flashCount = ++flashCount;
         }
-        if (text == kEndMark) break;
+        if (isEndMark(text)) break;
     }
     showTranslatingFigures(context.console.screen, figures);
 }

@@ -43,7 +43,7 @@ std::string modelNextBlock(ReaderModel& model) {
         } while (!starRead() &&
                  bytesInRecords(model.recordsRead) < static_cast<std::int64_t>(model.file.size()));
     }
-    if (!starRead()) return kEndMark;
+    if (!starRead()) return std::string(kEndMark);
     std::string block(model.file.substr(model.handedOut, star + 1 - model.handedOut));
     model.handedOut = star + 1;
     return block;
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t handedOut = 0;
     std::size_t longestBlock = 0;
     for (;;) {
-        const std::string block = nextBlock(reader);
+        const std::string block(nextBlock(reader).view());
         const std::string expected = modelNextBlock(model);
         // A pass reads the records it needs and one wholly past the end at most: the
         // last "*" may lie in the last record, and only the next one shows there is no
@@ -139,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         handedOut += block.size();
         fuzzCheck(block == expected, "the block runs to the next * in the file");
         longestBlock = std::max(longestBlock, block.size());
-        fuzzCheck(reader.readerCarry.size() <= longestBlock + 2 * kRecordSize,
-                  "the reader holds at most a block and a record");
+        fuzzCheck(reader.carry.size() <= longestBlock + kKeptCarry,
+                  "the reader holds at most a block and its records fetched ahead");
     }
     const std::size_t lastStar = bytes.rfind('*');
     fuzzCheck(handedOut == (lastStar == std::string_view::npos ? 0 : lastStar + 1),

@@ -1,0 +1,23 @@
+// A block of a Gerber file as the reader hands it out.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+inline constexpr std::string_view kEndMark = "end";
+
+// A block's bytes. As the reader hands them out they lie in its own buffer and stay
+// there until its next call; the word parser writes into them (the first D).
+struct BlockText {
+    char* data = nullptr;
+    std::size_t size = 0;
+
+    std::string_view view() const { return {data, size}; }
+    friend bool operator==(const BlockText& text, std::string_view other) {
+        return text.view() == other;
+    }
+};
+
+inline bool isEndMark(const BlockText& text) {
+    return text.view() == kEndMark;
+}
