@@ -2,11 +2,13 @@
 // against the plainest possible read of the same file.
 //
 //   gerber_bench generate FILE SIZE_MB   writes a layer of ordinary blocks, SIZE_MB MiB
-//   gerber_bench measure FILE [RUNS]      times both passes, best of RUNS (default 3)
+//   gerber_bench measure FILE [RUNS]      times both passes RUNS times each (default 7)
 //
 // The plain pass reads the file in 1024-byte records and counts the "*"; the Gerber
 // pass restarts the reader and takes every block through nextBlock and parseBlock.
-// Each pass runs in a child process of its own, so its peak memory is its alone.
+// Each run of a pass is a child process of its own, so its peak memory is its alone,
+// and the two passes take turns, so that a machine whose speed drifts slows both alike:
+// the ratio is given for the best run of each and as the median of the turns' ratios.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "gerber/gerber_reader.h"
 #include "gerber/word_parser.h"
@@ -170,29 +173,26 @@ struct Measured {
     long peakKb = 0;
 };
 
-// Runs `pass` RUNS times in a child process and keeps the fastest run; the child's
-// peak resident memory comes from the system's accounting of it.
+// Runs `pass` once in a child process; the child's peak resident memory comes from the
+// system's accounting of it.
 template <typename Pass>
-bool measureInChild(Pass pass, const std::string& name, int runs, Measured& measured) {
+bool measureInChild(Pass pass, const std::string& name, Measured& measured) {
     int channel[2];
     if (::pipe(channel) != 0) return false;
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
         ::close(channel[0]);
-        PassResult best;
+        PassResult result;
         int status = 0;
         try {
-            for (int run = 0; run < runs; ++run) {
-                const PassResult result = pass(name);
-                if (run == 0 || result.seconds < best.seconds) best = result;
-            }
+            result = pass(name);
         } catch (const FatalError& error) {
             std::cerr << errorReportLine("gerber_bench", error) << "\n";
             status = 1;
         }
-        const ssize_t sent = ::write(channel[1], &best, sizeof best);
-        ::_exit(sent == static_cast<ssize_t>(sizeof best) ? status : 1);
+        const ssize_t sent = ::write(channel[1], &result, sizeof result);
+        ::_exit(sent == static_cast<ssize_t>(sizeof result) ? status : 1);
     }
     ::close(channel[1]);
     const ssize_t got = ::read(channel[0], &measured.best, sizeof measured.best);
@@ -219,24 +219,41 @@ int measure(const std::string& name, int runs) {
     }
     Measured plain;
     Measured gerber;
-    if (!measureInChild(plainPass, name, runs, plain) ||
-        !measureInChild(gerberPass, name, runs, gerber)) {
-        std::cerr << "gerber_bench: a timing pass failed\n";
-        return 1;
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run) {
+        Measured plainRun;
+        Measured gerberRun;
+        if (!measureInChild(plainPass, name, plainRun) ||
+            !measureInChild(gerberPass, name, gerberRun)) {
+            std::cerr << "gerber_bench: a timing pass failed\n";
+            return 1;
+        }
+        ratios.push_back(gerberRun.best.seconds / plainRun.best.seconds);
+        for (auto [best, latest] : {std::pair{&plain, &plainRun}, std::pair{&gerber, &gerberRun}}) {
+            const long peak = std::max(best->peakKb, latest->peakKb);
+            if (run == 0 || latest->best.seconds < best->best.seconds) *best = *latest;
+            best->peakKb = peak;
+        }
     }
+    std::sort(ratios.begin(), ratios.end());
+    const double medianRatio =
+        ratios.size() % 2 == 1 ? ratios[ratios.size() / 2]
+                               : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     struct rusage self {};
     ::getrusage(RUSAGE_SELF, &self);
 
     const RecordFile file = openRecordFile(name, "sizing the file");
     const double ratio = gerber.best.seconds / plain.best.seconds;
     const long peakKb = std::max({plain.peakKb, gerber.peakKb, self.ru_maxrss});
-    std::printf("file              %s, %.1f MiB, best of %d runs\n", name.c_str(),
+    std::printf("file              %s, %.1f MiB, %d runs of each pass, in turn\n", name.c_str(),
                 static_cast<double>(file.length) / kMebibyte, runs);
     std::printf("(a) plain read    %8.3f s  %10lld \"*\"     peak %6.1f MiB\n", plain.best.seconds,
                 static_cast<long long>(plain.best.count), megabytes(plain.peakKb));
     std::printf("(b) Gerber input  %8.3f s  %10lld blocks  peak %6.1f MiB\n", gerber.best.seconds,
                 static_cast<long long>(gerber.best.count), megabytes(gerber.peakKb));
-    std::printf("ratio b/a         %8.2f   (target at most 3)\n", ratio);
+    std::printf("ratio b/a         %8.2f   (best runs; target at most 3)\n", ratio);
+    std::printf("ratio b/a median  %8.2f   (of the %d turns, %.2f to %.2f)\n", medianRatio, runs,
+                ratios.front(), ratios.back());
     std::printf("peak memory       %8.1f MiB (whole run, target under 16)\n", megabytes(peakKb));
     std::printf("per block         %8.1f ns\n",
                 gerber.best.seconds * 1e9 /
@@ -273,7 +290,7 @@ int main(int argc, char** argv) {
         return generate(name, size);
     }
     if (command == "measure" && argc <= 4) {
-        const int runs = argc == 4 ? std::atoi(argv[3]) : 3;
+        const int runs = argc == 4 ? std::atoi(argv[3]) : 7;
         if (runs < 1) return usage();
         return measure(name, runs);
     }
