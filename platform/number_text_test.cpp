@@ -62,4 +62,22 @@ TEST(NumberTextRoom, HoldsTheTextOfEveryValue) {
     }
 }
 
+// Whole numbers of every length, at each power of ten and on both sides of it, are
+// their digits however they are written: the digits' places are filled whatever the
+// length below 10^8, so a length one off would show here.
+TEST(NumberTextTest, WholeNumbersOfEveryLength) {
+    for (long long power = 1; power <= 100000000000000; power *= 10) {
+        for (const long long whole : {power - 1, power, power + 1, 2 * power + 3}) {
+            for (const long long value : {whole, -whole}) {
+                const std::string digits = std::to_string(value < 0 ? -value : value);
+                const std::string expected = (value < 0 ? "-" : " ") + digits;
+                char out[kNumberTextRoom];
+                EXPECT_EQ(std::string(out, writeNumberText(out, static_cast<double>(value))),
+                          expected);
+                EXPECT_EQ(numberText(static_cast<double>(value)), expected);
+            }
+        }
+    }
+}
+
 }  // namespace

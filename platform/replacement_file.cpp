@@ -15,6 +15,11 @@ namespace {
 
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
+// A large file (a PCB file of a big board runs to hundreds of megabytes) is sent on to
+// the disk in pieces of this size while it is written, so that the sync before the
+// rename waits for the last piece only, not for the whole file.
+constexpr std::int64_t kDiskPiece = 8 * 1024 * 1024;
+
 // The file that a write to `target` must replace: a link is followed to its file.
 std::string resolveTarget(const std::string& target) {
     struct stat status {};
@@ -49,7 +54,15 @@ void writeAll(ReplacementFile& file) {
         }
         done += static_cast<std::size_t>(n);
     }
+    file.written += static_cast<std::int64_t>(file.pending.size());
     file.pending.clear();
+    if (file.written - file.sentToDisk >= kDiskPiece) {
+        // Starts the writing back of the piece without waiting for it (the pages are
+        // not needed again); a failure of the disk still shows at the sync.
+        ::posix_fadvise(file.fd, file.sentToDisk, file.written - file.sentToDisk,
+                        POSIX_FADV_DONTNEED);
+        file.sentToDisk = file.written;
+    }
 }
 
 }  // namespace
@@ -60,7 +73,9 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       temporaryPath(std::move(other.temporaryPath)),
       step(std::move(other.step)),
       fd(std::exchange(other.fd, -1)),
-      pending(std::move(other.pending)) {
+      pending(std::move(other.pending)),
+      written(other.written),
+      sentToDisk(other.sentToDisk) {
     other.temporaryPath.clear();
 }
 
@@ -73,6 +88,8 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
         step = std::move(other.step);
         fd = std::exchange(other.fd, -1);
         pending = std::move(other.pending);
+        written = other.written;
+        sentToDisk = other.sentToDisk;
     }
     return *this;
 }

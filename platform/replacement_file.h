@@ -7,6 +7,7 @@
 // replaced; the replacement keeps the permissions of the file it replaces.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,9 @@ struct ReplacementFile {
     std::string temporaryPath;
     std::string step;
     int fd = -1;
-    std::string pending;  // lines not yet written
+    std::string pending;           // lines not yet written
+    std::int64_t written = 0;      // bytes written to the temporary file so far
+    std::int64_t sentToDisk = 0;   // bytes whose writing to the disk was started
 };
 
 // Creates the temporary file. Throws FatalError (kCannotOpen, naming the target) when
