@@ -42,51 +42,14 @@ std::string exponentForm(const std::string& digits, int exponent) {
     return text + tail;
 }
 
-// "00" to "99".
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int n = 0; n < 100; ++n) {
-        pairs[2 * n] = static_cast<char>('0' + n / 10);
-        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
-    }
-    return pairs;
-}();
-
-// The two characters of `pair` (0..99) as the low 16 bits, the first in the lowest byte.
-std::uint64_t pairBytes(std::uint32_t pair) {
-    std::uint16_t bytes;
-    std::memcpy(&bytes, &kDigitPairs[2 * pair], 2);
-    return bytes;
-}
-
-// The digits of `value` at `out` (which has room for 20); gives their end. Below 10^8,
-// which takes in nearly every coordinate, all eight places are put together in one
-// register whatever the length and the leading zeros shifted out, so the length costs
-// no branch and the eight bytes go out in one store.
-char* writeWholeNumber(char* out, std::uint64_t value) {
-    if (value >= 100000000) return std::to_chars(out, out + 20, value).ptr;
-    const auto small = static_cast<std::uint32_t>(value);
-    const std::uint32_t high = small / 10000;
-    const std::uint32_t low = small % 10000;
-    const std::uint64_t places = pairBytes(high / 100) | pairBytes(high % 100) << 16 |
-                                 pairBytes(low / 100) << 32 | pairBytes(low % 100) << 48;
-    const int length = 1 + (small >= 10) + (small >= 100) + (small >= 1000) + (small >= 10000) +
-                       (small >= 100000) + (small >= 1000000) + (small >= 10000000);
-    const std::uint64_t digits = places >> (8 * (8 - length));
-    std::memcpy(out, &digits, sizeof digits);
-    return out + length;
-}
-
 }  // namespace
 
-char* writeNumberText(char* out, double value) {
-    const double magnitude = std::fabs(value);
-    if (magnitude < 1e15) {
-        // The common case (positions, counters, codes) on a pass's hot path.
-        const auto whole = static_cast<std::uint64_t>(magnitude);
-        if (static_cast<double>(whole) == magnitude) {
+char* writeNumberTextFurther(char* out, double value) {
+    if (std::fabs(value) < 1e15) {
+        const auto whole = static_cast<std::uint64_t>(std::fabs(value));
+        if (static_cast<double>(whole) == std::fabs(value)) {
             *out = value < 0 ? '-' : ' ';
-            return writeWholeNumber(out + 1, whole);
+            return std::to_chars(out + 1, out + kNumberTextRoom, whole).ptr;
         }
     }
     const std::string text = numberText(value);

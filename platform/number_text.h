@@ -13,6 +13,10 @@
 // " 2.099999904632568"; a value computed in double is written as computed.
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 // The form used inside commands and record lines: no trailing blank.
@@ -28,7 +32,61 @@ void appendNumberText(std::string& text, double value);
 // value computed in double may be as large as the largest double, whose fixed-point
 // text is its sign and 309 digits.
 inline constexpr int kNumberTextRoom = 310;
-char* writeNumberText(char* out, double value);
+inline char* writeNumberText(char* out, double value);
+
+// What writeNumberText does for any value but a whole number below 10^7.
+char* writeNumberTextFurther(char* out, double value);
 
 // The form shown on the screen or written alone on a line: one trailing blank.
 std::string screenNumber(double value);
+
+namespace number_text {
+
+// "00" to "99".
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int n = 0; n < 100; ++n) {
+        pairs[2 * n] = static_cast<char>('0' + n / 10);
+        pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+    }
+    return pairs;
+}();
+
+// The two characters of `pair` (0..99) as the low 16 bits, the first in the lowest byte.
+inline std::uint64_t pairBytes(std::uint32_t pair) {
+    std::uint16_t bytes;
+    std::memcpy(&bytes, &kDigitPairs[2 * pair], 2);
+    return bytes;
+}
+
+}  // namespace number_text
+
+// The text of a whole number of magnitude below 10^7, which takes in nearly every
+// coordinate and count of a pass: the sign position and up to seven digits, eight
+// characters at most, as the bytes of one register (the first character lowest) and
+// their number. False for any other value. All eight places are put together whatever
+// the length and the leading zeros shifted out, so the length costs no branch.
+inline bool shortNumberText(double value, std::uint64_t& bytes, int& length) {
+    using number_text::pairBytes;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 10000000)) return false;
+    const auto small = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<double>(small) != magnitude) return false;
+    const std::uint32_t high = small / 10000;
+    const std::uint32_t low = small % 10000;
+    const std::uint64_t places = pairBytes(high / 100) | pairBytes(high % 100) << 16 |
+                                 pairBytes(low / 100) << 32 | pairBytes(low % 100) << 48;
+    const int digits = 1 + (small >= 10) + (small >= 100) + (small >= 1000) + (small >= 10000) +
+                       (small >= 100000) + (small >= 1000000);
+    bytes = places >> (8 * (8 - digits)) << 8 | (value < 0 ? '-' : ' ');
+    length = digits + 1;
+    return true;
+}
+
+char* writeNumberText(char* out, double value) {
+    std::uint64_t bytes = 0;
+    int length = 0;
+    if (!shortNumberText(value, bytes, length)) return writeNumberTextFurther(out, value);
+    std::memcpy(out, &bytes, sizeof bytes);
+    return out + length;
+}

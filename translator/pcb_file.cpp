@@ -1,6 +1,7 @@
 #include "translator/pcb_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -29,27 +30,75 @@ void drawTranslatingPanel(Screen& screen) {
     }
 }
 
+// The text of a number of the records, kept while its value stays: a track starts
+// where the one before it ended, and widths, sizes and the layer seldom change, so most
+// numbers of a PCB file are copied instead of written anew. Only short texts are kept
+// (shortNumberText), in a register's worth of bytes.
+struct KeptNumber {
+    std::uint32_t bits = 0xFFFFFFFF;  // a NaN, which no record holds: nothing kept yet
+    std::uint64_t bytes = 0;
+    int length = 0;
+};
+
+// Writes `value` at `out`, which has room for kNumberTextRoom characters, from `kept`
+// when it holds that value; gives the end of what was written.
+char* writeKeptNumber(char* out, KeptNumber& kept, float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    if (bits != kept.bits) {
+        if (!shortNumberText(value, kept.bytes, kept.length)) {
+            kept.bits = 0xFFFFFFFF;
+            return writeNumberText(out, value);
+        }
+        kept.bits = bits;
+    }
+    std::memcpy(out, &kept.bytes, sizeof kept.bytes);
+    return out + kept.length;
+}
+
+// The kept texts of one translation: X and Y of the point reached, and one for each
+// number of a record that seldom changes.
+struct KeptNumbers {
+    KeptNumber x, y, width, layer, xSize, ySize, shape;
+};
+
 // A record is built in one buffer, a number at a time, and goes out in one piece.
-template <std::size_t kNumbers>
-void writeRecord(ReplacementFile& output, std::string_view head, const float (&values)[kNumbers],
-                 std::string_view tail) {
-    char record[16 + kNumbers * kNumberTextRoom + 16];
-    char* end = std::copy(head.begin(), head.end(), record);
-    for (const float value : values)
-        end = writeNumberText(end, value);
-    end = std::copy(tail.begin(), tail.end(), end);
-    writeLines(output, std::string_view(record, static_cast<std::size_t>(end - record)));
+class RecordText {
+  public:
+    explicit RecordText(std::string_view head) {
+        end_ = std::copy(head.begin(), head.end(), text_);
+    }
+    void add(KeptNumber& kept, float value) { end_ = writeKeptNumber(end_, kept, value); }
+    void writeTo(ReplacementFile& output, std::string_view tail) {
+        end_ = std::copy(tail.begin(), tail.end(), end_);
+        writeLines(output, std::string_view(text_, static_cast<std::size_t>(end_ - text_)));
+    }
+
+  private:
+    char text_[16 + 6 * kNumberTextRoom + 16];
+    char* end_;
+};
+
+void writeTrackRecord(ReplacementFile& output, KeptNumbers& kept, float startX, float startY,
+                      float endX, float endY, float width, int layer) {
+    RecordText record("FT\r\n");
+    record.add(kept.x, startX);
+    record.add(kept.y, startY);
+    record.add(kept.x, endX);
+    record.add(kept.y, endY);
+    record.add(kept.width, width);
+    record.add(kept.layer, static_cast<float>(layer));
+    record.writeTo(output, " 1\r\n");
 }
 
-void writeTrackRecord(ReplacementFile& output, float startX, float startY, float endX, float endY,
-                      float width, int layer) {
-    const float values[] = {startX, startY, endX, endY, width, static_cast<float>(layer)};
-    writeRecord(output, "FT\r\n", values, " 1\r\n");
-}
-
-void writePadRecord(ReplacementFile& output, float x, float y, const DcodeShape& shape) {
-    const float values[] = {x, y, shape.xSize, shape.ySize, shape.shape};
-    writeRecord(output, "FP\r\n", values, " 30 1 13\r\n0\r\n");
+void writePadRecord(ReplacementFile& output, KeptNumbers& kept, float x, float y,
+                    const DcodeShape& shape) {
+    RecordText record("FP\r\n");
+    record.add(kept.x, x);
+    record.add(kept.y, y);
+    record.add(kept.xSize, shape.xSize);
+    record.add(kept.ySize, shape.ySize);
+    record.add(kept.shape, shape.shape);
+    record.writeTo(output, " 30 1 13\r\n0\r\n");
 }
 
 void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
@@ -63,6 +112,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
     float lastX = 0, lastY = 0;
     bool penDown = false;
     std::int64_t trackCount = 0, flashCount = 0;
+    KeptNumbers kept;
     for (;;) {
         passBlockStarts(context.console, reader, figures, blocks, showTranslatingFigures);
         const BlockText text = nextBlock(reader);
@@ -91,7 +141,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
                 if (penDown) {
                     const DcodeShape& shape =
                         context.dcodeShapes[static_cast<int>(context.currentDcode)];
-                    writeTrackRecord(output, lastX, lastY, newX, newY, shape.xSize, slot);
+                    writeTrackRecord(output, kept, lastX, lastY, newX, newY, shape.xSize, slot);
                     figures.trackCount = ++trackCount;
                 }
                 lastX = newX;
@@ -102,7 +152,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
         }
         if (block.d == 3) {
             if (slot == kPadSlot) {
-                writePadRecord(output, lastX, lastY,
+                writePadRecord(output, kept, lastX, lastY,
                                context.dcodeShapes[static_cast<int>(context.currentDcode)]);
             }
             penDown = false;
