@@ -6,6 +6,10 @@
 
 inline constexpr std::string_view kEndMark = "end";
 
+// From a block's first byte on this many bytes can be read, even past its end, as the
+// reader hands blocks out: what lets a short block be looked at in one piece.
+inline constexpr std::size_t kBlockWindow = 32;
+
 // A block's bytes. As the reader hands them out they lie in its own buffer and stay
 // there until its next call; the word parser writes into them (the first D).
 struct BlockText {

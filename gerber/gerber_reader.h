@@ -25,7 +25,7 @@
 // room for two fetches (the text of a block not handed out yet and one fetch) and the
 // slack that the search for "*" may look at beyond them.
 inline constexpr std::int64_t kFetchRecords = 64;
-inline constexpr std::size_t kCarrySlack = 32;
+inline constexpr std::size_t kCarrySlack = kBlockWindow;
 inline constexpr std::size_t kKeptCarry = 2 * kFetchRecords * kRecordSize + kCarrySlack;
 
 struct GerberReader {
@@ -38,7 +38,7 @@ struct GerberReader {
     std::size_t carryRead = 0;
     std::size_t carryFilled = 0;
     std::int64_t readerRecord = 1;  // the number of the next record to read
-    std::array<char, kEndMark.size()> endMark{};
+    std::array<char, kBlockWindow> endMark{};  // read as a block is
 };
 
 // Starts a pass over `file` from its first byte: empties the carry, readerRecord 1.

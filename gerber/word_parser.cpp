@@ -1,5 +1,7 @@
 #include "gerber/word_parser.h"
 
+#include "gerber/byte_masks.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -278,4 +280,36 @@ bool parseBlock(BlockText text, ParsedBlock& block) {
 
 bool parseBlock(std::string& text, ParsedBlock& block) {
     return parseBlock(BlockText{text.data(), text.size()}, block);
+}
+
+// Only an exponent can make a word's number too large: six characters of digits stay
+// below a million. A short block without "E", "e" or "d" and with one "D" at most (the
+// first is replaced, a second would be an exponent) has none, so its two codes are all
+// there is to take; any other block goes through parseBlock.
+bool parseCodes(BlockText text, float& d, float& m) {
+    if (text.size <= kBlockWindow) {
+        const auto* const first = reinterpret_cast<const unsigned char*>(text.data);
+        const std::uint32_t inBlock = text.size == 32 ? 0xFFFFFFFF : (1u << text.size) - 1;
+        const std::uint32_t dPlaces = byte_masks::equalBytes32(first, 'D') & inBlock;
+        const std::uint32_t exponents =
+            (byte_masks::equalBytes32(first, 'E') | byte_masks::equalBytes32(first, 'e') |
+             byte_masks::equalBytes32(first, 'd')) &
+            inBlock;
+        if (exponents == 0 && std::popcount(dPlaces) <= 1) {
+            const auto codeAfter = [&](std::uint32_t places, float absent) {
+                if (places == 0) return absent;
+                const auto from = static_cast<std::size_t>(std::countr_zero(places)) + 1;
+                return numberAt(text.data + from, text.data + std::min(text.size, from + 2));
+            };
+            if (dPlaces != 0) text.data[std::countr_zero(dPlaces)] = 'S';
+            d = codeAfter(dPlaces, kAbsentCode);
+            m = codeAfter(byte_masks::equalBytes32(first, 'M') & inBlock, kAbsentWM);
+            return true;
+        }
+    }
+    ParsedBlock block;
+    const bool finite = parseBlock(text, block);
+    d = block.d;
+    m = block.m;
+    return finite;
 }

@@ -35,6 +35,12 @@ struct ParsedBlock {
 // The same for a block held in a string of its own.
 [[nodiscard]] bool parseBlock(std::string& text, ParsedBlock& block);
 
+// The D and M values alone, for a pass that needs no other word (ktx's aperture
+// search): what parseBlock gives for them, false exactly when parseBlock gives false,
+// and the text changed as parseBlock changes it. kBlockWindow bytes from the block's
+// start must be readable, as the reader leaves them.
+[[nodiscard]] bool parseCodes(BlockText text, float& d, float& m);
+
 // The number at the start of `text`: leading blanks, tabs and line feeds skipped, an
 // optional sign, digits with at most one point, an optional exponent after E, e, D
 // or d. No digit, more than 18 digits, an exponent marker without digits, an

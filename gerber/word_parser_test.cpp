@@ -42,6 +42,34 @@ TEST_P(ParseBlockTest, FillsEveryField) {
     EXPECT_EQ(text, c.textAfter);
 }
 
+// parseCodes on `original`, as the reader would hand it out: bytes follow the block,
+// here letters that would count if the block's end were missed. Its D, M, result and
+// text as parseBlock gives them.
+struct Codes {
+    float d;
+    float m;
+    bool finite;
+    std::string text;
+};
+
+Codes codesOf(const std::string& original) {
+    std::string buffer = original;
+    for (std::size_t n = 0; n < kBlockWindow; ++n)
+        buffer += "DEedM*"[n % 6];
+    float d = 1, m = 1;
+    const bool finite = parseCodes(BlockText{buffer.data(), original.size()}, d, m);
+    return {d, m, finite, buffer.substr(0, original.size())};
+}
+
+TEST_P(ParseBlockTest, CodesAloneAreTheSame) {
+    const ParseCase& c = GetParam();
+    const Codes codes = codesOf(c.text);
+    EXPECT_EQ(codes.finite, c.finite);
+    EXPECT_EQ(codes.d, c.expected.d);
+    EXPECT_EQ(codes.m, c.expected.m);
+    EXPECT_EQ(codes.text, c.textAfter);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ParseBlockTest,
     testing::Values(
@@ -74,6 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Too large for a float: the field holds an infinity and the caller is told.
         ParseCase{"X1E50*", "X1E50*", {.x = kInfinity}, false},
         ParseCase{"Y-1E50*D01*", "Y-1E50*S01*", {.d = 1, .y = -kInfinity}, false},
+        // A second D is an exponent: D01X1D50 makes X too large.
+        ParseCase{"D01X1D50*", "S01X1D50*", {.d = 1, .x = kInfinity}, false},
+        // The M word reads the replaced D: "1S", so 1, not "1D" (no exponent digits, 0).
+        ParseCase{"M1D02*", "M1S02*", {.d = 2, .m = 1}},
+        // Longer than a look at 32 bytes takes in: the M lies past them.
+        ParseCase{"\r\nG04 A LONG NOTE ON THE TOP AREA M02*",
+                  "\r\nG04 A LONG NOTE ON THE TOP AREA M02*",
+                  {.g = 4, .m = 2}},
         // Too small is no fault: it is zero.
         ParseCase{"X1E-50*", "X1E-50*", {.x = 0}}));
 
@@ -170,6 +206,11 @@ TEST(ParseBlockAgreement, FollowsTheRulesLetterByLetter) {
         ASSERT_EQ(finite, literalParse(literalText, literal)) << original;
         ASSERT_EQ(fields(parsed), fields(literal)) << original;
         ASSERT_EQ(text, literalText) << original;
+        const Codes codes = codesOf(original);
+        ASSERT_EQ(codes.finite, finite) << original;
+        ASSERT_EQ(codes.d, parsed.d) << original;
+        ASSERT_EQ(codes.m, parsed.m) << original;
+        ASSERT_EQ(codes.text, text) << original;
     }
 }
 

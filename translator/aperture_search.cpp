@@ -37,15 +37,15 @@ void searchLayer(TranslatorContext& context, RecordFile& file) {
     for (;;) {
         passBlockStarts(context.console, reader, figures, blocks, showSearchFigures);
         const BlockText text = nextBlock(reader);
-        ParsedBlock block;
-        if (!parseBlock(text, block)) {
+        float d = 0, m = 0;
+        if (!parseCodes(text, d, m)) {
             throw FatalError(ErrorCode::kNumberTooLarge, file.name, "", kStep);
         }
-        if (block.d >= 10 && block.d <= kHighestDcode) {
-            noteDcode(context, block.d);
-            figures.dcode = block.d;
+        if (d >= 10 && d <= kHighestDcode) {
+            noteDcode(context, d);
+            figures.dcode = d;
         }
-        if (block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text)) break;
+        if (m == 0 || m == 1 || m == 2 || isEndMark(text)) break;
     }
     showSearchFigures(context.console.screen, figures);
 }
