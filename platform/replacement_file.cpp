@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
-// A large file (a PCB file of a big board runs to hundreds of megabytes) is sent on to
-// the disk in pieces of this size while it is written, so that the sync before the
-// rename waits for the last piece only, not for the whole file.
-constexpr std::int64_t kDiskPiece = 8 * 1024 * 1024;
-
 // The file that a write to `target` must replace: a link is followed to its file.
 std::string resolveTarget(const std::string& target) {
     struct stat status {};
@@ -56,12 +51,12 @@ void writeAll(ReplacementFile& file) {
     }
     file.written += static_cast<std::int64_t>(file.pending.size());
     file.pending.clear();
-    if (file.written - file.sentToDisk >= kDiskPiece) {
-        // Starts the writing back of the piece without waiting for it (the pages are
-        // not needed again); a failure of the disk still shows at the sync.
-        ::posix_fadvise(file.fd, file.sentToDisk, file.written - file.sentToDisk,
-                        POSIX_FADV_DONTNEED);
-        file.sentToDisk = file.written;
+    // A large file (a PCB file of a big board runs to hundreds of megabytes) goes to
+    // the disk piece by piece while it is written, so that the sync before the rename
+    // waits for the last piece only.
+    if (file.written >= kDiskSyncPiece) {
+        if (!file.diskSync) file.diskSync = std::make_unique<DiskSync>(file.fd);
+        file.diskSync->grown(file.written);
     }
 }
 
@@ -75,7 +70,7 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       fd(std::exchange(other.fd, -1)),
       pending(std::move(other.pending)),
       written(other.written),
-      sentToDisk(other.sentToDisk) {
+      diskSync(std::move(other.diskSync)) {
     other.temporaryPath.clear();
 }
 
@@ -89,7 +84,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
         fd = std::exchange(other.fd, -1);
         pending = std::move(other.pending);
         written = other.written;
-        sentToDisk = other.sentToDisk;
+        diskSync = std::move(other.diskSync);
     }
     return *this;
 }
@@ -145,6 +140,12 @@ void writeLines(ReplacementFile& file, std::string_view lines) {
 
 void commitReplacement(ReplacementFile& file) {
     writeAll(file);
+    const int syncFailure = file.diskSync ? file.diskSync->stop() : 0;
+    file.diskSync.reset();
+    if (syncFailure != 0) {
+        abandonReplacement(file);
+        throw systemError(ErrorCode::kCannotWrite, file.target, syncFailure, file.step);
+    }
     if (::fsync(file.fd) != 0 || ::close(std::exchange(file.fd, -1)) != 0) {
         const int reason = errno;
         abandonReplacement(file);
@@ -159,6 +160,7 @@ void commitReplacement(ReplacementFile& file) {
 }
 
 void abandonReplacement(ReplacementFile& file) {
+    file.diskSync.reset();  // before the file it syncs is closed
     if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
     if (!file.temporaryPath.empty()) ::unlink(file.temporaryPath.c_str());
     file.temporaryPath.clear();

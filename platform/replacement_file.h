@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/disk_sync.h"
 
 struct ReplacementFile {
     ReplacementFile() = default;
@@ -22,9 +25,9 @@ struct ReplacementFile {
     std::string temporaryPath;
     std::string step;
     int fd = -1;
-    std::string pending;           // lines not yet written
-    std::int64_t written = 0;      // bytes written to the temporary file so far
-    std::int64_t sentToDisk = 0;   // bytes whose writing to the disk was started
+    std::string pending;                 // lines not yet written
+    std::int64_t written = 0;            // bytes written to the temporary file so far
+    std::unique_ptr<DiskSync> diskSync;  // started once the file is large
 };
 
 // Creates the temporary file. Throws FatalError (kCannotOpen, naming the target) when

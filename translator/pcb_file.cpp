@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "gerber/coordinates.h"
@@ -40,17 +41,22 @@ struct KeptNumber {
     int length = 0;
 };
 
-// Writes `value` at `out`, which has room for kNumberTextRoom characters, from `kept`
-// when it holds that value; gives the end of what was written.
-char* writeKeptNumber(char* out, KeptNumber& kept, float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    if (bits != kept.bits) {
-        if (!shortNumberText(value, kept.bytes, kept.length)) {
-            kept.bits = 0xFFFFFFFF;
-            return writeNumberText(out, value);
-        }
-        kept.bits = bits;
+// Writes `value` at `out`, which has room for kNumberTextRoom characters, and keeps
+// its text in `kept` when it is short; gives the end of what was written. Kept out of
+// line, so that the copy of a kept text stays small enough to be inlined.
+[[gnu::noinline]] char* writeNewNumber(char* out, KeptNumber& kept, float value) {
+    if (!shortNumberText(value, kept.bytes, kept.length)) {
+        kept.bits = 0xFFFFFFFF;
+        return writeNumberText(out, value);
     }
+    kept.bits = std::bit_cast<std::uint32_t>(value);
+    std::memcpy(out, &kept.bytes, sizeof kept.bytes);
+    return out + kept.length;
+}
+
+// Writes `value` at `out` as writeNewNumber does, from `kept` when it holds that value.
+char* writeKeptNumber(char* out, KeptNumber& kept, float value) {
+    if (std::bit_cast<std::uint32_t>(value) != kept.bits) return writeNewNumber(out, kept, value);
     std::memcpy(out, &kept.bytes, sizeof kept.bytes);
     return out + kept.length;
 }
