@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr std::size_t kWriteChunk = 64 * 1024;
+// A file that grows past this is handed to a BackgroundWriter in pieces of this size;
+// a smaller one (the settings) is written whole at the commit.
+constexpr std::size_t kHandOver = 1024 * 1024;
 
 // The file that a write to `target` must replace: a link is followed to its file.
 std::string resolveTarget(const std::string& target) {
@@ -49,15 +51,20 @@ void writeAll(ReplacementFile& file) {
         }
         done += static_cast<std::size_t>(n);
     }
-    file.written += static_cast<std::int64_t>(file.pending.size());
     file.pending.clear();
-    // A large file (a PCB file of a big board runs to hundreds of megabytes) goes to
-    // the disk piece by piece while it is written, so that the sync before the rename
-    // waits for the last piece only.
-    if (file.written >= kDiskSyncPiece) {
-        if (!file.diskSync) file.diskSync = std::make_unique<DiskSync>(file.fd);
-        file.diskSync->grown(file.written);
-    }
+}
+
+// Stops at a failure of the writer: the earlier file stays, the temporary goes.
+void throwOnFailure(ReplacementFile& file, int reason) {
+    if (reason == 0) return;
+    abandonReplacement(file);
+    throw systemError(ErrorCode::kCannotWrite, file.target, reason, file.step);
+}
+
+void handOver(ReplacementFile& file) {
+    if (!file.writer) file.writer = std::make_unique<BackgroundWriter>(file.fd);
+    throwOnFailure(file, file.writer->failure());
+    file.writer->hand(file.pending);
 }
 
 }  // namespace
@@ -69,8 +76,7 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       step(std::move(other.step)),
       fd(std::exchange(other.fd, -1)),
       pending(std::move(other.pending)),
-      written(other.written),
-      diskSync(std::move(other.diskSync)) {
+      writer(std::move(other.writer)) {
     other.temporaryPath.clear();
 }
 
@@ -83,8 +89,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
         step = std::move(other.step);
         fd = std::exchange(other.fd, -1);
         pending = std::move(other.pending);
-        written = other.written;
-        diskSync = std::move(other.diskSync);
+        writer = std::move(other.writer);
     }
     return *this;
 }
@@ -130,21 +135,22 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
 void writeLine(ReplacementFile& file, std::string_view text) {
     file.pending.append(text);
     file.pending.append("\r\n");
-    if (file.pending.size() >= kWriteChunk) writeAll(file);
+    if (file.pending.size() >= kHandOver) handOver(file);
 }
 
 void writeLines(ReplacementFile& file, std::string_view lines) {
     file.pending.append(lines);
-    if (file.pending.size() >= kWriteChunk) writeAll(file);
+    if (file.pending.size() >= kHandOver) handOver(file);
 }
 
 void commitReplacement(ReplacementFile& file) {
-    writeAll(file);
-    const int syncFailure = file.diskSync ? file.diskSync->stop() : 0;
-    file.diskSync.reset();
-    if (syncFailure != 0) {
-        abandonReplacement(file);
-        throw systemError(ErrorCode::kCannotWrite, file.target, syncFailure, file.step);
+    if (file.writer) {
+        handOver(file);
+        const int reason = file.writer->finish();
+        file.writer.reset();
+        throwOnFailure(file, reason);
+    } else {
+        writeAll(file);
     }
     if (::fsync(file.fd) != 0 || ::close(std::exchange(file.fd, -1)) != 0) {
         const int reason = errno;
@@ -160,7 +166,7 @@ void commitReplacement(ReplacementFile& file) {
 }
 
 void abandonReplacement(ReplacementFile& file) {
-    file.diskSync.reset();  // before the file it syncs is closed
+    file.writer.reset();  // waits for a write under way, before the file is closed
     if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
     if (!file.temporaryPath.empty()) ::unlink(file.temporaryPath.c_str());
     file.temporaryPath.clear();

@@ -7,12 +7,11 @@
 // replaced; the replacement keeps the permissions of the file it replaces.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/disk_sync.h"
+#include "platform/background_writer.h"
 
 struct ReplacementFile {
     ReplacementFile() = default;
@@ -25,9 +24,8 @@ struct ReplacementFile {
     std::string temporaryPath;
     std::string step;
     int fd = -1;
-    std::string pending;                 // lines not yet written
-    std::int64_t written = 0;            // bytes written to the temporary file so far
-    std::unique_ptr<DiskSync> diskSync;  // started once the file is large
+    std::string pending;                       // lines not yet written
+    std::unique_ptr<BackgroundWriter> writer;  // started once the file is large
 };
 
 // Creates the temporary file. Throws FatalError (kCannotOpen, naming the target) when

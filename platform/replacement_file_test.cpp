@@ -111,25 +111,67 @@ TEST(ReplacementFileTest, AFolderWithoutWritePermissionKeepsTheFile) {
     EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"ktx.inf"});
 }
 
+// A small file is written at the commit, a large one by the background writer while
+// it grows: a write failing in either way keeps the earlier file.
 TEST(ReplacementFileTest, AWriteFailingPartWayKeepsTheFile) {
+    struct Case {
+        int lines;
+        rlim_t limit;
+    };
+    for (const Case c : {Case{1000, 4096}, Case{200000, 4 * 1024 * 1024}}) {
+        const TempFolder folder;
+        const std::string target = folder.write("board.pcb", "good board\r\n");
+        const int status = inChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                ReplacementFile file = beginReplacement(target, "translating");
+                for (int n = 0; n < c.lines; ++n)
+                    writeLine(file, std::string(100, 'x'));
+                commitReplacement(file);
+            } catch (const FatalError& error) {
+                return error.code == ErrorCode::kCannotWrite && error.subject == target &&
+                               error.reason == "File too large"
+                           ? 0
+                           : 2;
+            }
+            return 1;
+        });
+        EXPECT_EQ(status, 0) << c.lines;
+        EXPECT_EQ(folder.read("board.pcb"), "good board\r\n");
+        EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"board.pcb"});
+    }
+}
+
+// A file of many megabytes goes out through the background writer piece by piece: the
+// pieces land in order, and a replacement given up part way leaves nothing behind.
+TEST(ReplacementFileTest, ALargeFileIsWrittenWholeAndInOrder) {
     const TempFolder folder;
     const std::string target = folder.write("board.pcb", "good board\r\n");
-    const int status = inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            ReplacementFile file = beginReplacement(target, "translating");
-            for (int n = 0; n < 1000; ++n)
-                writeLine(file, std::string(100, 'x'));
-            commitReplacement(file);
-        } catch (const FatalError& error) {
-            return error.code == ErrorCode::kCannotWrite && error.subject == target ? 0 : 2;
+    std::string expected;
+    const auto writeBoard = [&](ReplacementFile& file) {
+        expected.clear();
+        for (int n = 0; n < 400000; ++n) {
+            const std::string line = "FT " + std::to_string(n) + std::string(n % 37, '.');
+            writeLine(file, line);
+            expected += line + "\r\n";
         }
-        return 1;
-    });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(folder.read("board.pcb"), "good board\r\n");
+    };
+    ReplacementFile file = beginReplacement(target, "translating");
+    writeBoard(file);
+    ASSERT_GT(expected.size(), BackgroundWriter::kSyncPiece);
+    commitReplacement(file);
+    EXPECT_TRUE(folder.read("board.pcb") == expected);
+
+    {
+        const std::string written = expected;
+        ReplacementFile other = beginReplacement(target, "translating");
+        writeBoard(other);
+        // Given up before the commit: the writer stops, the temporary goes.
+        expected = written;
+    }
+    EXPECT_TRUE(folder.read("board.pcb") == expected);
     EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"board.pcb"});
 }
 
