@@ -37,7 +37,7 @@ class BackgroundWriter {
     // failure() gives.
     int finish();
 
-    static constexpr std::int64_t kSyncPiece = 8 * 1024 * 1024;
+    static constexpr std::int64_t kSyncPiece = 2 * 1024 * 1024;
     static constexpr std::size_t kQueued = 2;
 
   private:

@@ -65,6 +65,9 @@ void handOver(ReplacementFile& file) {
     if (!file.writer) file.writer = std::make_unique<BackgroundWriter>(file.fd);
     throwOnFailure(file, file.writer->failure());
     file.writer->hand(file.pending);
+    // Room for a piece and the lines that take it past kHandOver, so that a piece does
+    // not grow to twice its size.
+    file.pending.reserve(kHandOver + kHandOver / 16);
 }
 
 }  // namespace

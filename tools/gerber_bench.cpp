@@ -3,6 +3,7 @@
 //
 //   gerber_bench generate FILE SIZE_MB   writes a layer of ordinary blocks, SIZE_MB MiB
 //   gerber_bench measure FILE [RUNS]      times both passes RUNS times each (default 7)
+//   gerber_bench plain FILE               times one plain pass and prints its seconds
 //
 // The plain pass reads the file in 1024-byte records and counts the "*"; the Gerber
 // pass restarts the reader and takes every block through nextBlock and parseBlock.
@@ -274,7 +275,8 @@ int measure(const std::string& name, int runs) {
 
 int usage() {
     std::cerr << "usage: gerber_bench generate FILE SIZE_MB\n"
-                 "       gerber_bench measure FILE [RUNS]\n";
+                 "       gerber_bench measure FILE [RUNS]\n"
+                 "       gerber_bench plain FILE\n";
     return 2;
 }
 
@@ -293,6 +295,15 @@ int main(int argc, char** argv) {
         const int runs = argc == 4 ? std::atoi(argv[3]) : 7;
         if (runs < 1) return usage();
         return measure(name, runs);
+    }
+    if (command == "plain" && argc == 3) {
+        try {
+            std::printf("%.4f\n", plainPass(name).seconds);
+            return 0;
+        } catch (const FatalError& error) {
+            std::cerr << errorReportLine("gerber_bench", error) << "\n";
+            return 1;
+        }
     }
     return usage();
 }
