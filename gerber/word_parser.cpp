@@ -295,6 +295,9 @@ bool parseCodes(BlockText text, float& d, float& m) {
             (byte_masks::equalBytes32(first, 'E') | byte_masks::equalBytes32(first, 'e') |
              byte_masks::equalBytes32(first, 'd')) &
             inBlock;
+        // Looked at before the "S" is written: a wide read of a byte just written waits
+        // for the write to finish.
+        const std::uint32_t mPlaces = byte_masks::equalBytes32(first, 'M') & inBlock;
         if (exponents == 0 && (dPlaces & (dPlaces - 1)) == 0) {
             const auto codeAfter = [&](std::uint32_t places, float absent) {
                 if (places == 0) return absent;
@@ -310,7 +313,7 @@ bool parseCodes(BlockText text, float& d, float& m) {
             };
             if (dPlaces != 0) text.data[std::countr_zero(dPlaces)] = 'S';
             d = codeAfter(dPlaces, kAbsentCode);
-            m = codeAfter(byte_masks::equalBytes32(first, 'M') & inBlock, kAbsentWM);
+            m = codeAfter(mPlaces, kAbsentWM);
             return true;
         }
     }
