@@ -99,6 +99,16 @@ void checkParse(const std::string& blockText) {
         anyInfinite = anyInfinite || std::isinf(got[n]);
     }
     fuzzCheck(finite != anyInfinite, "parseBlock returns false exactly when a field is infinite");
+
+    // The codes alone, as the reader leaves a block: bytes follow it, here letters that
+    // would count if the block's end were missed.
+    std::string buffer = blockText + std::string(kBlockWindow, 'D');
+    float d = 0, m = 0;
+    const bool codesFinite = parseCodes(BlockText{buffer.data(), blockText.size()}, d, m);
+    fuzzCheck(codesFinite == finite, "parseCodes fails exactly when parseBlock fails");
+    fuzzCheck(d == parsed.d && m == parsed.m, "parseCodes gives parseBlock's D and M");
+    fuzzCheck(buffer.substr(0, blockText.size()) == text,
+              "parseCodes changes the text as parseBlock");
 }
 
 }  // namespace
