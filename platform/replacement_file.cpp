@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/error_report.h"
+#include "platform/temporary_files.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
     if (fd < 0) throw systemError(ErrorCode::kCannotOpen, target, errno, step);
     file.fd = fd;
     file.temporaryPath = pattern;
+    noteTemporary(file.temporaryPath);
 
     // mkstemp makes the file private; give it the mode of the file it replaces, or
     // what a newly created file would get.
@@ -165,13 +167,17 @@ void commitReplacement(ReplacementFile& file) {
         abandonReplacement(file);
         throw systemError(ErrorCode::kCannotWrite, file.target, reason, file.step);
     }
+    forgetTemporary(file.temporaryPath);
     file.temporaryPath.clear();
 }
 
 void abandonReplacement(ReplacementFile& file) {
     file.writer.reset();  // waits for a write under way, before the file is closed
     if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
-    if (!file.temporaryPath.empty()) ::unlink(file.temporaryPath.c_str());
+    if (!file.temporaryPath.empty()) {
+        ::unlink(file.temporaryPath.c_str());
+        forgetTemporary(file.temporaryPath);
+    }
     file.temporaryPath.clear();
     file.pending.clear();
 }

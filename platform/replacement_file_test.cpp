@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/error_report.h"
+#include "platform/terminal.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -173,6 +174,27 @@ TEST(ReplacementFileTest, ALargeFileIsWrittenWholeAndInOrder) {
     }
     EXPECT_TRUE(folder.read("board.pcb") == expected);
     EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"board.pcb"});
+}
+
+// Ctrl-C, SIGTERM or SIGHUP in the middle of a large PCB file end the program as the
+// signal would, and take the temporary with them; the earlier file stays.
+TEST(ReplacementFileTest, AnEndingSignalLeavesNoTemporaryBehind) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        const TempFolder folder;
+        const std::string target = folder.write("board.pcb", "good board\r\n");
+        const int status = inChild([&] {
+            Terminal terminal;
+            startTerminal(terminal, -1, -1);  // no terminal: the signal handlers alone
+            ReplacementFile file = beginReplacement(target, "translating");
+            for (int n = 0; n < 40000; ++n)
+                writeLine(file, std::string(100, 'x'));  // past the first pieces
+            ::raise(signalNumber);
+            return 0;
+        });
+        EXPECT_EQ(status, 100 + signalNumber);
+        EXPECT_EQ(folder.read("board.pcb"), "good board\r\n");
+        EXPECT_EQ(namesIn(folder.path), std::vector<std::string>{"board.pcb"}) << signalNumber;
+    }
 }
 
 TEST(ReplacementFileTest, ALinkStaysALinkAndItsFileIsReplaced) {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/error_report.h"
+#include "platform/temporary_files.h"
 
 namespace {
 
@@ -96,10 +97,11 @@ void giveBack() {
     if (saved.keyboardRaw) ::tcsetattr(saved.keyboardFd, TCSANOW, &saved.keyboardModes);
 }
 
-// SIGINT, SIGTERM, SIGHUP: the terminal back as it was, then the end the signal
-// means, so the shell sees the program ended by that signal.
+// SIGINT, SIGTERM, SIGHUP: the terminal back as it was and no temporary file left
+// behind, then the end the signal means, so the shell sees the program ended by it.
 void restoreAndEnd(int signalNumber) {
     giveBack();
+    removeTemporaries();
     struct sigaction ending {};
     ending.sa_handler = SIG_DFL;
     sigemptyset(&ending.sa_mask);
@@ -178,7 +180,9 @@ bool handledBy(int signalNumber, void (*handler)(int)) {
     return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == handler;
 }
 
-void installHandlers(bool drawing) {
+// SIGINT, SIGTERM and SIGHUP end the program through restoreAndEnd, with a terminal
+// or without one (there they remove the temporary files alone).
+void installEndingHandlers() {
     struct sigaction ending {};
     ending.sa_handler = restoreAndEnd;
     sigemptyset(&ending.sa_mask);
@@ -193,6 +197,9 @@ void installHandlers(bool drawing) {
         if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
         ::sigaction(signalNumber, &ending, nullptr);
     }
+}
+
+void installHandlers(bool drawing) {
     // Ctrl-Z arrives as SIGTSTP (ISIG stays on in raw mode). A shell without job
     // control starts the program with it ignored, and then it stays so.
     struct sigaction previousStop {};
@@ -295,6 +302,7 @@ void startTerminal(Terminal& terminal, int outputFd, int keyboardFd) {
         throw systemError(ErrorCode::kTerminal, deviceName(keyboardFd), errno,
                           "reading the keyboard's modes");
     }
+    installEndingHandlers();
     if (!drawing && !rawKeyboard) return;
 
     const StopHeldOff heldOff;
