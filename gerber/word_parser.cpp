@@ -302,12 +302,12 @@ bool parseCodes(BlockText text, float& d, float& m) {
             const auto codeAfter = [&](std::uint32_t places, float absent) {
                 if (places == 0) return absent;
                 const auto from = static_cast<std::size_t>(std::countr_zero(places)) + 1;
-                // Two digits, the common case, or whatever textToNumber makes of the two
-                // characters (the "*" never counts: no number goes on past it).
-                const auto tens = static_cast<unsigned>(first[from] - '0');
-                const auto ones = static_cast<unsigned>(first[from + 1] - '0');
-                if (from + 2 < text.size && tens <= 9 && ones <= 9) {
-                    return static_cast<float>(10 * tens + ones);
+                // Two digits before the "*", the common case, or whatever textToNumber
+                // makes of the two characters.
+                if (from + 2 < text.size) {
+                    const auto tens = static_cast<unsigned>(first[from] - '0');
+                    const auto ones = static_cast<unsigned>(first[from + 1] - '0');
+                    if (tens <= 9 && ones <= 9) return static_cast<float>(10 * tens + ones);
                 }
                 return numberAt(text.data + from, text.data + std::min(text.size, from + 2));
             };
