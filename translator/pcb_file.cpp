@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "gerber/coordinates.h"
 #include "gerber/gerber_reader.h"
@@ -67,44 +68,62 @@ struct KeptNumbers {
     KeptNumber x, y, width, layer, xSize, ySize, shape;
 };
 
-// A record is built in one buffer, a number at a time, and goes out in one piece.
-class RecordText {
+// The records of a layer are built one after the other in a buffer of their own and go
+// to the PCB file 64 KiB at a time: a record copied out just after it was written, a
+// number at a time, would wait for those small writes to finish.
+class RecordLines {
   public:
-    explicit RecordText(std::string_view head) {
-        end_ = std::copy(head.begin(), head.end(), text_);
+    explicit RecordLines(ReplacementFile& output)
+        : output_(output), bytes_(kSendAt + kRecordRoom) {}
+
+    // Starts a record with `head`; add the numbers, then end it with `tail`.
+    void start(std::string_view head) {
+        at_ = std::copy(head.begin(), head.end(), bytes_.data() + used_);
     }
-    void add(KeptNumber& kept, float value) { end_ = writeKeptNumber(end_, kept, value); }
-    void writeTo(ReplacementFile& output, std::string_view tail) {
-        end_ = std::copy(tail.begin(), tail.end(), end_);
-        writeLines(output, std::string_view(text_, static_cast<std::size_t>(end_ - text_)));
+    void add(KeptNumber& kept, float value) { at_ = writeKeptNumber(at_, kept, value); }
+    void end(std::string_view tail) {
+        at_ = std::copy(tail.begin(), tail.end(), at_);
+        used_ = static_cast<std::size_t>(at_ - bytes_.data());
+        if (used_ >= kSendAt) send();
+    }
+
+    // Hands what was built to the PCB file.
+    void send() {
+        writeLines(output_, std::string_view(bytes_.data(), used_));
+        used_ = 0;
     }
 
   private:
-    char text_[16 + 6 * kNumberTextRoom + 16];
-    char* end_;
+    static constexpr std::size_t kSendAt = 64 * 1024;
+    static constexpr std::size_t kRecordRoom = 16 + 6 * kNumberTextRoom + 16;
+
+    ReplacementFile& output_;
+    std::vector<char> bytes_;
+    std::size_t used_ = 0;
+    char* at_ = nullptr;
 };
 
-void writeTrackRecord(ReplacementFile& output, KeptNumbers& kept, float startX, float startY,
-                      float endX, float endY, float width, int layer) {
-    RecordText record("FT\r\n");
-    record.add(kept.x, startX);
-    record.add(kept.y, startY);
-    record.add(kept.x, endX);
-    record.add(kept.y, endY);
-    record.add(kept.width, width);
-    record.add(kept.layer, static_cast<float>(layer));
-    record.writeTo(output, " 1\r\n");
+void writeTrackRecord(RecordLines& lines, KeptNumbers& kept, float startX, float startY, float endX,
+                      float endY, float width, int layer) {
+    lines.start("FT\r\n");
+    lines.add(kept.x, startX);
+    lines.add(kept.y, startY);
+    lines.add(kept.x, endX);
+    lines.add(kept.y, endY);
+    lines.add(kept.width, width);
+    lines.add(kept.layer, static_cast<float>(layer));
+    lines.end(" 1\r\n");
 }
 
-void writePadRecord(ReplacementFile& output, KeptNumbers& kept, float x, float y,
+void writePadRecord(RecordLines& lines, KeptNumbers& kept, float x, float y,
                     const DcodeShape& shape) {
-    RecordText record("FP\r\n");
-    record.add(kept.x, x);
-    record.add(kept.y, y);
-    record.add(kept.xSize, shape.xSize);
-    record.add(kept.ySize, shape.ySize);
-    record.add(kept.shape, shape.shape);
-    record.writeTo(output, " 30 1 13\r\n0\r\n");
+    lines.start("FP\r\n");
+    lines.add(kept.x, x);
+    lines.add(kept.y, y);
+    lines.add(kept.xSize, shape.xSize);
+    lines.add(kept.ySize, shape.ySize);
+    lines.add(kept.shape, shape.shape);
+    lines.end(" 30 1 13\r\n0\r\n");
 }
 
 void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
@@ -119,6 +138,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
     bool penDown = false;
     std::int64_t trackCount = 0, flashCount = 0;
     KeptNumbers kept;
+    RecordLines lines(output);
     for (;;) {
         passBlockStarts(context.console, reader, figures, blocks, showTranslatingFigures);
         const BlockText text = nextBlock(reader);
@@ -147,7 +167,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
                 if (penDown) {
                     const DcodeShape& shape =
                         context.dcodeShapes[static_cast<int>(context.currentDcode)];
-                    writeTrackRecord(output, kept, lastX, lastY, newX, newY, shape.xSize, slot);
+                    writeTrackRecord(lines, kept, lastX, lastY, newX, newY, shape.xSize, slot);
                     figures.trackCount = ++trackCount;
                 }
                 lastX = newX;
@@ -158,7 +178,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
         }
         if (block.d == 3) {
             if (slot == kPadSlot) {
-                writePadRecord(output, kept, lastX, lastY,
+                writePadRecord(lines, kept, lastX, lastY,
                                context.dcodeShapes[static_cast<int>(context.currentDcode)]);
             }
             penDown = false;
@@ -166,6 +186,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
         }
         if (isEndMark(text)) break;
     }
+    lines.send();
     showTranslatingFigures(context.console.screen, figures);
 }
 
