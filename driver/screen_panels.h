@@ -1,4 +1,4 @@
-// Drawing helpers for kpx's framed windows.
+// Drawing helpers for the framed windows of both programs.
 #pragma once
 
 #include <string>

@@ -91,9 +91,10 @@ const char* readUntilStar(GerberReader& reader) {
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
-// The first "*" from `at` on, before `end`, or nullptr. Blocks are short, and eight
-// bytes at a time finds most of them in two or three steps, where a call to memchr
-// costs more than the search itself.
+// The first "*" from `at` on, before `end`, or nullptr: for the blocks that do not end
+// within the 32 bytes nextBlock looks at first (an arc's block runs to 40). They are
+// still short, and eight bytes at a time finds most of them in a few steps, where a
+// call to memchr costs more than the search itself.
 const char* findStar(const char* at, const char* const end) {
     for (; end - at >= 8; at += 8) {
         std::uint64_t word;

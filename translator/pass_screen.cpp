@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/screen_panels.h"
 #include "platform/number_text.h"
 
 namespace {
@@ -43,19 +44,8 @@ void showPosition(Screen& screen, const std::optional<float>& value, int row) {
 void drawPassPanel(Screen& screen, std::string_view title, int titleColumn, int innerRows) {
     const int bottom = 5 + innerRows;
     setColours(screen, 1, 3);
-    writeAt(screen, 2, 3, "┌───────────────────────────┐");
-    const int pad = 27 - static_cast<int>(title.size());
-    const int left = titleColumn - 4;
-    writeAt(screen, 3, 3,
-            "│" + std::string(left, ' ') + std::string(title) + std::string(pad - left, ' ') + "│");
-    writeAt(screen, 4, 3, "├───────────────────────────┤");
-    for (int row = 5; row < bottom; ++row)
-        writeAt(screen, row, 3, "│                           │");
-    writeAt(screen, bottom, 3, "└───────────────────────────┘");
-    setColours(screen, 0, 0);
-    for (int row = 3; row <= bottom + 1; ++row)
-        writeAt(screen, row, 32, " ");
-    writeAt(screen, bottom + 1, 4, std::string(29, ' '));
+    drawWindow(screen, 2, 3, 29, bottom, std::string(27, ' '));
+    drawShadow(screen, 2, 3, 29, bottom);
     setColours(screen, 15, 3);
     writeAt(screen, 3, titleColumn, title);
     setColours(screen, 0, 3);
