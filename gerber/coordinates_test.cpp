@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "platform/error_report.h"
 
 namespace {
@@ -15,6 +19,19 @@ TEST(CoordinatesTest, HalvesGoUpAlsoBelowZero) {
                           Case{-999999, 1, -999999}, Case{1, -1, -1}}) {
         EXPECT_EQ(convertCoordinate(c.value, c.divisor, "top.gbr"), c.converted)
             << c.value << " / " << c.divisor;
+    }
+}
+
+// A divisor of 1 takes a shorter way for whole numbers; it must give the same bits as
+// the rule itself, at the edges of that way too.
+TEST(CoordinatesTest, DivisorOneGivesTheRulesOwnBits) {
+    for (const float value : {0.0f, -0.0f, 1.0f, -1.0f, 999999.0f, -999999.0f, 0.5f, -0.5f, 1.5f,
+                              -2.5f, 1e-30f, -1e-30f, 2147483520.0f, -2147483648.0f,
+                              2147483648.0f, -2147483904.0f, 3e9f, -3e38f, 16777216.0f}) {
+        const auto expected = static_cast<float>(std::floor(static_cast<double>(value) + 0.5));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(convertCoordinate(value, 1, "top.gbr")),
+                  std::bit_cast<std::uint32_t>(expected))
+            << value;
     }
 }
 
