@@ -135,6 +135,17 @@ BlockText nextBlockFurther(GerberReader& reader) {
     return text;
 }
 
+void skipBlocks(GerberReader& reader, std::size_t length) {
+    const char* const from = reader.carry.data() + reader.carryStart;
+    // Back from the end to the last "*", seldom more than a block away.
+    for (std::size_t at = std::min(length, reader.carryRead - reader.carryStart); at-- > 0;) {
+        if (from[at] == '*') {
+            reader.carryStart += at + 1;
+            return;
+        }
+    }
+}
+
 double readerProgress(const GerberReader& reader) {
     const std::int64_t length = reader.file != nullptr ? reader.file->length : 0;
     return std::floor(static_cast<double>(reader.readerRecord - 1) * 102400.0 /

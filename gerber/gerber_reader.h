@@ -37,7 +37,7 @@ struct GerberReader {
     std::size_t carryStart = 0;
     std::size_t carryRead = 0;
     std::size_t carryFilled = 0;
-    std::int64_t readerRecord = 1;  // the number of the next record to read
+    std::int64_t readerRecord = 1;             // the number of the next record to read
     std::array<char, kBlockWindow> endMark{};  // read as a block is
 };
 
@@ -57,6 +57,18 @@ inline BlockText nextBlock(GerberReader& reader);
 
 // What nextBlock does when the block does not end within the 32 bytes it looks at first.
 BlockText nextBlockFurther(GerberReader& reader);
+
+// The bytes read and not handed out yet, from the start of the next block to the end of
+// the records read: what a pass may look over before it asks for the blocks in them.
+// kCarrySlack more bytes after them can be read too.
+inline BlockText textAhead(GerberReader& reader) {
+    return {reader.carry.data() + reader.carryStart, reader.carryRead - reader.carryStart};
+}
+
+// Passes over, without handing them out, the whole blocks that end within the first
+// `length` bytes of textAhead: for a pass that can tell from the bytes alone that those
+// blocks hold nothing it needs. Reads no record.
+void skipBlocks(GerberReader& reader, std::size_t length);
 
 // The progress figure shown during a pass: floor((readerRecord - 1) * 102400 /
 // (fileLength + 1)), to be followed by "%".

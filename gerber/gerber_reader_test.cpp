@@ -166,6 +166,32 @@ TEST_F(GerberReaderTest, StaysUsableAfterEnd) {
     EXPECT_EQ(reader.readerRecord, 3);
 }
 
+// A pass may look over what is read and pass whole blocks by; the next block handed
+// out is the one after them, and no record is read for it.
+TEST_F(GerberReaderTest, SkipsWholeBlocksOfWhatIsRead) {
+    const std::string second = repeated('2', kRecordSize - 12) + "*";  // ends in record 1
+    RecordFile file = fileWith("G01*X1D01*" + second + "Y9D02*D10*");
+    GerberReader reader;
+    restartReader(reader, file);
+    EXPECT_EQ(textAhead(reader).size, 0u);
+    skipBlocks(reader, 100);  // nothing read yet: nothing to pass
+    EXPECT_EQ(nextBlock(reader), "G01*");
+    EXPECT_EQ(textAhead(reader), "X1D01*" + second + "Y");
+
+    skipBlocks(reader, 3);  // within a block: it stays
+    EXPECT_EQ(textAhead(reader).view().substr(0, 6), "X1D01*");
+    skipBlocks(reader, 8);  // past the end of the first block only
+    EXPECT_EQ(textAhead(reader), second + "Y");
+    skipBlocks(reader, 5000);  // as far as what is read, never further
+    EXPECT_EQ(textAhead(reader), "Y");
+    EXPECT_EQ(reader.readerRecord, 2);
+    EXPECT_EQ(nextBlock(reader), "Y9D02*");
+    EXPECT_EQ(reader.readerRecord, 3);
+    skipBlocks(reader, 0);
+    EXPECT_EQ(nextBlock(reader), "D10*");
+    EXPECT_EQ(nextBlock(reader), "end");
+}
+
 TEST_F(GerberReaderTest, ProgressFollowsTheRecords) {
     RecordFile file = fileWith(repeated('1', 1023) + "*");  // 1024 bytes
     GerberReader reader;

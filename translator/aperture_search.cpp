@@ -8,6 +8,7 @@
 #include "translator/layer_file.h"
 #include "translator/layer_form.h"
 #include "translator/pass_screen.h"
+#include "translator/quiet_blocks.h"
 
 namespace {
 
@@ -34,7 +35,12 @@ void searchLayer(TranslatorContext& context, RecordFile& file) {
     PassFigures figures;
     figures.fileLength = file.length;
     std::int64_t blocks = 0;
+    static_assert(kCarrySlack >= kQuietLookPast);
     for (;;) {
+        // The blocks before the first loud byte in what is read hold nothing for the
+        // search; the block with that byte, and the first of each record, are parsed.
+        const BlockText ahead = textAhead(reader);
+        skipBlocks(reader, quietLength(ahead.data, ahead.size));
         passBlockStarts(context.console, reader, figures, blocks, showSearchFigures);
         const BlockText text = nextBlock(reader);
         float d = 0, m = 0;
