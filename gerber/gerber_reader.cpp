@@ -10,25 +10,38 @@ namespace {
 
 constexpr std::size_t kFetchSize = kFetchRecords * kRecordSize;
 
+// Records are fetched to a place in the carry that is a multiple of this: the system
+// copies a file's bytes into memory at a third of the speed when the place is not
+// aligned (measured on the 100 MB layer: 60 ms against 20 ms).
+constexpr std::size_t kFetchAlignment = 64;
+
 // Makes room for `bytes` more after carryFilled: moves the text not handed out yet to
-// the front of the buffer, then grows the buffer to what it must hold. A carry that grew
-// for a very long block goes back to kKeptCarry once the block is handed out, so one
-// huge block does not keep the plot's memory high.
+// the front of the buffer, just far enough from it that carryFilled is aligned, then
+// grows the buffer to what it must hold. A carry that grew for a very long block goes
+// back to kKeptCarry once the block is handed out, so one huge block does not keep the
+// plot's memory high.
 void makeRoom(GerberReader& reader, std::size_t bytes) {
     std::vector<char>& carry = reader.carry;
     const std::size_t live = reader.carryFilled - reader.carryStart;
-    if (reader.carryStart > 0) {
-        std::memmove(carry.data(), carry.data() + reader.carryStart, live);
+    const std::size_t needed = kFetchAlignment + live + bytes + kCarrySlack;
+    if (carry.size() < needed) {
+        carry.resize(std::max(needed, kKeptCarry));
+    } else if (carry.size() > kKeptCarry && needed <= kKeptCarry) [[unlikely]] {
+        // The text still to come is moved to the new buffer below.
+        std::vector<char> kept(kKeptCarry);
+        std::memcpy(kept.data(), carry.data() + reader.carryStart, live);
+        carry.swap(kept);
         reader.carryRead -= reader.carryStart;
         reader.carryFilled = live;
         reader.carryStart = 0;
     }
-    const std::size_t needed = live + bytes + kCarrySlack;
-    if (carry.size() < needed) {
-        carry.resize(std::max(needed, kKeptCarry));
-    } else if (carry.size() > kKeptCarry && needed <= kKeptCarry) [[unlikely]] {
-        carry.resize(kKeptCarry);
-        carry.shrink_to_fit();
+    const auto end = reinterpret_cast<std::uintptr_t>(carry.data()) + live;
+    const std::size_t lead = (kFetchAlignment - end % kFetchAlignment) % kFetchAlignment;
+    if (reader.carryStart != lead) {
+        std::memmove(carry.data() + lead, carry.data() + reader.carryStart, live);
+        reader.carryRead = reader.carryRead - reader.carryStart + lead;
+        reader.carryFilled = lead + live;
+        reader.carryStart = lead;
     }
 }
 

@@ -22,11 +22,12 @@
 
 // Records are fetched from the file this many at a time, straight into the carry, and
 // handed to the search for "*" one at a time as readerRecord moves on. The carry keeps
-// room for two fetches (the text of a block not handed out yet and one fetch) and the
-// slack that the search for "*" may look at beyond them.
+// room for two fetches (the text of a block not handed out yet and one fetch), the
+// bytes that align a fetch, and the slack that the search for "*" may look at beyond
+// them.
 inline constexpr std::int64_t kFetchRecords = 64;
 inline constexpr std::size_t kCarrySlack = kBlockWindow;
-inline constexpr std::size_t kKeptCarry = 2 * kFetchRecords * kRecordSize + kCarrySlack;
+inline constexpr std::size_t kKeptCarry = 2 * kFetchRecords * kRecordSize + 64 + kCarrySlack;
 
 struct GerberReader {
     RecordFile* file = nullptr;
