@@ -227,6 +227,9 @@ TEST_F(GerberReaderTest, CarryStaysWithinTwoRecordsOnOrdinaryFiles) {
         ++handedOut;
         ASSERT_LE(reader.carryRead - reader.carryStart, 2u * kRecordSize);
         ASSERT_LE(reader.carry.capacity(), kKeptCarry);
+        // The next fetch lands on a cache line's start, where the system copies fastest.
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(reader.carry.data() + reader.carryFilled) % 64,
+                  0u);
     }
     EXPECT_EQ(handedOut, blocks);
 }
