@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gerber/gerber_reader.h"
 #include "gerber/word_parser.h"
 #include "platform/record_file.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "translator/quiet_blocks.h"
 
 namespace {
 
@@ -111,6 +113,39 @@ void checkParse(const std::string& blockText) {
               "parseCodes changes the text as parseBlock");
 }
 
+// What the aperture search learns from a layer: the codes 10 to 249 in the order met,
+// up to an M00, M01 or M02, a number too large, or the end.
+struct SearchTrace {
+    std::vector<float> codes;
+    bool tooLarge = false;
+    bool stopped = false;
+
+    void take(BlockText text) {
+        float d = 0, m = 0;
+        if (!parseCodes(text, d, m)) {
+            tooLarge = true;
+            stopped = true;
+            return;
+        }
+        if (d >= 10 && d <= 249) codes.push_back(d);
+        stopped = m == 0 || m == 1 || m == 2 || isEndMark(text);
+    }
+};
+
+// The search as ktx runs it: the blocks before the first loud byte of what is read
+// are passed over, the others parsed.
+SearchTrace searchPassingQuietBlocks(RecordFile& file) {
+    GerberReader reader;
+    restartReader(reader, file);
+    SearchTrace trace;
+    while (!trace.stopped) {
+        const BlockText ahead = textAhead(reader);
+        skipBlocks(reader, quietLength(ahead.data, ahead.size));
+        trace.take(nextBlock(reader));
+    }
+    return trace;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -127,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::string> firstBlock;
     std::size_t handedOut = 0;
     std::size_t longestBlock = 0;
+    SearchTrace everyBlock;
     for (;;) {
         const std::string block(nextBlock(reader).view());
         const std::string expected = modelNextBlock(model);
@@ -139,6 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "readerRecord is one past the records a pass must read");
         if (!firstBlock) firstBlock = block;
         checkParse(block);
+        if (!everyBlock.stopped) {
+            std::string buffer = block + std::string(kBlockWindow, '\0');
+            everyBlock.take(BlockText{buffer.data(), block.size()});
+        }
         if (block == kEndMark) {
             fuzzCheck(expected == kEndMark, "end comes only when no further * is in the file");
             break;
@@ -160,6 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(nextBlock(reader) == kEndMark, "a call after the end mark gives it again");
     fuzzCheck(modelNextBlock(model) == kEndMark && reader.readerRecord == model.recordsRead + 1,
               "a call after the end mark reads one record");
+
+    const SearchTrace passing = searchPassingQuietBlocks(file);
+    fuzzCheck(passing.tooLarge == everyBlock.tooLarge && passing.codes == everyBlock.codes,
+              "passing over quiet blocks, the search finds what parsing every block finds");
 
     // A second pass starts at the file's first byte whatever the carry held.
     restartReader(reader, file);
