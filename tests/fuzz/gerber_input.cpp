@@ -1,5 +1,6 @@
 // Any bytes as a Gerber file: read block by block to the end mark, every block parsed,
-// and each step held against a plain model of the reader and of the word parser.
+// and each step held against a plain model of the reader and of the word parser; then
+// searched for apertures as ktx does, passing over quiet blocks, against parsing them.
 #include <algorithm>
 #include <array>
 #include <cmath>
