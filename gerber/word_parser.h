@@ -6,21 +6,8 @@
 #include <string_view>
 
 #include "gerber/block_text.h"
-
-inline constexpr float kAbsentCode = 999;       // d, g
-inline constexpr float kAbsentCoord = -999999;  // x, y, i, j
-inline constexpr float kAbsentWM = 100;         // w, m
-
-struct ParsedBlock {
-    float d = kAbsentCode;
-    float g = kAbsentCode;
-    float x = kAbsentCoord;
-    float y = kAbsentCoord;
-    float i = kAbsentCoord;
-    float j = kAbsentCoord;
-    float w = kAbsentWM;
-    float m = kAbsentWM;
-};
+#include "gerber/ordinary_block.h"
+#include "gerber/parsed_block.h"
 
 // Fills every field of `block` from `text`. For each letter (case-sensitive) the
 // first occurrence counts, and textToNumber converts the characters after it: two
@@ -30,7 +17,12 @@ struct ParsedBlock {
 //
 // Returns false when a word's number is too large for single precision (its field
 // then holds an infinity): the caller stops with an error naming the file.
-[[nodiscard]] bool parseBlock(BlockText text, ParsedBlock& block);
+[[nodiscard, gnu::always_inline]] inline bool parseBlock(BlockText text, ParsedBlock& block);
+
+// What parseBlock does with a block that is not ordinary (see ordinary_block.h): any
+// block, byte by byte, as long blocks (comments, parameter blocks, huge runs of digits)
+// need. Kept out of line, so that the ordinary path stays small where it is inlined.
+[[nodiscard]] bool parseAnyBlock(BlockText text, ParsedBlock& block);
 
 // The same for a block held in a string of its own.
 [[nodiscard]] bool parseBlock(std::string& text, ParsedBlock& block);
@@ -48,3 +40,7 @@ struct ParsedBlock {
 // value is computed in extended precision and rounded to the nearest float; a value
 // beyond the float range gives an infinity of its sign, which callers report.
 float textToNumber(std::string_view text);
+
+bool parseBlock(BlockText text, ParsedBlock& block) {
+    return word_parser::parseOrdinaryBlock(text, block) || parseAnyBlock(text, block);
+}
