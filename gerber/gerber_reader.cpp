@@ -10,11 +10,6 @@ namespace {
 
 constexpr std::size_t kFetchSize = kFetchRecords * kRecordSize;
 
-// Records are fetched to a place in the carry that is a multiple of this: the system
-// copies a file's bytes into memory at a third of the speed when the place is not
-// aligned (measured on the 100 MB layer: 60 ms against 20 ms).
-constexpr std::size_t kFetchAlignment = 64;
-
 // Makes room for `bytes` more after carryFilled: moves the text not handed out yet to
 // the front of the buffer, just far enough from it that carryFilled is aligned, then
 // grows the buffer to what it must hold. A carry that grew for a very long block goes
@@ -27,7 +22,7 @@ void makeRoom(GerberReader& reader, std::size_t bytes) {
     if (carry.size() < needed) {
         carry.resize(std::max(needed, kKeptCarry));
     } else if (carry.size() > kKeptCarry && needed <= kKeptCarry) [[unlikely]] {
-        // The text still to come is moved to the new buffer below.
+        // A smaller buffer of its own, with the text still to come at its front.
         std::vector<char> kept(kKeptCarry);
         std::memcpy(kept.data(), carry.data() + reader.carryStart, live);
         carry.swap(kept);
