@@ -131,6 +131,13 @@ TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
     }
 }
 
+// A folder that can be listed and entered but not written, by its owner or anyone.
+void readOnlyFolder(const std::string& path) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(
+        path, perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec);
+}
+
 void noPermission(const TempFolder& folder, const std::string& name) {
     std::filesystem::permissions(folder.file(name), std::filesystem::perms::none);
 }
@@ -193,13 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
               ktxRun("out/board.pcb", "top.gbr"),
               "cannot open \"out/board.pcb\": Permission denied",
               RunLimits{true, -1},
-              [](const TempFolder& folder) {
-                  std::filesystem::permissions(folder.file("out"),
-                                               std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_exec |
-                                                   std::filesystem::perms::others_read |
-                                                   std::filesystem::perms::others_exec);
-              }},
+              [](const TempFolder& folder) { readOnlyFolder(folder.file("out")); }},
         // [G] saves "ktx.inf" first; a folder that cannot take its replacement keeps it.
         Fault{"KtxSettingsFolderReadOnly",
               Program::kKtx,
@@ -207,13 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
               ktxRun("board.pcb", "top.gbr"),
               "cannot open \"ktx.inf\": Permission denied",
               RunLimits{true, -1},
-              [](const TempFolder& folder) {
-                  std::filesystem::permissions(folder.path,
-                                               std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_exec |
-                                                   std::filesystem::perms::others_read |
-                                                   std::filesystem::perms::others_exec);
-              }},
+              [](const TempFolder& folder) { readOnlyFolder(folder.path); }},
         Fault{"OutputDiskFull",
               Program::kKtx,
               {{"top.gbr", kTracks}},

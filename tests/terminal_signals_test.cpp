@@ -239,26 +239,32 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"SighupDuringTheKpxPlot", Stage::kKpxPlot, SIGHUP, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Ctrl-Z stops the program, which gives the terminal back before it stops (the shell's
+// screen, its cursor and its modes); SIGCONT, what fg sends, lets it go on, and
+// `redrawn` must then come true with no key typed.
+template <typename Redrawn>
+void stopAndContinue(PtyProgram& run, Redrawn redrawn) {
+    run.type(std::string(1, kCtrlZ));
+    const int stopped = run.awaitChange();
+    ASSERT_TRUE(WIFSTOPPED(stopped) && WSTOPSIG(stopped) == SIGTSTP) << describeStatus(stopped);
+    run.readTerminal();
+    EXPECT_TRUE(givenBack(run));
+
+    run.vt = {};
+    run.signal(SIGCONT);
+    const int continued = run.awaitChange();
+    ASSERT_TRUE(WIFCONTINUED(continued)) << describeStatus(continued);
+    EXPECT_TRUE(run.waitUntil(redrawn)) << screenText(run.vt);
+}
+
 TEST_F(TerminalSignalsTest, CtrlZGivesTheTerminalBackAndFgDrawsTheFormAgain) {
     ASSERT_TRUE(startKtxAtItsForm());
     run->type("board.pcb" + kEnter + "top.g");
     ASSERT_TRUE(run->waitForText(10, 15, "top.g"));
     const VtGrid form = run->vt.alternateGrid;
 
-    run->type(std::string(1, kCtrlZ));
-    const int stopped = run->awaitChange();
-    ASSERT_TRUE(WIFSTOPPED(stopped) && WSTOPSIG(stopped) == SIGTSTP) << describeStatus(stopped);
-    // Given back before it stopped: the shell's screen, its cursor and its modes.
-    run->readTerminal();
-    EXPECT_TRUE(givenBack(*run));
-
     // fg: the program goes on and draws every cell again, with no key typed.
-    run->vt = {};
-    run->signal(SIGCONT);
-    const int continued = run->awaitChange();
-    ASSERT_TRUE(WIFCONTINUED(continued)) << describeStatus(continued);
-    EXPECT_TRUE(run->waitUntil([&] { return run->vt.alternateGrid == form; }))
-        << screenText(run->vt);
+    ASSERT_NO_FATAL_FAILURE(stopAndContinue(*run, [&] { return run->vt.alternateGrid == form; }));
     EXPECT_TRUE(run->vt.alternateScreen);
     EXPECT_FALSE(run->vt.cursorVisible);
     EXPECT_EQ(run->vt.printed, kVtRows * kVtColumns);
@@ -301,17 +307,7 @@ TEST_F(TerminalSignalsTest, AResizeDuringAPlotDrawsTheWholeScreenAgain) {
 
 TEST_F(TerminalSignalsTest, CtrlZDuringAPlotGivesTheTerminalBackAndTheFrameComesBack) {
     ASSERT_TRUE(startKpxInItsPlot());
-    run->type(std::string(1, kCtrlZ));
-    const int stopped = run->awaitChange();
-    ASSERT_TRUE(WIFSTOPPED(stopped) && WSTOPSIG(stopped) == SIGTSTP) << describeStatus(stopped);
-    run->readTerminal();
-    EXPECT_TRUE(givenBack(*run));
-
-    run->vt = {};
-    run->signal(SIGCONT);
-    const int continued = run->awaitChange();
-    ASSERT_TRUE(WIFCONTINUED(continued)) << describeStatus(continued);
-    EXPECT_TRUE(run->waitUntil([&] { return showsThePlotFrame(*run); })) << screenText(run->vt);
+    ASSERT_NO_FATAL_FAILURE(stopAndContinue(*run, [&] { return showsThePlotFrame(*run); }));
     EXPECT_TRUE(run->vt.alternateScreen);
     EXPECT_FALSE(run->vt.cursorVisible);
     EXPECT_TRUE(rawMode(run->slaveModes()));
