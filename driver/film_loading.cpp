@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/screen_panels.h"
+#include "screens/window_frame.h"
 #include "platform/number_text.h"
 
 namespace {

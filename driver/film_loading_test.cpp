@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/title_box.h"
+#include "screens/title_box.h"
 #include "tests/support/plot_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "driver/screen_panels.h"
-#include "driver/title_box.h"
+#include "screens/window_frame.h"
+#include "screens/title_box.h"
 #include "gerber/coordinates.h"
 #include "gerber/word_parser.h"
 #include "platform/error_report.h"

@@ -6,7 +6,7 @@
 #include "driver/job_panel.h"
 #include "driver/job_setup.h"
 #include "driver/plot_file_editor.h"
-#include "driver/plot_window.h"
+#include "plot/plot_window.h"
 #include "driver/settings_file.h"
 #include "platform/error_report.h"
 #include "plot/plot_pass.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "driver/job_setup.h"
-#include "driver/screen_panels.h"
-#include "driver/title_box.h"
+#include "screens/window_frame.h"
+#include "screens/title_box.h"
 #include "platform/number_text.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/screen_panels.h"
+#include "screens/window_frame.h"
 #include "platform/error_report.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/temp_folder.h"

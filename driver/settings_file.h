@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/driver_tables.h"
+#include "plot/kpx_tables.h"
 
 inline const std::string kSettingsFileName = "kpx.inf";
 

@@ -3,7 +3,7 @@
 // scaling and corner, the file closed and a tone.
 #pragma once
 
-#include "driver/plot_window.h"
+#include "plot/plot_window.h"
 #include "plot/kpx_context.h"
 
 // Plots file context.currentFile. Returns kEndProgram when the operator answered "Y"

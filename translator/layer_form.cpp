@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/title_box.h"
+#include "screens/title_box.h"
 #include "platform/number_text.h"
 #include "translator/typed_line.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/title_box.h"
+#include "screens/title_box.h"
 #include "platform/error_report.h"
 #include "tests/support/key_pipe.h"
 #include "tests/support/screen_checks.h"

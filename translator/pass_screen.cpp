@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/screen_panels.h"
+#include "screens/window_frame.h"
 #include "platform/number_text.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/title_box.h"
+#include "screens/title_box.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "tests/support/key_pipe.h"

@@ -1,6 +1,6 @@
 #include "translator/translator.h"
 
-#include "driver/title_box.h"
+#include "screens/title_box.h"
 #include "translator/aperture_search.h"
 #include "translator/layer_form.h"
 #include "translator/pcb_file.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/title_box.h"
+#include "screens/title_box.h"
 #include "gerber/gerber_reader.h"
 #include "gerber/word_parser.h"
 #include "platform/error_report.h"

@@ -3,7 +3,7 @@
 // way, so a track sequence is never cut off on the film.
 #pragma once
 
-#include "driver/driver_tables.h"
+#include "plot/kpx_tables.h"
 #include "platform/console.h"
 
 enum class OperatorAnswer {

@@ -1,4 +1,4 @@
-#include "driver/title_box.h"
+#include "screens/title_box.h"
 
 #include <string>
 

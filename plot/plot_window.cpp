@@ -1,8 +1,8 @@
-#include "driver/plot_window.h"
+#include "plot/plot_window.h"
 
 #include <string>
 
-#include "driver/screen_panels.h"
+#include "screens/window_frame.h"
 #include "platform/number_text.h"
 
 namespace {

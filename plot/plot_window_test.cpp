@@ -1,4 +1,4 @@
-#include "driver/plot_window.h"
+#include "plot/plot_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "driver/screen_panels.h"
+#include "screens/window_frame.h"
 
 std::string repeatGlyph(std::string_view glyph, int count) {
     std::string text;
