@@ -26,18 +26,69 @@ constexpr std::array kErrorTable{
     ErrorRow{ErrorCode::kNoApertureClass, {12, "no aperture class for"}},
 };
 
+// The length of the well-formed UTF-8 character that starts `text` at `at`, or 0 when
+// the bytes there are not one (a stray continuation byte, a cut or overlong sequence,
+// a surrogate, or a code point past U+10FFFF).
+std::size_t utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t n) { return static_cast<unsigned char>(text[at + n]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned int low = 0x80;  // the smallest allowed second byte
+    unsigned int high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong below U+10000
+        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t n = 2; n < length; ++n) {
+        if (byte(n) < 0x80 || byte(n) > 0xBF) return 0;
+    }
+    return length;
+}
+
 // A name typed by the operator or taken from a file may hold any byte; the report
-// goes to a terminal, so control bytes are shown as \xNN instead of acting.
+// goes to a terminal, so nothing of it may act there: control bytes (C0, DEL and the
+// C1 controls U+0080..U+009F, which some terminals take as escapes) and bytes that are
+// not well-formed UTF-8 are shown as \xNN. Well-formed text stays as it is.
 std::string printable(const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;
-    for (const unsigned char c : text) {
-        if (c < 32 || c == 127) {
-            shown += "\\x";
-            shown += kHex[c >> 4];
-            shown += kHex[c & 15];
+    const auto escape = [&](unsigned char c) {
+        shown += "\\x";
+        shown += kHex[c >> 4];
+        shown += kHex[c & 15];
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80) {
+            if (c < 32 || c == 127) {
+                escape(c);
+            } else {
+                shown += static_cast<char>(c);
+            }
+            ++at;
+            continue;
+        }
+        const std::size_t length = utf8Length(text, at);
+        const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+        if (length == 0 || c1) {
+            const std::size_t bad = length == 0 ? 1 : length;
+            for (std::size_t n = 0; n < bad; ++n)
+                escape(static_cast<unsigned char>(text[at + n]));
+            at += bad;
         } else {
-            shown += static_cast<char>(c);
+            shown.append(text, at, length);
+            at += length;
         }
     }
     return shown;
@@ -68,7 +119,7 @@ std::string errorReportLine(const std::string& program, const FatalError& error)
     const ErrorText text = errorText(error.code);
     std::string line = program + ": error " + std::to_string(text.number) + ": " + text.text;
     if (!error.subject.empty()) line += " \"" + printable(error.subject) + "\"";
-    if (!error.reason.empty()) line += ": " + error.reason;
+    if (!error.reason.empty()) line += ": " + printable(error.reason);
     if (!error.step.empty()) line += " (" + error.step + ")";
     return line;
 }

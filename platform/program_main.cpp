@@ -1,5 +1,6 @@
 #include "platform/program_main.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <exception>
@@ -10,6 +11,21 @@
 
 namespace {
 
+// A program started with standard input, output or error closed would hand that
+// descriptor to the next file it opens: kpx's plotter link would become its keyboard,
+// and a report would go into a file. Each closed one is opened on /dev/null first, so
+// the keyboard reads as ended and nothing else lands on 0 to 2.
+void openClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 void report(const ProgramInfo& info, const FatalError& error) {
     std::cerr << errorReportLine(std::string(info.name), error) << std::endl;
 }
@@ -18,6 +34,7 @@ void report(const ProgramInfo& info, const FatalError& error) {
 
 int runProgram(const ProgramInfo& info, int argc, char** argv,
                const std::function<int(Console&)>& run) {
+    openClosedStandardDescriptors();
     if (argc > 1) {
         const std::string_view argument = argv[1];
         if (argc == 2 && argument == "--help") {

@@ -34,6 +34,16 @@ std::string resolveTarget(const std::string& target) {
     return slash == std::string::npos ? linked : target.substr(0, slash + 1) + linked;
 }
 
+// Only a regular file, or a name that does not exist yet, is ever replaced: a device
+// node or a FIFO named as the output (directly or through a link) would become a
+// regular file, and as root that could be the system's /dev/null.
+void requireReplaceable(const std::string& path, const std::string& target,
+                        const std::string& step) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
+    throw FatalError(ErrorCode::kCannotOpen, target, "not a regular file", step);
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -112,6 +122,7 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
     if (::stat(file.finalPath.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
         throw systemError(ErrorCode::kCannotOpen, target, EISDIR, step);
     }
+    requireReplaceable(file.finalPath, target, step);
     const std::string folder = folderOf(file.finalPath);
     const std::size_t slash = file.finalPath.rfind('/');
     const std::string base =
@@ -161,6 +172,13 @@ void commitReplacement(ReplacementFile& file) {
         const int reason = errno;
         abandonReplacement(file);
         throw systemError(ErrorCode::kCannotWrite, file.target, reason, file.step);
+    }
+    // Checked again: the name may have been made something else while the file was written.
+    try {
+        requireReplaceable(file.finalPath, file.target, file.step);
+    } catch (const FatalError&) {
+        abandonReplacement(file);
+        throw;
     }
     if (::rename(file.temporaryPath.c_str(), file.finalPath.c_str()) != 0) {
         const int reason = errno;

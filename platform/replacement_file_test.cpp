@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,6 +209,38 @@ TEST(ReplacementFileTest, ALinkStaysALinkAndItsFileIsReplaced) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder.file("ktx.inf")));
     EXPECT_EQ(folder.read("shared/ktx.inf"), "new\r\n");
     EXPECT_EQ(namesIn(folder.file("shared")), std::vector<std::string>{"ktx.inf"});
+}
+
+// A device node or a FIFO named as the output, directly or through a link, is never
+// replaced: the report names it and the node stays what it was.
+TEST(ReplacementFileTest, OnlyARegularFileIsReplaced) {
+    const TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("fifo", folder.file("fifo-link"));
+    // As root a null device of the folder's own stands in for /dev/null; otherwise a
+    // link to the system's, which a user cannot replace either way.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mknod(folder.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    } else {
+        std::filesystem::create_symlink("/dev/null", folder.file("null"));
+    }
+    std::filesystem::create_symlink("null", folder.file("null-link"));
+    for (const char* name : {"fifo", "fifo-link", "null", "null-link"}) {
+        try {
+            ReplacementFile file = beginReplacement(folder.file(name), "writing the PCB file");
+            writeLine(file, "FT");
+            commitReplacement(file);
+            ADD_FAILURE() << name << " was replaced";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(errorReportLine("ktx", error),
+                      "ktx: error 1: cannot open \"" + folder.file(name) +
+                          "\": not a regular file (writing the PCB file)");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(folder.file("fifo")));
+    EXPECT_TRUE(std::filesystem::is_character_file(folder.file("null")));
+    EXPECT_EQ(namesIn(folder.path),
+              (std::vector<std::string>{"fifo", "fifo-link", "null", "null-link"}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -72,7 +74,13 @@ struct Fault {
     std::string reportPart;  // "": a clean end (status 0)
     RunLimits limits = {};
     std::function<void(const TempFolder&)> prepare = nullptr;  // permissions and the like
+    std::function<void(const TempFolder&)> check = nullptr;    // what must hold afterwards
 };
+
+// A failing case prints its name, not the bytes of the struct.
+void PrintTo(const Fault& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 class FaultTableTest : public testing::TestWithParam<Fault> {};
 
@@ -95,13 +103,13 @@ TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
                                                             std::filesystem::perms::group_all |
                                                             std::filesystem::perms::others_all);
     }
-    if (fault.prepare) fault.prepare(folder);
-
-    const std::string program = fault.program == Program::kKpx ? KPX_PATH : KTX_PATH;
     // A plain file as the plotter: writes go into it and no answer ever comes. Each run
     // has its own, as kpx holds its device exclusively.
     folder.write(".plotter", "");
     std::filesystem::permissions(folder.file(".plotter"), std::filesystem::perms::all);
+    if (fault.prepare) fault.prepare(folder);
+
+    const std::string program = fault.program == Program::kKpx ? KPX_PATH : KTX_PATH;
     const BinaryRun run = runBinary(program, folder.path, fault.keys, {},
                                     {"KPX_COM1=" + folder.file(".plotter")}, 60, fault.limits);
     if (fault.reportPart.empty()) {
@@ -117,13 +125,14 @@ TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
     }
     // Settings are only read; "ktx.inf" may have been saved at [G], with the same numbers.
     for (const auto& [name, bytes] : files) {
-        if (!folder.exists(name)) continue;
+        if (!std::filesystem::is_regular_file(folder.file(name))) continue;
         if (name == "ktx.inf") {
             EXPECT_TRUE(numbersOf(folder.read(name)) == numbersOf(bytes)) << name;
         } else if (name == "kpx.inf" || name.rfind("D_code", 0) == 0) {
             EXPECT_TRUE(folder.read(name) == bytes) << name;
         }
     }
+    if (fault.check) fault.check(folder);
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path)) {
         const std::string name = entry.path().filename().string();
@@ -140,6 +149,28 @@ void readOnlyFolder(const std::string& path) {
 
 void noPermission(const TempFolder& folder, const std::string& name) {
     std::filesystem::permissions(folder.file(name), std::filesystem::perms::none);
+}
+
+// A FIFO at `name`, or a null device (as root one of the folder's own, else a link to
+// the system's), for outputs that must never be replaced.
+void makeFifo(const TempFolder& folder, const std::string& name) {
+    std::filesystem::remove(folder.file(name));
+    ASSERT_EQ(::mkfifo(folder.file(name).c_str(), 0666), 0);
+}
+void makeNullDevice(const TempFolder& folder, const std::string& name) {
+    std::filesystem::remove(folder.file(name));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mknod(folder.file(name).c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    } else {
+        std::filesystem::create_symlink("/dev/null", folder.file(name));
+    }
+}
+void isStillFifo(const TempFolder& folder, const std::string& name) {
+    EXPECT_TRUE(std::filesystem::is_fifo(folder.file(name))) << name;
+}
+void isStillDevice(const TempFolder& folder, const std::string& name) {
+    EXPECT_TRUE(std::filesystem::is_character_file(folder.file(name))) << name;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 const std::string kTracks = [] {
@@ -215,6 +246,69 @@ INSTANTIATE_TEST_SUITE_P(
               ktxRun("board.pcb", "top.gbr"),
               "cannot write \"board.pcb\": File too large",
               RunLimits{false, 4096}},
+        // Outputs that are no regular files stay what they are.
+        Fault{"PcbFileIsAFifo",
+              Program::kKtx,
+              {{"top.gbr", kTracks}},
+              ktxRun("pipe.pcb", "top.gbr"),
+              "cannot open \"pipe.pcb\": not a regular file",
+              RunLimits{},
+              [](const TempFolder& folder) { makeFifo(folder, "pipe.pcb"); },
+              [](const TempFolder& folder) { isStillFifo(folder, "pipe.pcb"); }},
+        Fault{"PcbFileIsADevice",
+              Program::kKtx,
+              {{"top.gbr", kTracks}},
+              ktxRun("null.pcb", "top.gbr"),
+              "cannot open \"null.pcb\": not a regular file",
+              RunLimits{},
+              [](const TempFolder& folder) { makeNullDevice(folder, "null.pcb"); },
+              [](const TempFolder& folder) { isStillDevice(folder, "null.pcb"); }},
+        Fault{"PcbFileLinksToADevice",
+              Program::kKtx,
+              {{"top.gbr", kTracks}},
+              ktxRun("link.pcb", "top.gbr"),
+              "cannot open \"link.pcb\": not a regular file",
+              RunLimits{},
+              [](const TempFolder& folder) {
+                  makeNullDevice(folder, "null");
+                  std::filesystem::create_symlink("null", folder.file("link.pcb"));
+              },
+              [](const TempFolder& folder) { isStillDevice(folder, "null"); }},
+        Fault{"KtxSettingsIsAFifo",
+              Program::kKtx,
+              {{"top.gbr", kTracks}},
+              ktxRun("board.pcb", "top.gbr"),
+              "\"ktx.inf\"",
+              RunLimits{},
+              [](const TempFolder& folder) { makeFifo(folder, "ktx.inf"); },
+              [](const TempFolder& folder) { isStillFifo(folder, "ktx.inf"); }},
+        Fault{"KtxSettingsIsADevice",
+              Program::kKtx,
+              {{"top.gbr", kTracks}},
+              ktxRun("board.pcb", "top.gbr"),
+              "\"ktx.inf\"",
+              RunLimits{},
+              [](const TempFolder& folder) { makeNullDevice(folder, "ktx.inf"); },
+              [](const TempFolder& folder) { isStillDevice(folder, "ktx.inf"); }},
+        // A name may hold any byte; the report shows the C1 control as text.
+        Fault{"OutputNameWithAControl",
+              Program::kKtx,
+              {{"top.gbr", kTracks}, {"out/x", ""}},
+              ktxRun("out/\xC2\x9B"
+                     "2J.pcb",
+                     "top.gbr"),
+              "cannot open \"out/\\xC2\\x9B2J.pcb\": Permission denied",
+              RunLimits{true, -1},
+              [](const TempFolder& folder) { readOnlyFolder(folder.file("out")); }},
+        // Started with standard input closed, kpx must not take its plotter link for the
+        // keyboard: these plotter bytes would be ESC and "N", a clean end.
+        Fault{"KpxStandardInputClosed",
+              Program::kKpx,
+              {},
+              "",
+              "keyboard input ended",
+              RunLimits{false, -1, true},
+              [](const TempFolder& folder) { folder.write(".plotter", "\x1bn"); }},
         // kpx's settings and D-code files.
         Fault{"KpxSettingsEmpty",
               Program::kKpx,

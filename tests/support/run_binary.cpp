@@ -43,7 +43,11 @@ BinaryRun runBinary(const std::string& path, const std::string& folder, const st
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        ::dup2(input[0], 0);
+        if (limits.closeStandardInput) {
+            ::close(0);
+        } else {
+            ::dup2(input[0], 0);
+        }
         ::dup2(output[1], 1);
         ::dup2(error[1], 2);
         if (limits.fileSizeLimit >= 0) {

@@ -14,9 +14,11 @@ struct BinaryRun {
 // What the program may do: `dropRoot` runs it as the user "nobody" when the test runs as
 // root (so file permissions count); `fileSizeLimit` (bytes, when not negative) makes a
 // write that would grow a file past it fail, as on a full disk.
+// `closeStandardInput` starts it with descriptor 0 closed instead of the keys.
 struct RunLimits {
     bool dropRoot = false;
     long fileSizeLimit = -1;
+    bool closeStandardInput = false;
 };
 
 // Runs `path` with `arguments` in `folder`, writing `keys` to its standard input and
