@@ -7,17 +7,18 @@
 
 namespace {
 
+// The question box and its shadow: (18, 40) to (20, 69), the shadow one cell further.
+constexpr int kQuestionTop = 18;
+constexpr int kQuestionLeft = 40;
+constexpr int kQuestionWidth = 30;
+constexpr int kQuestionBottom = 20;
+
 void askExitQuestion(Screen& screen) {
     setColours(screen, 15, 4);
-    writeAt(screen, 18, 40, "╔══════════ Verify ══════════╗");
-    writeAt(screen, 19, 40, "║                            ║");
-    writeAt(screen, 20, 40, "╚════════════════════════════╝");
+    drawDoubleBox(screen, kQuestionTop, kQuestionLeft, kQuestionWidth, kQuestionBottom, "Verify");
     setColours(screen, 14, 4);
-    writeAt(screen, 19, 45, "Exit Ploting ?(Y/S/N)");
-    setColours(screen, 0, 0);
-    writeAt(screen, 19, 70, " ");
-    writeAt(screen, 20, 70, " ");
-    writeAt(screen, 21, 41, std::string(30, ' '));
+    writeAt(screen, kQuestionTop + 1, kQuestionLeft + 5, "Exit Ploting ?(Y/S/N)");
+    drawShadow(screen, kQuestionTop, kQuestionLeft, kQuestionWidth, kQuestionBottom);
 }
 
 // A counter of the window, as the drawing steps leave it.
@@ -60,8 +61,7 @@ OperatorAnswer operatorCheck(Console& console, PlotState& state, double progress
     askExitQuestion(screen);
     const Key answer = waitKey(console);
     setColours(screen, 1, 7);
-    for (int row = 18; row <= 21; ++row)
-        writeAt(screen, row, 40, std::string(31, ' '));
+    clearWindowArea(screen, kQuestionTop, kQuestionLeft, kQuestionWidth, kQuestionBottom);
     if (answer == "Y" || answer == "y") {
         setColours(screen, 15, 0);
         clearScreen(screen);
