@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "driver/job_setup.h"
-#include "screens/window_frame.h"
-#include "screens/title_box.h"
 #include "platform/number_text.h"
+#include "screens/title_box.h"
+#include "screens/window_frame.h"
 
 namespace {
 
@@ -30,6 +30,12 @@ constexpr int kNotFoundColumn = 15;
 // Option k of the shown entry stands at (6 + k, 59).
 constexpr int kOptionRowBase = 6;
 constexpr int kOptionColumn = 59;
+
+// The "Verify" question box: (20, 43) to (22, 77), its shadow one cell further.
+constexpr int kVerifyTop = 20;
+constexpr int kVerifyLeft = 43;
+constexpr int kVerifyWidth = 35;
+constexpr int kVerifyBottom = 22;
 
 enum class OptionForm {
     kList,    // all eight at once, in the panel's colours
@@ -245,15 +251,10 @@ void editOptions(KpxContext& context, int entry) {
 VerifyAnswer askVerify(KpxContext& context) {
     Screen& screen = context.console.screen;
     setColours(screen, 15, 12);
-    writeAt(screen, 20, 43, "╔" + repeatGlyph("═", 13) + " Verify " + repeatGlyph("═", 12) + "╗");
-    writeAt(screen, 21, 43, "║" + std::string(33, ' ') + "║");
-    writeAt(screen, 22, 43, "╚" + repeatGlyph("═", 33) + "╝");
+    drawDoubleBox(screen, kVerifyTop, kVerifyLeft, kVerifyWidth, kVerifyBottom, "Verify");
     setColours(screen, 14, 12);
-    writeAt(screen, 21, 44, " Start to Plot These File ?(Y/N)");
-    setColours(screen, 0, 0);
-    writeAt(screen, 21, 78, " ");
-    writeAt(screen, 22, 78, " ");
-    writeAt(screen, 23, 44, std::string(35, ' '));
+    writeAt(screen, kVerifyTop + 1, kVerifyLeft + 1, " Start to Plot These File ?(Y/N)");
+    drawShadow(screen, kVerifyTop, kVerifyLeft, kVerifyWidth, kVerifyBottom);
 
     const Key answer = waitKey(context.console);
     if (answer == "Y" || answer == "y") return VerifyAnswer::kPlot;
@@ -264,8 +265,7 @@ VerifyAnswer askVerify(KpxContext& context) {
     }
     // Back to the list: the dialog goes under the title box's own colours.
     setColours(screen, 1, 15);
-    for (int row = 20; row <= 23; ++row)
-        writeAt(screen, row, 43, std::string(36, ' '));
+    clearWindowArea(screen, kVerifyTop, kVerifyLeft, kVerifyWidth, kVerifyBottom);
     return VerifyAnswer::kBackToList;
 }
 

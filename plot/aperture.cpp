@@ -5,6 +5,7 @@
 
 #include "platform/error_report.h"
 #include "platform/number_text.h"
+#include "plot/plot_window.h"
 
 int apertureRow(float apertureClass) {
     return static_cast<int>(std::nearbyint(apertureClass));
@@ -16,10 +17,7 @@ void selectAperture(KpxContext& context, float dcode) {
     const int code = static_cast<int>(std::nearbyint(dcode));
     float apertureClass = context.dcodeTable[code];
 
-    moveCursor(screen, 14, 20);
-    writeBytes(screen, numberText(dcode) + "  ");
-    moveCursor(screen, 14, 20);
-    writeBytes(screen, "D");
+    showDcode(screen, dcode, DcodeForm::kSelecting);
 
     state.selectedPadKind = apertureClass;
     if (apertureClass >= kApertureClasses) apertureClass = kApertureClasses;

@@ -3,10 +3,10 @@
 
 #include "plot/kpx_context.h"
 
-// Shows the D-code at (14, 20) and, when its aperture class (its pad kind, at most
-// 19) differs from the one on the plotter and is not 0, waits for the plotter to
-// answer "OC;", changes the aperture and sends the scaling points, user scale,
-// window, speed and position again, shifted by the aperture's offsets.
+// Shows the D-code in the plot window's "Drift" field and, when its aperture class
+// (its pad kind, at most 19) differs from the one on the plotter and is not 0, waits
+// for the plotter to answer "OC;", changes the aperture and sends the scaling points,
+// user scale, window, speed and position again, shifted by the aperture's offsets.
 // Throws FatalError when the pad kind names no aperture class (below 0).
 void selectAperture(KpxContext& context, float dcode);
 

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "plot/plot_screen.h"
+#include "platform/number_text.h"
+#include "plot/plot_window.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void drawArc(KpxContext& context, float x, float y, float& i, float& j) {
     sendCommand(context.link, "PD" + numberText(x) + "," + numberText(y) + ";");
 
     ++state.arcCount;
-    showPlotField(context.console.screen, 8, 19, static_cast<double>(state.arcCount));
+    showArcCount(context.console.screen, state.arcCount);
     state.currentX = x;
     state.currentY = y;
 }

@@ -6,8 +6,9 @@
 #include "gerber/coordinates.h"
 #include "gerber/word_parser.h"
 #include "platform/error_report.h"
+#include "platform/number_text.h"
 #include "plot/aperture.h"
-#include "plot/plot_screen.h"
+#include "plot/plot_window.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void flashStep(KpxContext& context) {
 
     state.shutterOpen = 0;
     ++state.flashCount;
-    showPlotField(context.console.screen, 9, 19, static_cast<double>(state.flashCount));
+    showFlashCount(context.console.screen, state.flashCount);
 }
 
 void holePass(KpxContext& context) {
@@ -71,8 +72,7 @@ void holePass(KpxContext& context) {
     float x = context.plotState.currentX;
     float y = context.plotState.currentY;
     for (;;) {
-        moveCursor(screen, 6, 19);
-        writeBytes(screen, screenNumber(readerProgress(reader)) + "%");
+        showProgress(screen, readerProgress(reader));
         flushIfDue(context.console);
         const BlockText text = nextBlock(reader);
         ParsedBlock block;

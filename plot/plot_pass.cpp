@@ -5,7 +5,6 @@
 #include "gerber/coordinates.h"
 #include "gerber/word_parser.h"
 #include "platform/error_report.h"
-#include "platform/number_text.h"
 #include "plot/aperture.h"
 #include "plot/arc.h"
 #include "plot/character_size.h"
@@ -21,20 +20,6 @@ bool present(float value, float absent) {
 
 bool endsFile(const ParsedBlock& block, const BlockText& text) {
     return block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text);
-}
-
-void showShutter(Screen& screen, const char* text) {
-    moveCursor(screen, 15, 20);
-    writeBytes(screen, text);
-}
-
-// The D-code as the window's "Drift" field shows it: "D" and the last three
-// characters of "00" and its text, so D10 shows as "D 10".
-void showDcode(Screen& screen, float dcode) {
-    const std::string text = "00" + numberText(dcode);
-    setColours(screen, 0, 3);
-    moveCursor(screen, 14, 20);
-    writeBytes(screen, "D" + text.substr(text.size() - 3));
 }
 
 void applyGcode(PlotState& state, float g) {
@@ -60,16 +45,7 @@ void moveOrDraw(KpxContext& context, ParsedBlock& block) {
     } else {
         drawTrack(context, x, y);
     }
-    Screen& screen = context.console.screen;
-    setColours(screen, 0, 3);
-    moveCursor(screen, 16, 19);
-    writeBytes(screen, "      ");
-    moveCursor(screen, 17, 19);
-    writeBytes(screen, "      ");
-    moveCursor(screen, 16, 19);
-    writeBytes(screen, screenNumber(state.currentX));
-    moveCursor(screen, 17, 19);
-    writeBytes(screen, screenNumber(state.currentY));
+    showPosition(context.console.screen, state.currentX, state.currentY);
 }
 
 void plotBlock(KpxContext& context, const BlockText& text, ParsedBlock& block) {
@@ -77,14 +53,13 @@ void plotBlock(KpxContext& context, const BlockText& text, ParsedBlock& block) {
     Screen& screen = context.console.screen;
     if (block.d == 1) {
         state.shutterOpen = 1;
-        showShutter(screen, "Open ");  // in the colours then current
+        showShutter(screen, true);
     } else if (block.d == 2) {
         state.shutterOpen = 0;
-        setColours(screen, 0, 3);
-        showShutter(screen, "Close");
+        showShutter(screen, false);
     } else if (block.d >= 10 && block.d <= kDcodes) {
         selectAperture(context, block.d);
-        showDcode(screen, block.d);
+        showDcode(screen, block.d, DcodeForm::kSelected);
     }
     if (block.m >= 50 && block.m <= 54) setCharacterSize(context, block.m);
     applyGcode(state, block.g);

@@ -2,22 +2,31 @@
 
 #include <string>
 
-#include "screens/window_frame.h"
 #include "platform/number_text.h"
+#include "screens/window_frame.h"
 
 namespace {
 
+// The question box and its shadow: (18, 40) to (20, 69), the shadow one cell further.
+constexpr int kQuestionTop = 18;
+constexpr int kQuestionLeft = 40;
+constexpr int kQuestionWidth = 30;
+constexpr int kQuestionBottom = 20;
+
 void askExitQuestion(Screen& screen) {
     setColours(screen, 15, 4);
-    writeAt(screen, 18, 40, "╔══════════ Verify ══════════╗");
-    writeAt(screen, 19, 40, "║                            ║");
-    writeAt(screen, 20, 40, "╚════════════════════════════╝");
+    drawDoubleBox(screen, kQuestionTop, kQuestionLeft, kQuestionWidth, kQuestionBottom, "Verify");
     setColours(screen, 14, 4);
-    writeAt(screen, 19, 45, "Exit Ploting ?(Y/S/N)");
-    setColours(screen, 0, 0);
-    writeAt(screen, 19, 70, " ");
-    writeAt(screen, 20, 70, " ");
-    writeAt(screen, 21, 41, std::string(30, ' '));
+    writeAt(screen, kQuestionTop + 1, kQuestionLeft + 5, "Exit Ploting ?(Y/S/N)");
+    drawShadow(screen, kQuestionTop, kQuestionLeft, kQuestionWidth, kQuestionBottom);
+}
+
+// A counter of the window, as the drawing steps leave it.
+void showCount(Screen& screen, int row, std::int64_t count) {
+    setColours(screen, 0, 3);
+    moveCursor(screen, row, 19);
+    writeBytes(screen, screenNumber(static_cast<double>(count)));
+    writeLineEnd(screen);
 }
 
 }  // namespace
@@ -45,16 +54,14 @@ void drawPlotWindow(Screen& screen) {
 
 OperatorAnswer operatorCheck(Console& console, PlotState& state, double progress) {
     Screen& screen = console.screen;
-    moveCursor(screen, 6, 19);
-    writeBytes(screen, screenNumber(progress) + "%");
+    showProgress(screen, progress);
     if (pollKey(console) == "\x1b") state.stopRequested = 1;
     if (state.stopRequested != 1 || state.shutterOpen != 0) return OperatorAnswer::kGoOn;
 
     askExitQuestion(screen);
     const Key answer = waitKey(console);
     setColours(screen, 1, 7);
-    for (int row = 18; row <= 21; ++row)
-        writeAt(screen, row, 40, std::string(31, ' '));
+    clearWindowArea(screen, kQuestionTop, kQuestionLeft, kQuestionWidth, kQuestionBottom);
     if (answer == "Y" || answer == "y") {
         setColours(screen, 15, 0);
         clearScreen(screen);
@@ -63,4 +70,53 @@ OperatorAnswer operatorCheck(Console& console, PlotState& state, double progress
     if (answer == "S" || answer == "s") return OperatorAnswer::kSkipToEnd;
     state.stopRequested = 0;
     return OperatorAnswer::kGoOn;
+}
+
+void showProgress(Screen& screen, double progress) {
+    moveCursor(screen, 6, 19);
+    writeBytes(screen, screenNumber(progress) + "%");
+}
+
+void showArcCount(Screen& screen, std::int64_t count) {
+    showCount(screen, 8, count);
+}
+
+void showFlashCount(Screen& screen, std::int64_t count) {
+    showCount(screen, 9, count);
+}
+
+void showTrackCount(Screen& screen, std::int64_t count) {
+    showCount(screen, 10, count);
+}
+
+void showDcode(Screen& screen, float dcode, DcodeForm form) {
+    if (form == DcodeForm::kSelecting) {
+        moveCursor(screen, 14, 20);
+        writeBytes(screen, numberText(dcode) + "  ");
+        moveCursor(screen, 14, 20);
+        writeBytes(screen, "D");
+        return;
+    }
+    const std::string text = "00" + numberText(dcode);
+    setColours(screen, 0, 3);
+    moveCursor(screen, 14, 20);
+    writeBytes(screen, "D" + text.substr(text.size() - 3));
+}
+
+void showShutter(Screen& screen, bool open) {
+    if (!open) setColours(screen, 0, 3);
+    moveCursor(screen, 15, 20);
+    writeBytes(screen, open ? "Open " : "Close");
+}
+
+void showPosition(Screen& screen, float x, float y) {
+    setColours(screen, 0, 3);
+    moveCursor(screen, 16, 19);
+    writeBytes(screen, "      ");
+    moveCursor(screen, 17, 19);
+    writeBytes(screen, "      ");
+    moveCursor(screen, 16, 19);
+    writeBytes(screen, screenNumber(x));
+    moveCursor(screen, 17, 19);
+    writeBytes(screen, screenNumber(y));
 }

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/number_text.h"
 #include "plot/aperture.h"
-#include "plot/plot_screen.h"
+#include "plot/plot_window.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void drawTrack(KpxContext& context, float x, float y) {
     }
 
     ++state.trackCount;
-    showPlotField(context.console.screen, 10, 19, static_cast<double>(state.trackCount));
+    showTrackCount(context.console.screen, state.trackCount);
     state.currentX = x;
     state.currentY = y;
 }

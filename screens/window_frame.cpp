@@ -19,6 +19,20 @@ void drawWindow(Screen& screen, int top, int left, int width, int bottom,
     writeAt(screen, bottom, left, "└" + repeatGlyph("─", inner) + "┘");
 }
 
+void drawDoubleBox(Screen& screen, int top, int left, int width, int bottom,
+                   std::string_view title) {
+    const int inner = width - 2;
+    const int edge = inner - static_cast<int>(title.size()) - 2;
+    const int right = edge / 2;
+    writeAt(screen, top, left,
+            "╔" + repeatGlyph("═", edge - right) + " " + std::string(title) + " " +
+                repeatGlyph("═", right) + "╗");
+    for (int row = top + 1; row < bottom; ++row) {
+        writeAt(screen, row, left, "║" + std::string(inner, ' ') + "║");
+    }
+    writeAt(screen, bottom, left, "╚" + repeatGlyph("═", inner) + "╝");
+}
+
 void drawShadow(Screen& screen, int top, int left, int width, int bottom) {
     setColours(screen, 0, 0);
     for (int row = top + 1; row <= bottom; ++row)
@@ -32,4 +46,9 @@ void drawDashedRow(Screen& screen, int row, int left, int width) {
         dashes += "- ";
     dashes.resize(width - 2, ' ');
     writeAt(screen, row, left, "│" + dashes + "│");
+}
+
+void clearWindowArea(Screen& screen, int top, int left, int width, int bottom) {
+    for (int row = top; row <= bottom + 1; ++row)
+        writeAt(screen, row, left, std::string(width + 1, ' '));
 }

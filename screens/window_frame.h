@@ -15,9 +15,20 @@ std::string repeatGlyph(std::string_view glyph, int count);
 void drawWindow(Screen& screen, int top, int left, int width, int bottom,
                 std::string_view titleRow);
 
+// A double-line box of `width` cells from (top, left) down to row `bottom`, in the
+// current colours, with `title` set into its top edge between two blanks; when the
+// edge cannot be split evenly round it, the longer half is on the left. The rows
+// inside are blank.
+void drawDoubleBox(Screen& screen, int top, int left, int width, int bottom,
+                   std::string_view title);
+
 // The shadow a window casts, in black on black: the column right of it from its
 // second row down, and the row under it from its second column on.
 void drawShadow(Screen& screen, int top, int left, int width, int bottom);
 
 // The dashed rule that the job windows draw between their groups of fields.
 void drawDashedRow(Screen& screen, int row, int left, int width);
+
+// Blanks a window together with its shadow, in the current colours: rows top to
+// bottom + 1, columns left to left + width.
+void clearWindowArea(Screen& screen, int top, int left, int width, int bottom);

@@ -2,28 +2,18 @@
 
 #include <string>
 
-#include "screens/title_box.h"
 #include "platform/number_text.h"
+#include "screens/title_box.h"
+#include "screens/window_frame.h"
 #include "translator/typed_line.h"
 
 namespace {
 
 void drawForm(Screen& screen, const TranslatorContext& context) {
+    // Two windows, one under the other, with one shadow.
     setColours(screen, 7, 1);
-    const char* const frame[] = {
-        "┌────────────────────────────────────┐", "│        Output PCB Filename         │",
-        "├────────────────────────────────────┤", "│ PCB    :                           │",
-        "└────────────────────────────────────┘", "┌────────────────────────────────────┐",
-        "│        Input Layer Filename        │", "├────────────────────────────────────┤",
-        "│ Top    :                           │", "│ Mid 1  :                           │",
-        "│ Mid 2  :                           │", "│ Mid 3  :                           │",
-        "│ Mid 4  :                           │", "│*Bottem :                           │",
-        "│ Top Ovl:                           │", "│ Bot Ovl:                           │",
-        "└────────────────────────────────────┘",
-    };
-    int row = 2;
-    for (const char* line : frame)
-        writeAt(screen, row++, 4, line);
+    drawWindow(screen, 2, 4, 38, 6, "        Output PCB Filename         ");
+    drawWindow(screen, 7, 4, 38, 18, "        Input Layer Filename        ");
 
     setColours(screen, 15, 1);
     writeAt(screen, 3, 13, "Output PCB Filename");
@@ -36,25 +26,15 @@ void drawForm(Screen& screen, const TranslatorContext& context) {
         writeAt(screen, 9 + slot, layer.labelColumn, layer.formLabel);
     }
 
-    setColours(screen, 0, 0);
-    for (int shadowRow = 3; shadowRow <= 19; ++shadowRow)
-        writeAt(screen, shadowRow, 42, " ");
-    writeAt(screen, 19, 5, std::string(37, ' '));
+    drawShadow(screen, 2, 4, 38, 18);
 }
 
 void drawDateFormatBox(Screen& screen) {
     setColours(screen, 7, 1);
-    writeAt(screen, 4, 50, "┌───────────────────┐");
-    writeAt(screen, 5, 50, "│    Date Format    │");
-    writeAt(screen, 6, 50, "├───────────────────┤");
-    writeAt(screen, 7, 50, "│                   │");
-    writeAt(screen, 8, 50, "└───────────────────┘");
+    drawWindow(screen, 4, 50, 21, 8, "    Date Format    ");
     setColours(screen, 15, 1);
     writeAt(screen, 5, 55, "Date Format");
-    setColours(screen, 0, 0);
-    for (int row = 5; row <= 9; ++row)
-        writeAt(screen, row, 71, " ");
-    writeAt(screen, 9, 51, std::string(20, ' '));
+    drawShadow(screen, 4, 50, 21, 8);
 }
 
 }  // namespace
