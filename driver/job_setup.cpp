@@ -3,13 +3,13 @@
 #include <cmath>
 #include <optional>
 
-#include "screens/window_frame.h"
-#include "screens/title_box.h"
 #include "gerber/coordinates.h"
 #include "gerber/word_parser.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "platform/text_items.h"
+#include "screens/title_box.h"
+#include "screens/window_frame.h"
 
 namespace {
 
@@ -129,6 +129,7 @@ void prepareJob(KpxContext& context) {
         if (x < stats.minX) showExtent(screen, 11, stats.minX = x);
         if (y > stats.maxY) showExtent(screen, 14, stats.maxY = y);
         if (y < stats.minY) showExtent(screen, 12, stats.minY = y);
-        if (block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text)) return;
+        if (block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text)) break;
     }
+    indexFlashMap(context.flashMap);
 }

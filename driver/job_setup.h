@@ -18,5 +18,5 @@ void loadDcodeTable(DcodeTable& table, const std::string& name);
 
 // For plot file context.currentFile: loads its D-code table, opens its Gerber file
 // (left open in context.gerberFile) and pre-scans it into context.prescanStats and
-// context.flashMap.
+// context.flashMap, which it leaves indexed for the plot pass.
 void prepareJob(KpxContext& context);

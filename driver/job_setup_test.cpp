@@ -83,6 +83,7 @@ TEST(PrescanTest, CountsAndExtentWithTheOriginIncluded) {
         "G54D10*X7000Y100D03*G04 X9999*M02*X99999Y99999D01*");
     expectStats(positive.context.prescanStats, {1, 1, 1, 0, 0, 7000, 4000});
     EXPECT_TRUE(isFlashPosition(positive.context.flashMap, 1000, 2000));
+    EXPECT_TRUE(positive.context.flashMap.indexed);
     // A flash with a small aperture is neither counted nor recorded.
     EXPECT_FALSE(isFlashPosition(positive.context.flashMap, 7000, 100));
     EXPECT_EQ(positive.cells(5, 8, 18), "Filename :scan.gbr");

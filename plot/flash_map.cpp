@@ -30,6 +30,7 @@ void clearFlashMap(FlashMap& map, Screen& screen) {
             map.rows[row].clear();
     }
     map.rows[6000].clear();
+    map.indexed = true;
     moveCursor(screen, 6, 20);
     writeBytes(screen, "      ");
 }
@@ -38,7 +39,18 @@ void registerFlash(FlashMap& map, float x, float y) {
     // Pre-scan positions are whole mils, so every pad inside the table is recorded.
     const int band = bandOf(y);
     const int key = keyOf(x);
-    if (band >= 0 && key >= 0) map.rows[band].push_back(static_cast<std::uint16_t>(key));
+    if (band >= 0 && key >= 0) {
+        map.rows[band].push_back(static_cast<std::uint16_t>(key));
+        map.indexed = false;
+    }
+}
+
+void indexFlashMap(FlashMap& map) {
+    for (std::vector<std::uint16_t>& row : map.rows) {
+        std::sort(row.begin(), row.end());
+        row.erase(std::unique(row.begin(), row.end()), row.end());
+    }
+    map.indexed = true;
 }
 
 bool isFlashPosition(const FlashMap& map, float x, float y) {
@@ -46,5 +58,7 @@ bool isFlashPosition(const FlashMap& map, float x, float y) {
     const int key = keyOf(x);
     if (band < 0 || key < 0) return false;
     const std::vector<std::uint16_t>& row = map.rows[band];
-    return std::find(row.begin(), row.end(), key) != row.end();
+    const auto wanted = static_cast<std::uint16_t>(key);
+    if (map.indexed) return std::binary_search(row.begin(), row.end(), wanted);
+    return std::find(row.begin(), row.end(), wanted) != row.end();
 }

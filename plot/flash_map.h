@@ -2,9 +2,14 @@
 // be pulled back from its centre.
 //
 // Positions (whole mils) are kept by band: row floor(y / 4) of 6001 holds the X
-// values recorded in it, in the order recorded, duplicates included. A position
-// matches when its X is equal and its Y lies in the same band of 4. X outside
-// 0..17272 and bands outside 0..6000 are never recorded and never match.
+// values recorded in it. A position matches when its X is equal and its Y lies in the
+// same band of 4. X outside 0..17272 and bands outside 0..6000 are never recorded and
+// never match.
+//
+// The pre-scan records every pad, in file order, duplicates included, and then indexes
+// the map: each row sorted, its repeats dropped, so that the plot pass looks a track's
+// ends up by a binary search of at most 17273 keys however many pads share a band.
+// Looking up an unindexed map gives the same answers by a search along the row.
 #pragma once
 
 #include <array>
@@ -18,13 +23,18 @@ inline constexpr float kHighestFlashKey = 17272;
 
 struct FlashMap {
     std::array<std::vector<std::uint16_t>, kFlashMapRows> rows;
+    bool indexed = true;  // every row ascending without repeats
 };
 
 // Empties every row, showing its progress (0 to 99 and "%") at (6, 20) in the
 // current colours, once per ten rows, and erasing it at the end.
 void clearFlashMap(FlashMap& map, Screen& screen);
 
+// Appends the position to its row; the map is then unindexed.
 void registerFlash(FlashMap& map, float x, float y);
+
+// Sorts every row and drops its repeats; the answers stay the same.
+void indexFlashMap(FlashMap& map);
 
 // 1 when (x, y) matches a recorded position, else 0. The comparison is exact: an X
 // with a fraction never matches.

@@ -2,6 +2,8 @@
 // against the plainest possible read of the same file.
 //
 //   gerber_bench generate FILE SIZE_MB   writes a layer of ordinary blocks, SIZE_MB MiB
+//   gerber_bench pads FILE COUNT          writes COUNT pads in one band of 4 mils, each
+//                                         with tracks to and from it (see writePadRow)
 //   gerber_bench measure FILE [RUNS]      times both passes RUNS times each (default 7)
 //   gerber_bench plain FILE               times one plain pass and prints its seconds
 //
@@ -117,6 +119,44 @@ int generate(const std::string& name, std::int64_t sizeMb) {
     }
     layer.text += "M02*\r\n";
     out.write(layer.text.data(), static_cast<std::streamsize>(layer.text.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "gerber_bench: cannot write " << name << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// A row of pads as dense as the track trimming ever meets: COUNT flashes of D10 (a pad
+// in the demo D-code file) at even X from 0 to 17270 mils, in a scattered order, all
+// with Y in 1000..1003, one band of 4. The shutter stays open from the first track on,
+// so each pad is reached by a track from the stub before it and left by a 1 mil stub
+// to the odd X beside it, where no pad lies: every track has one end on a pad and one
+// beside the pads. The coordinates are whole mils, for kpx's default divisor of 1.
+void writePadRow(std::string& text, std::int64_t pad) {
+    constexpr std::int64_t kEvenKeys = 8636;  // 0, 2, .. 17270
+    const std::int64_t x = 2 * (pad * 3371 % kEvenKeys);
+    text += "X" + std::to_string(x);
+    if (pad % 1000 == 0) text += "Y" + std::to_string(1000 + pad / 1000 % 4);
+    text += "D03*\r\nX" + std::to_string(x + 1) + "D01*\r\n";
+}
+
+int generatePads(const std::string& name, std::int64_t count) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::cerr << "gerber_bench: cannot write " << name << "\n";
+        return 1;
+    }
+    std::string text = "G04 Generated dense pad row*\r\nG01*\r\nG54D10*\r\n";
+    for (std::int64_t pad = 0; pad < count; ++pad) {
+        writePadRow(text, pad);
+        if (text.size() >= 64 * 1024) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
+    }
+    text += "M02*\r\n";
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {
         std::cerr << "gerber_bench: cannot write " << name << "\n";
@@ -275,6 +315,7 @@ int measure(const std::string& name, int runs) {
 
 int usage() {
     std::cerr << "usage: gerber_bench generate FILE SIZE_MB\n"
+                 "       gerber_bench pads FILE COUNT\n"
                  "       gerber_bench measure FILE [RUNS]\n"
                  "       gerber_bench plain FILE\n";
     return 2;
@@ -290,6 +331,11 @@ int main(int argc, char** argv) {
         const long long size = std::atoll(argv[3]);
         if (size < 1) return usage();
         return generate(name, size);
+    }
+    if (command == "pads" && argc == 4) {
+        const long long count = std::atoll(argv[3]);
+        if (count < 1) return usage();
+        return generatePads(name, count);
     }
     if (command == "measure" && argc <= 4) {
         const int runs = argc == 4 ? std::atoi(argv[3]) : 7;
