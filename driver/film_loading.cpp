@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "screens/window_frame.h"
+#include "platform/error_report.h"
 #include "platform/number_text.h"
+#include "screens/window_frame.h"
 
 namespace {
 
@@ -66,11 +67,18 @@ bool pointAvailable(float status) {
 void waitForOperator(KpxContext& context) {
     PlotterLink& link = context.link;
     sendCommand(link, "DP;");
+    context.console.step = "waiting at the plotter for the film";
     int pointsSeen = 0;
     while (pointsSeen < kPolledPoints) {
         if (pollKey(context.console) == kEnterKey) break;
         sendCommand(link, "OS;");
-        if (pointAvailable(readNumber(link))) ++pointsSeen;
+        if (pointAvailable(readNumber(link))) {
+            ++pointsSeen;
+        } else if (keysEnded(context.console)) {
+            // No ENTER can come from the keyboard any more: a script that has run out
+            // of keys ends here instead of polling the plotter for ever.
+            throw FatalError(ErrorCode::kKeyboardEnded, "", "", context.console.step);
+        }
     }
     // The point itself (X, Y, pen) is of no use; it is read so that no answer is left
     // waiting on the line.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/error_report.h"
 #include "screens/title_box.h"
 #include "tests/support/plot_fixture.h"
 
@@ -12,7 +13,8 @@ namespace {
 // The job panel's title box lies under the window, as in a job; the wait is off
 // unless a test turns it on.
 struct FilmFixture : PlotFixture {
-    explicit FilmFixture(const std::string& keys = "") : PlotFixture(keys) {
+    explicit FilmFixture(const std::string& keys = "", bool keyboardStaysOpen = false)
+        : PlotFixture(keys, keyboardStaysOpen) {
         drawTitleBox(context.console.screen, kKpxBanner);
         setOption(kWaitAtPlotter, 1);
     }
@@ -161,13 +163,30 @@ TEST(FilmLoadingTest, WaitsForTheOperatorAtThePlotter) {
         {"other keys are taken and ignored", "ab\r", "0\r\n4\r\n", 2},
     };
     for (const auto& c : cases) {
-        FilmFixture film(c.keys);
+        // The operator is still at the keyboard, so polls without a point go on.
+        FilmFixture film(c.keys, true);
         film.setOption(kWaitAtPlotter, 0);
         film.context.link.answers = c.answers + point + after;
         loadFilm(film.context);
         EXPECT_EQ(film.takeSent(), "DP;" + repeated("OS;", c.statusPolls) + "OD;") << c.what;
         EXPECT_EQ(film.context.link.answers, after) << c.what;
     }
+}
+
+// Once the keys have run out only the plotter can end the wait: a poll that finds no
+// point ends the run with the report, while points keep being counted.
+TEST(FilmLoadingTest, AWaitWithoutKeysEndsAtTheFirstPollWithoutAPoint) {
+    FilmFixture film;
+    film.setOption(kWaitAtPlotter, 0);
+    film.context.link.answers = "4\r\n4\r\n0\r\n4\r\n";
+    try {
+        loadFilm(film.context);
+        ADD_FAILURE() << "the wait went on";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kKeyboardEnded);
+        EXPECT_EQ(error.step, "waiting at the plotter for the film");
+    }
+    EXPECT_EQ(film.takeSent(), "DP;OS;OS;OS;");
 }
 
 TEST(FilmLoadingTest, NoWaitSendsNothing) {

@@ -286,6 +286,7 @@ bool canOpenForReading(const std::string& name) {
 }
 
 EditorResult editPlotFiles(KpxContext& context) {
+    context.console.step = "editing the plot files";
     Screen& screen = context.console.screen;
     drawEditorScreen(screen, context);
     int shownFile = 1;

@@ -24,6 +24,10 @@ bool flushDue(const Console& console) {
     return flushDue(console.terminal);
 }
 
+bool keysEnded(const Console& console) {
+    return console.keyboard.ended && console.keyboard.pending.empty();
+}
+
 Key pollKey(Console& console) {
     flushIfDue(console);
     return pollKey(console.keyboard);
@@ -32,7 +36,7 @@ Key pollKey(Console& console) {
 Key waitKey(Console& console) {
     flushScreen(console.terminal, console.screen);
     for (;;) {
-        Key key = waitKeyFor(console.keyboard, kWaitSliceMs);
+        Key key = waitKeyFor(console.keyboard, kWaitSliceMs, console.step);
         if (!key.empty()) return key;
         flushIfDue(console);
     }

@@ -4,6 +4,8 @@
 // never slows a pass.
 #pragma once
 
+#include <string>
+
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -12,6 +14,9 @@ struct Console {
     Screen screen;
     Terminal terminal;
     Keyboard keyboard;
+    // What the operator is at (the screen that waits for keys), for the report when
+    // the keys run out: "keyboard input ended (typing the layer file names)".
+    std::string step;
 };
 
 // Keys from `keyboardFd`, the screen on `outputFd` (each shown or raw only when it is
@@ -30,5 +35,9 @@ bool flushDue(const Console& console);
 Key pollKey(Console& console);
 
 // Shows the screen and waits for a key, redrawing after a resize meanwhile. Throws
-// FatalError (kKeyboardEnded) when the keys have run out.
+// FatalError (kKeyboardEnded, naming console.step) when the keys have run out.
 Key waitKey(Console& console);
+
+// True when the input has ended and no key is left: a wait that could only end with a
+// key would wait for ever.
+bool keysEnded(const Console& console);

@@ -107,7 +107,7 @@ Key pollKey(Keyboard& keyboard) {
     return decodePending(keyboard);
 }
 
-Key waitKeyFor(Keyboard& keyboard, int timeoutMs) {
+Key waitKeyFor(Keyboard& keyboard, int timeoutMs, const std::string& step) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const Key key = decodePending(keyboard);
@@ -115,7 +115,7 @@ Key waitKeyFor(Keyboard& keyboard, int timeoutMs) {
         // Bytes still pending here are what is left after a flood of dropped reports.
         const bool drained = keyboard.pending.empty();
         // A script that has run out of keys ends the program instead of hanging.
-        if (drained && keyboard.ended) throw FatalError(ErrorCode::kKeyboardEnded, "", "", "");
+        if (drained && keyboard.ended) throw FatalError(ErrorCode::kKeyboardEnded, "", "", step);
         const int left = timeoutMs < 0 ? -1 : millisecondsUntil(deadline);
         if (left == 0) return kNoKey;
         // A signal (a resize) ends the wait early so the caller can redraw.

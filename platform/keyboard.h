@@ -40,6 +40,6 @@ Keyboard openKeyboard(int fd);
 Key pollKey(Keyboard& keyboard);
 
 // Waits up to `timeoutMs` milliseconds for a key; kNoKey when none came in that time
-// or a signal cut the wait short. Throws FatalError (kKeyboardEnded) once the input
-// has ended and no key is left.
-Key waitKeyFor(Keyboard& keyboard, int timeoutMs);
+// or a signal cut the wait short. Throws FatalError (kKeyboardEnded, naming `step`)
+// once the input has ended and no key is left.
+Key waitKeyFor(Keyboard& keyboard, int timeoutMs, const std::string& step = "");

@@ -59,6 +59,7 @@ OperatorAnswer operatorCheck(Console& console, PlotState& state, double progress
     if (state.stopRequested != 1 || state.shutterOpen != 0) return OperatorAnswer::kGoOn;
 
     askExitQuestion(screen);
+    console.step = "answering the exit question";
     const Key answer = waitKey(console);
     setColours(screen, 1, 7);
     clearWindowArea(screen, kQuestionTop, kQuestionLeft, kQuestionWidth, kQuestionBottom);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -233,6 +234,21 @@ TEST_F(KpxProgramTest, APointThatIsNeverSentEndsTheWait) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.standardError.find("the plotter does not answer on"), std::string::npos)
         << result.standardError;
+}
+
+TEST_F(KpxProgramTest, AWaitAtThePlotterEndsWhenTheKeysHaveRunOut) {
+    // The operator never enters the point, and the script's keys end at the film prompt:
+    // no ENTER can come any more, so the wait ends with the report instead of polling.
+    PlotterSim sim(folder, {"--point-delay", "600000", "--once"}, PLOTTER_SIM_PATH);
+    const auto start = std::chrono::steady_clock::now();
+    run = runBinary(kKpx, folder.path, kEnter + "a.gbr" + kEnter + kEscape + "y", {},
+                    {"KPX_COM1=" + sim.linkPath}, 30);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.standardError.find("keyboard input ended (waiting at the plotter for the film)"),
+              std::string::npos)
+        << run.standardError;
+    sim.waitForEnd(3000);
 }
 
 TEST_F(KpxProgramTest, DroppedBytesAreReportedWithTheFilmToCheck) {

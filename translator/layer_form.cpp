@@ -45,6 +45,7 @@ void editLayerFiles(TranslatorContext& context) {
     drawForm(screen, context);
 
     setColours(screen, 14, 1);
+    context.console.step = "typing the layer file names";
     context.outputFileName = readTypedText(context.console, 5, 15);
     for (int slot = 1; slot <= kLayerSlots; ++slot) {
         context.layers[slot].fileName = readTypedText(context.console, 9 + slot, 15);
@@ -53,6 +54,7 @@ void editLayerFiles(TranslatorContext& context) {
     // The divisor box appears only once every layer has been answered.
     drawDateFormatBox(screen);
     setColours(screen, 14, 1);
+    context.console.step = "typing the Date Format divisor";
     context.coordinateDivisor = readTypedNumber(context.console, 7, 52);
 }
 

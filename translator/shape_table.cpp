@@ -120,6 +120,7 @@ void follow(ListWindow& window, int foundCount) {
 }  // namespace
 
 bool editDcodeShapes(TranslatorContext& context, int foundCount) {
+    context.console.step = "filling the D-code shape table";
     Screen& screen = context.console.screen;
     drawLegend(screen);
     loadDcodeShapes(context, kShapeFileName);

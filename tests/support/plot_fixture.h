@@ -10,7 +10,8 @@
 #include "tests/support/key_pipe.h"
 
 struct PlotFixture {
-    explicit PlotFixture(const std::string& keys = "") : keyPipe(keys), context(console) {
+    explicit PlotFixture(const std::string& keys = "", bool keyboardStaysOpen = false)
+        : keyPipe(keys, keyboardStaysOpen), context(console) {
         startTestConsole(console, keyPipe);
         context.currentFile = 1;
         context.settings.scaleSpanX = 16000;
