@@ -1,0 +1,230 @@
+#include "tools/plotter_sim/hpgl_interpreter.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace plotter_sim {
+namespace {
+
+// One call of interpretHpgl: the plotter, where its answers and exposures go, and the
+// time the bytes arrived.
+struct Interpretation {
+    Plotter& plotter;
+    PlotterOutput& output;
+    Clock::time_point now;
+
+    void feed(unsigned char byte) {
+        Plotter& p = plotter;
+        switch (p.reading) {
+            case Reading::kMnemonic:
+                if (byte == 7) {
+                    p.reading = Reading::kApertureChange;
+                    p.changeBytes = 1;
+                } else if (std::isalpha(byte)) {
+                    p.mnemonic += static_cast<char>(std::toupper(byte));
+                    if (p.mnemonic.size() == 2) {
+                        p.reading = p.mnemonic == "LB" ? Reading::kLabel : Reading::kParameters;
+                    }
+                } else {
+                    if (!p.mnemonic.empty() ||
+                        (byte != ';' && byte != ' ' && byte != '\r' && byte != '\n')) {
+                        ++p.notUnderstood;
+                    }
+                    p.mnemonic.clear();
+                }
+                return;
+            case Reading::kParameters:
+                if (byte == ';') {
+                    execute();
+                    restart();
+                } else if (p.parameters.size() < 4096) {
+                    p.parameters += static_cast<char>(byte);
+                }
+                return;
+            case Reading::kLabel:
+                if (byte == 3) {
+                    ++p.commands;
+                    expose(Label{p.head, p.characterHeightCm * 400,
+                                 std::atan2(p.rise, p.run) * 180 / std::numbers::pi, p.parameters});
+                    restart();
+                    p.reading = Reading::kLabelEnd;
+                } else {
+                    p.parameters += static_cast<char>(byte);
+                }
+                return;
+            case Reading::kLabelEnd:
+                p.reading = Reading::kMnemonic;
+                if (byte != ';') feed(byte);
+                return;
+            case Reading::kApertureChange:
+                // 7, 7, 7, 7, 1, the class as one byte, ";"
+                if (p.changeBytes == 5) {
+                    p.changeClass = byte;
+                    ++p.changeBytes;
+                } else if (p.changeBytes == 6 && byte == ';') {
+                    ++p.commands;
+                    p.apertureClass = p.changeClass;
+                    restart();
+                } else if ((p.changeBytes < 4 && byte == 7) || (p.changeBytes == 4 && byte == 1)) {
+                    ++p.changeBytes;
+                } else {
+                    ++p.notUnderstood;
+                    restart();
+                    feed(byte);
+                }
+                return;
+        }
+    }
+
+    // Built in place: g++ 12 takes a moved-in variant for a read of uninitialised text.
+    template <typename Element>
+    void expose(Element element) {
+        output.film.emplace_back(std::in_place_type<Element>, std::move(element));
+    }
+
+    void restart() {
+        plotter.reading = Reading::kMnemonic;
+        plotter.mnemonic.clear();
+        plotter.parameters.clear();
+    }
+
+    std::vector<double> numbers() const {
+        std::vector<double> values;
+        const char* at = plotter.parameters.c_str();
+        while (*at != '\0') {
+            if (*at == ',' || *at == ' ') {
+                ++at;
+                continue;
+            }
+            char* end = nullptr;
+            const double value = std::strtod(at, &end);
+            if (end == at) return values;  // not a number: the rest is ignored
+            values.push_back(value);
+            at = end;
+        }
+        return values;
+    }
+
+    Point user() const { return plotter.scaling.toUser(plotter.head); }
+
+    void moveTo(Point userPoint) {
+        const Point to = plotter.scaling.toPlotter(userPoint);
+        if (plotter.penDown) expose(Track{plotter.head, to, plotter.apertureClass});
+        plotter.head = to;
+    }
+
+    void moveThrough(const std::vector<double>& values) {
+        for (std::size_t k = 0; k + 1 < values.size(); k += 2)
+            moveTo({values[k], values[k + 1]});
+    }
+
+    // A positive sweep turns clockwise: the driver sends its clockwise arcs so.
+    void arc(Point centre, double sweepDegrees) {
+        const Point start = user();
+        const double radius = std::hypot(start.x - centre.x, start.y - centre.y);
+        const double startAngle = std::atan2(start.y - centre.y, start.x - centre.x);
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweepDegrees) / 2)));
+        std::vector<Point> points{plotter.head};
+        for (int k = 1; k <= steps; ++k) {
+            const double angle = startAngle - sweepDegrees * k / steps * std::numbers::pi / 180;
+            points.push_back(plotter.scaling.toPlotter(
+                {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)}));
+        }
+        plotter.head = points.back();
+        if (plotter.penDown) expose(Arc{std::move(points), plotter.apertureClass});
+    }
+
+    std::string position() const {
+        const Point at = user();
+        return std::to_string(std::llround(at.x)) + "," + std::to_string(std::llround(at.y)) + "," +
+               (plotter.penDown ? "1" : "0") + "\r\n";
+    }
+
+    bool pointWaiting() const { return plotter.pointAsked && now >= plotter.pointReadyAt; }
+
+    void defaults() {
+        plotter.characterWidthCm = 0.187;
+        plotter.characterHeightCm = 0.269;
+        plotter.run = 1;
+        plotter.rise = 0;
+    }
+
+    void execute() {
+        Plotter& p = plotter;
+        ++p.commands;
+        const std::vector<double> v = numbers();
+        const std::string& m = p.mnemonic;
+        if (m == "PU" || m == "PD") {
+            p.penDown = m == "PD";
+            if (p.penDown && v.size() < 2) expose(Flash{p.head, p.apertureClass});
+            moveThrough(v);
+        } else if (m == "PA") {
+            moveThrough(v);
+        } else if (m == "AA" && v.size() >= 3) {
+            arc({v[0], v[1]}, v[2]);
+        } else if (m == "CI" && !v.empty()) {
+            const double scale =
+                (std::fabs(p.scaling.scaleX()) + std::fabs(p.scaling.scaleY())) / 2;
+            expose(Circle{p.head, v[0] * scale, p.apertureClass});
+        } else if (m == "SI") {
+            if (v.size() >= 2) {
+                p.characterWidthCm = v[0];
+                p.characterHeightCm = v[1];
+            } else {
+                defaults();
+            }
+        } else if (m == "DR") {
+            p.run = v.size() >= 2 ? v[0] : 1;
+            p.rise = v.size() >= 2 ? v[1] : 0;
+        } else if (m == "IP") {
+            p.scaling.p1 = v.size() >= 4 ? Point{v[0], v[1]} : Point{0, 0};
+            p.scaling.p2 = v.size() >= 4 ? Point{v[2], v[3]} : Point{17272, 11880};
+        } else if (m == "SC") {
+            p.scaling.on = v.size() >= 4 && v[0] != v[1] && v[2] != v[3];
+            if (p.scaling.on) {
+                p.scaling.x1 = v[0];
+                p.scaling.x2 = v[1];
+                p.scaling.y1 = v[2];
+                p.scaling.y2 = v[3];
+            }
+        } else if (m == "IN") {
+            // Every plot file starts with IN: a new sheet of film once this one is used.
+            expose(PlotFileStart{});
+            defaults();
+            p.penDown = false;
+            p.pointAsked = false;
+            p.scaling = Scaling{};
+        } else if (m == "DF") {
+            defaults();
+        } else if (m == "OC") {
+            output.answers.push_back(position());
+        } else if (m == "OS") {
+            output.answers.push_back(
+                std::to_string((p.penDown ? 1 : 0) | (pointWaiting() ? 4 : 0) | 16) + "\r\n");
+        } else if (m == "DP") {
+            p.pointAsked = true;
+            p.pointReadyAt = now + p.pointDelay;
+        } else if (m == "OD") {
+            p.pointAsked = false;
+            output.answers.push_back(position());
+        } else if (m != "IW" && m != "VS" && m != "LT" && m != "IM") {
+            ++p.notUnderstood;
+        }
+    }
+};
+
+}  // namespace
+
+void interpretHpgl(Plotter& plotter, std::string_view bytes, Clock::time_point now,
+                   PlotterOutput& output) {
+    Interpretation interpretation{plotter, output, now};
+    for (const char byte : bytes)
+        interpretation.feed(static_cast<unsigned char>(byte));
+}
+
+}  // namespace plotter_sim

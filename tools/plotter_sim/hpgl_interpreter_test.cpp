@@ -1,0 +1,333 @@
+#include "tools/plotter_sim/hpgl_interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace plotter_sim {
+
+// What a failed comparison shows of the film.
+void PrintTo(const Point& p, std::ostream* out) {
+    *out << "(" << p.x << ", " << p.y << ")";
+}
+void PrintTo(const Track& t, std::ostream* out) {
+    *out << "Track " << testing::PrintToString(t.from) << "-" << testing::PrintToString(t.to)
+         << " class " << t.apertureClass;
+}
+void PrintTo(const Arc& a, std::ostream* out) {
+    *out << "Arc of " << a.points.size() << " points, class " << a.apertureClass;
+}
+void PrintTo(const Flash& f, std::ostream* out) {
+    *out << "Flash " << testing::PrintToString(f.at) << " class " << f.apertureClass;
+}
+void PrintTo(const Circle& c, std::ostream* out) {
+    *out << "Circle " << testing::PrintToString(c.at) << " r " << c.radius << " class "
+         << c.apertureClass;
+}
+void PrintTo(const Label& l, std::ostream* out) {
+    *out << "Label " << testing::PrintToString(l.at) << " \"" << l.text << "\" height " << l.height
+         << " at " << l.degrees << " degrees";
+}
+void PrintTo(const PlotFileStart&, std::ostream* out) {
+    *out << "PlotFileStart";
+}
+
+namespace {
+
+const Clock::time_point kSwitchedOn{};
+
+// Everything the plotter did with `stream`, given in one part on a plotter just switched on.
+struct Interpreted {
+    explicit Interpreted(const std::string& stream, std::chrono::milliseconds pointDelay = {}) {
+        plotter.pointDelay = pointDelay;
+        interpretHpgl(plotter, stream, kSwitchedOn, output);
+    }
+    Plotter plotter;
+    PlotterOutput output;
+};
+
+const std::string kChangeTo12("\x07\x07\x07\x07\x01\x0c;", 7);
+const std::string kChangeTo7("\x07\x07\x07\x07\x01\x07;", 7);
+
+TEST(HpglInterpreterTest, MovesExposeTracksAndFlashesOnlyWithThePenDown) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::vector<FilmElement> film;
+        Point head;
+        bool penDown;
+    };
+    const std::vector<Case> cases{
+        {"PenUpMoves", "PU 100, 200;PU 300,400;", {}, {300, 400}, false},
+        {"PenDownMove", "PD 100, 200;", {Track{{0, 0}, {100, 200}, 0}}, {100, 200}, true},
+        {"PairsInOneCommand",
+         "PD 100,0 100,100;",
+         {Track{{0, 0}, {100, 0}, 0}, Track{{100, 0}, {100, 100}, 0}},
+         {100, 100},
+         true},
+        {"PaKeepsThePen",
+         "PU;PA 10,20;PD;PA 30, 40;",
+         // PD with no point is one exposure where the head stands.
+         {Flash{{10, 20}, 0}, Track{{10, 20}, {30, 40}, 0}},
+         {30, 40},
+         true},
+        {"HalfAPointIsAFlash", "PA 5,6;PD 7;", {Flash{{5, 6}, 0}}, {5, 6}, true},
+        {"LowerCaseMnemonics", "pd 7,8;pu;", {Track{{0, 0}, {7, 8}, 0}}, {7, 8}, false},
+        {"NumbersEndAtText", "PA 1,2 xyz 3,4;", {}, {1, 2}, false},
+        {"ApertureClassOfTheTrack",
+         kChangeTo12 + "PD 50,0;",
+         {Track{{0, 0}, {50, 0}, 12}},
+         {50, 0},
+         true},
+        {"HolePassFlash", kChangeTo7 + "PA 70,70;PD;PU;", {Flash{{70, 70}, 7}}, {70, 70}, false},
+        {"EachPlotFileStarts",
+         "PD 10,0;IN;PD 20,0;",
+         {Track{{0, 0}, {10, 0}, 0}, PlotFileStart{}, Track{{10, 0}, {20, 0}, 0}},
+         {20, 0},
+         true},
+        {"CircleRoundTheHead",
+         "PA 5000,5000;CI 50,30;",
+         {Circle{{5000, 5000}, 50, 0}},
+         {5000, 5000},
+         false},
+        // 2 plotter units to the user unit across, 4 up: the radius takes the mean.
+        {"CircleInUserUnits",
+         "IP 0,0,2000,4000;SC 0,1000,0,1000;PA 100,100;CI 10;",
+         {Circle{{200, 400}, 30, 0}},
+         {200, 400},
+         false},
+    };
+    for (const Case& c : cases) {
+        const Interpreted run(c.stream);
+        EXPECT_EQ(run.output.film, c.film) << c.name;
+        EXPECT_EQ(run.plotter.head, c.head) << c.name;
+        EXPECT_EQ(run.plotter.penDown, c.penDown) << c.name;
+        EXPECT_EQ(run.plotter.notUnderstood, 0u) << c.name;
+        EXPECT_TRUE(run.output.answers.empty()) << c.name;
+    }
+}
+
+TEST(HpglInterpreterTest, AMirroredUserScaleWithOffsetsMapsOntoTheFilm) {
+    // Mils, mirrored, inside the film's margins, as the driver sets it up.
+    const Interpreted run("IP 346, 303, 16918, 11583;SC 16000, 0, 0, 11000;PU 0, 0;PD 1000, 0;OC;");
+    ASSERT_EQ(run.output.film.size(), 1u);
+    const Track& track = std::get<Track>(run.output.film[0]);
+    EXPECT_NEAR(track.from.x, 16918, 1e-9);  // user (0, 0) at the right-hand point
+    EXPECT_NEAR(track.from.y, 303, 1e-9);
+    EXPECT_NEAR(track.to.x, 16918 - 1000 * 16572.0 / 16000, 1e-9);  // leftwards
+    EXPECT_NEAR(track.to.y, 303, 1e-9);
+    EXPECT_EQ(run.output.answers, std::vector<std::string>{"1000,0,1\r\n"});
+}
+
+// A positive AA sweep turns clockwise, as the driver sends its clockwise arcs.
+TEST(HpglInterpreterTest, ArcsTurnClockwiseForAPositiveSweep) {
+    struct Case {
+        const char* name;
+        Point start, centre;
+        double sweep;
+        Point end;
+        std::size_t points;  // the start and one per 2 degrees or part of them
+    };
+    const std::vector<Case> cases{
+        {"QuarterClockwise", {3000, 1000}, {3000, 2000}, 90, {2000, 2000}, 46},
+        {"QuarterAnticlockwise", {3000, 1000}, {3000, 2000}, -90, {4000, 2000}, 46},
+        {"HalfClockwiseFromEast", {1000, 0}, {0, 0}, 180, {-1000, 0}, 91},
+        {"ThreeQuartersAnticlockwise", {0, 500}, {0, 0}, -270, {500, 0}, 136},
+        {"OddSweep",
+         {100, 0},
+         {0, 0},
+         45.5,
+         {100 * std::cos(-45.5 * std::numbers::pi / 180),
+          100 * std::sin(-45.5 * std::numbers::pi / 180)},
+         24},
+        {"OneDegree",
+         {100, 0},
+         {0, 0},
+         1,
+         {100 * std::cos(-std::numbers::pi / 180), 100 * std::sin(-std::numbers::pi / 180)},
+         2},
+    };
+    for (const Case& c : cases) {
+        const Interpreted run("PA " + std::to_string(c.start.x) + "," + std::to_string(c.start.y) +
+                              ";PD;AA " + std::to_string(c.centre.x) + "," +
+                              std::to_string(c.centre.y) + "," + std::to_string(c.sweep) + ";");
+        ASSERT_EQ(run.output.film.size(), 2u) << c.name;  // the flash of PD, then the arc
+        const Arc& arc = std::get<Arc>(run.output.film[1]);
+        ASSERT_EQ(arc.points.size(), c.points) << c.name;
+        EXPECT_EQ(arc.points.front(), c.start) << c.name;
+        const double radius = std::hypot(c.start.x - c.centre.x, c.start.y - c.centre.y);
+        for (std::size_t k = 1; k < arc.points.size(); ++k) {
+            const Point a = arc.points[k - 1], b = arc.points[k];
+            EXPECT_NEAR(std::hypot(b.x - c.centre.x, b.y - c.centre.y), radius, 1e-6) << c.name;
+            // Clockwise steps turn the radius negatively.
+            const double turn =
+                (a.x - c.centre.x) * (b.y - c.centre.y) - (a.y - c.centre.y) * (b.x - c.centre.x);
+            EXPECT_EQ(turn<0, c.sweep> 0) << c.name << " step " << k;
+        }
+        EXPECT_NEAR(arc.points.back().x, c.end.x, 1e-6) << c.name;
+        EXPECT_NEAR(arc.points.back().y, c.end.y, 1e-6) << c.name;
+        EXPECT_EQ(run.plotter.head, arc.points.back()) << c.name;
+    }
+}
+
+TEST(HpglInterpreterTest, AnArcWithThePenUpOnlyMovesTheHead) {
+    const Interpreted run("PU 1000,0;AA 0,0,90;OC;");
+    EXPECT_TRUE(run.output.film.empty());
+    EXPECT_EQ(run.output.answers, std::vector<std::string>{"0,-1000,0\r\n"});
+}
+
+TEST(HpglInterpreterTest, LabelsRunToByteThreeAtTheSizeAndDirectionSet) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::string text;
+        double height;  // plotter units: SI's centimetres at 400 to the cm
+        double degrees;
+    };
+    const std::vector<Case> cases{
+        {"DefaultSize", "LBAB\x03;", "AB", 0.269 * 400, 0},
+        {"SizeSet", "SI0.282,0.212;LBA<B*\x03;", "A<B*", 0.212 * 400, 0},
+        {"SizeReset", "SI0.282,0.212;SI;LBX\x03;", "X", 0.269 * 400, 0},
+        {"DefaultsReset", "SI0.282,0.212;DR 0,1;DF;LBX\x03;", "X", 0.269 * 400, 0},
+        {"Direction", "DR 1,1;LBX\x03;", "X", 0.269 * 400, 45},
+        {"DirectionUp", "DR 0,1;LBX\x03;", "X", 0.269 * 400, 90},
+        {"DirectionReset", "DR 0,1;DR;LBX\x03;", "X", 0.269 * 400, 0},
+        // Inside a label, mnemonics and ";" are text: no answers come.
+        {"CommandsAreText", "LBOC;OS;\x03;", "OC;OS;", 0.269 * 400, 0},
+    };
+    for (const Case& c : cases) {
+        const Interpreted run("PA 5000,5000;" + c.stream);
+        ASSERT_EQ(run.output.film.size(), 1u) << c.name;
+        const Label& label = std::get<Label>(run.output.film[0]);
+        EXPECT_EQ(label.at, (Point{5000, 5000})) << c.name;
+        EXPECT_EQ(label.text, c.text) << c.name;
+        EXPECT_DOUBLE_EQ(label.height, c.height) << c.name;
+        EXPECT_DOUBLE_EQ(label.degrees, c.degrees) << c.name;
+        EXPECT_TRUE(run.output.answers.empty()) << c.name;
+        EXPECT_EQ(run.plotter.notUnderstood, 0u) << c.name;
+    }
+}
+
+TEST(HpglInterpreterTest, TheSemicolonAfterALabelMayBeLeftOut) {
+    const Interpreted run("LBAB\x03PD 10,0;");
+    ASSERT_EQ(run.output.film.size(), 2u);
+    EXPECT_EQ(std::get<Label>(run.output.film[0]).text, "AB");
+    EXPECT_EQ(run.output.film[1], (FilmElement{Track{{0, 0}, {10, 0}, 0}}));
+    EXPECT_EQ(run.plotter.commands, 2u);
+    EXPECT_EQ(run.plotter.notUnderstood, 0u);
+}
+
+TEST(HpglInterpreterTest, TheApertureChangeTakesAnyByteAsTheClass) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        int apertureClass;
+        std::size_t notUnderstood;
+    };
+    const std::vector<Case> cases{
+        {"Class12", kChangeTo12, 12, 0},
+        {"HoleClass", kChangeTo7, 7, 0},
+        // A class byte that reads as a letter or a separator is still the class.
+        {"LetterClass", "\x07\x07\x07\x07\x01P;", 'P', 0},
+        {"SemicolonClass", "\x07\x07\x07\x07\x01;;", ';', 0},
+        // A broken change is not understood, and the byte that broke it is read again.
+        {"BrokenAfterTwo", "\x07\x07\x05", 0, 2},
+        {"BrokenByALetter", "\x07\x07\x07\x07PU;", 0, 1},
+        {"NoSemicolon", "\x07\x07\x07\x07\x01\x0cPU;", 0, 1},
+    };
+    for (const Case& c : cases) {
+        const Interpreted run(c.stream + "PD 10,0;");
+        EXPECT_EQ(run.plotter.apertureClass, c.apertureClass) << c.name;
+        EXPECT_EQ(run.plotter.notUnderstood, c.notUnderstood) << c.name;
+        ASSERT_FALSE(run.output.film.empty()) << c.name;
+        EXPECT_EQ(run.output.film.back(), (FilmElement{Track{{0, 0}, {10, 0}, c.apertureClass}}))
+            << c.name;
+    }
+}
+
+TEST(HpglInterpreterTest, ACommandMayRunOnIntoTheNextPartOfTheStream) {
+    Plotter plotter;
+    PlotterOutput output;
+    for (const std::string part : {"\x07\x07\x07", "\x07\x01\x0c", ";P", "D 10", "0,200;O", "C;"})
+        interpretHpgl(plotter, part, kSwitchedOn, output);
+    EXPECT_EQ(output.film, (std::vector<FilmElement>{Track{{0, 0}, {100, 200}, 12}}));
+    EXPECT_EQ(output.answers, std::vector<std::string>{"100,200,1\r\n"});
+    EXPECT_EQ(plotter.commands, 3u);
+}
+
+TEST(HpglInterpreterTest, AnswersPositionAndStatus) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::vector<std::string> answers;
+    };
+    const std::vector<Case> cases{
+        {"SwitchedOn", "OC;OS;", {"0,0,0\r\n", "16\r\n"}},
+        {"PenDown", "PD 100,200;OC;OS;", {"100,200,1\r\n", "17\r\n"}},
+        {"RoundedToUnits", "PA 1.4,2.6;OC;PA -1.5,0;OC;", {"1,3,0\r\n", "-2,0,0\r\n"}},
+        {"InUserUnits", "IP 0,0,2000,4000;SC 0,1000,0,1000;PA 100,100;OC;", {"100,100,0\r\n"}},
+        // The point waits, and OS says so, until OD reads it.
+        {"DigitisedPoint",
+         "PA 30,40;DP;OS;OS;OD;OS;",
+         {"20\r\n", "20\r\n", "30,40,0\r\n", "16\r\n"}},
+        {"PenDownWithPointWaiting", "PD;DP;OS;", {"21\r\n"}},
+        // IN lifts the pen and forgets the point; the head stays where it is.
+        {"InitialiseKeepsTheHead", "PD 100,200;DP;IN;OS;OC;", {"16\r\n", "100,200,0\r\n"}},
+        {"InitialiseEndsTheUserScale",
+         "IP 0,0,2000,4000;SC 0,1000,0,1000;PA 100,100;IN;OC;",
+         {"200,400,0\r\n"}},
+        {"OdWithNoPoint", "OD;", {"0,0,0\r\n"}},
+    };
+    for (const Case& c : cases) {
+        const Interpreted run(c.stream);
+        EXPECT_EQ(run.output.answers, c.answers) << c.name;
+        EXPECT_EQ(run.plotter.notUnderstood, 0u) << c.name;
+    }
+}
+
+TEST(HpglInterpreterTest, ThePointIsReadyOnlyAfterThePointDelay) {
+    using std::chrono::milliseconds;
+    Plotter plotter;
+    plotter.pointDelay = milliseconds(300);
+    PlotterOutput output;
+    interpretHpgl(plotter, "OS;DP;OS;", kSwitchedOn, output);
+    interpretHpgl(plotter, "OS;", kSwitchedOn + milliseconds(299), output);
+    interpretHpgl(plotter, "OS;", kSwitchedOn + milliseconds(300), output);
+    interpretHpgl(plotter, "OS;OD;OS;", kSwitchedOn + milliseconds(5000), output);
+    EXPECT_EQ(output.answers, (std::vector<std::string>{"16\r\n", "16\r\n", "16\r\n", "20\r\n",
+                                                        "20\r\n", "0,0,0\r\n", "16\r\n"}));
+}
+
+TEST(HpglInterpreterTest, CountsWhatItDoesNotUnderstand) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::size_t commands;
+        std::size_t notUnderstood;
+    };
+    const std::vector<Case> cases{
+        // The window, speed, line type and mask change nothing on the film.
+        {"UnderstoodAndIgnored", "IW 0,0,100,100;VS 3;LT;IM 0;", 4, 0},
+        {"Separators", ";; \r\n", 0, 0},
+        {"UnknownMnemonic", "XX;", 1, 1},
+        {"StrayByte", "?", 0, 1},
+        {"OneLetter", "P;", 0, 1},
+        {"ArcWithoutSweep", "AA 0,0;", 1, 1},
+        {"CircleWithoutRadius", "CI;", 1, 1},
+    };
+    for (const Case& c : cases) {
+        const Interpreted run(c.stream);
+        EXPECT_EQ(run.plotter.commands, c.commands) << c.name;
+        EXPECT_EQ(run.plotter.notUnderstood, c.notUnderstood) << c.name;
+        EXPECT_TRUE(run.output.film.empty()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace plotter_sim

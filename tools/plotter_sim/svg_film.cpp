@@ -1,0 +1,217 @@
+#include "tools/plotter_sim/svg_film.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tools/plotter_sim/system_failure.h"
+
+namespace plotter_sim {
+namespace {
+
+// A number for the SVG text: at most two decimals, no trailing zeros.
+std::string svgNumber(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string result = text;
+    while (result.back() == '0')
+        result.pop_back();
+    if (result.back() == '.') result.pop_back();
+    return result == "-0" ? "0" : result;
+}
+
+std::string xmlText(const std::string& bytes) {
+    std::string text;
+    for (const unsigned char c : bytes) {
+        if (c == '&') {
+            text += "&amp;";
+        } else if (c == '<') {
+            text += "&lt;";
+        } else if (c == '>') {
+            text += "&gt;";
+        } else if (c < 32 || c > 126) {
+            text += '?';  // the film's character set is ASCII; XML takes no control bytes
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+// Stroke width on the film, in plotter units, for an aperture class (0: none chosen
+// yet, a hairline).
+double apertureWidth(int apertureClass) {
+    return apertureClass <= 0 ? 4 : 10.0 * apertureClass;
+}
+
+}  // namespace
+
+SvgFilm::SvgFilm(std::string path) : path(path), firstPath(std::move(path)) {}
+
+SvgFilm::~SvgFilm() {
+    discard();
+}
+
+void SvgFilm::start() {
+    if (path.empty()) return;
+    out = std::fopen((path + ".tmp").c_str(), "w");
+    if (out == nullptr) throw systemFailure("cannot write " + path + ".tmp");
+}
+
+void SvgFilm::draw(const std::vector<FilmElement>& elements) {
+    for (const FilmElement& e : elements)
+        drawElement(e);
+}
+
+void SvgFilm::drawElement(const FilmElement& e) {
+    if (out == nullptr) return;  // no film asked for
+    if (const auto* track = std::get_if<Track>(&e)) {
+        const double width = apertureWidth(track->apertureClass);
+        include(track->from, width);
+        include(track->to, width);
+        element("<line class=\"track\" x1=\"" + svgNumber(track->from.x) + "\" y1=\"" +
+                svgNumber(track->from.y) + "\" x2=\"" + svgNumber(track->to.x) + "\" y2=\"" +
+                svgNumber(track->to.y) + "\" stroke-width=\"" + svgNumber(width) + "\"/>");
+    } else if (const auto* arc = std::get_if<Arc>(&e)) {
+        const double width = apertureWidth(arc->apertureClass);
+        std::string d;
+        for (const Point& p : arc->points) {
+            include(p, width);
+            d += (d.empty() ? "M" : " L") + svgNumber(p.x) + " " + svgNumber(p.y);
+        }
+        element("<path class=\"arc\" d=\"" + d + "\" stroke-width=\"" + svgNumber(width) + "\"/>");
+    } else if (const auto* flash = std::get_if<Flash>(&e)) {
+        if (pendingExposures > 0 && flash->at == pendingAt &&
+            flash->apertureClass == pendingClass) {
+            ++pendingExposures;
+            return;
+        }
+        writePendingFlash();
+        pendingAt = flash->at;
+        pendingClass = flash->apertureClass;
+        pendingExposures = 1;
+    } else if (const auto* circle = std::get_if<Circle>(&e)) {
+        const double width = apertureWidth(circle->apertureClass);
+        include(circle->at, circle->radius + width);
+        element("<circle class=\"circle\" cx=\"" + svgNumber(circle->at.x) + "\" cy=\"" +
+                svgNumber(circle->at.y) + "\" r=\"" + svgNumber(circle->radius) +
+                "\" stroke-width=\"" + svgNumber(width) + "\"/>");
+    } else if (const auto* label = std::get_if<Label>(&e)) {
+        include(label->at, 0);
+        include({label->at.x + label->height * 0.6 * static_cast<double>(label->text.size()),
+                 label->at.y + label->height},
+                0);
+        element("<text class=\"label\" transform=\"translate(" + svgNumber(label->at.x) + " " +
+                svgNumber(label->at.y) + ") scale(1 -1) rotate(" + svgNumber(-label->degrees) +
+                ")\" font-size=\"" + svgNumber(label->height) +
+                "\" font-family=\"monospace\" fill=\"#000\" stroke=\"none\">" +
+                xmlText(label->text) + "</text>");
+    } else if (std::holds_alternative<PlotFileStart>(e)) {
+        if (exposed()) nextSheet();
+    }
+}
+
+void SvgFilm::finish() {
+    if (out == nullptr) return;
+    writePendingFlash();
+    const bool bodyWritten = std::fflush(out) == 0 && std::ferror(out) == 0;
+    std::fclose(out);
+    out = nullptr;
+    const std::string body = path + ".tmp";
+    std::FILE* in = std::fopen(body.c_str(), "r");
+    std::FILE* svg = std::fopen(path.c_str(), "w");
+    bool written = bodyWritten && in != nullptr && svg != nullptr;
+    if (written) {
+        constexpr double kMargin = 200;
+        const bool exposed = low.x <= high.x;
+        const double left = exposed ? std::max(0.0, low.x - kMargin) : 0;
+        const double bottom = exposed ? std::max(0.0, low.y - kMargin) : 0;
+        const double right = exposed ? std::min(17272.0, high.x + kMargin) : 17272;
+        const double top = exposed ? std::min(11880.0, high.y + kMargin) : 11880;
+        const std::string view = svgNumber(left) + " " + svgNumber(11880 - top) + " " +
+                                 svgNumber(right - left) + " " + svgNumber(top - bottom);
+        std::fprintf(svg,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%smm\" "
+                     "height=\"%smm\" viewBox=\"%s\">\n"
+                     "<!-- exposed film, plotter units (40 to the mm), y up -->\n"
+                     "<rect class=\"film\" x=\"0\" y=\"0\" width=\"17272\" "
+                     "height=\"11880\" fill=\"#f2f2ea\" stroke=\"#808080\" "
+                     "stroke-width=\"10\"/>\n"
+                     "<g transform=\"matrix(1 0 0 -1 0 11880)\" fill=\"none\" "
+                     "stroke=\"#000\" stroke-linecap=\"round\" "
+                     "stroke-linejoin=\"round\">\n",
+                     svgNumber((right - left) / 40).c_str(), svgNumber((top - bottom) / 40).c_str(),
+                     view.c_str());
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+            std::fwrite(buffer, 1, n, svg);
+        }
+        std::fputs("</g>\n</svg>\n", svg);
+        written = std::fflush(svg) == 0 && std::ferror(svg) == 0 && std::ferror(in) == 0;
+    }
+    if (in != nullptr) std::fclose(in);
+    if (svg != nullptr) std::fclose(svg);
+    std::remove(body.c_str());
+    if (!written) {
+        std::remove(path.c_str());
+        throw systemFailure("cannot write " + path);
+    }
+}
+
+// The operator loads a new sheet for the next plot file: this film is finished and
+// the next goes to FILE with its number ("film.svg", "film-2.svg", ...).
+void SvgFilm::nextSheet() {
+    finish();
+    ++sheet;
+    const std::size_t dot = firstPath.rfind('.');
+    const std::size_t slash = firstPath.rfind('/');
+    const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    path = (hasDot ? firstPath.substr(0, dot) : firstPath) + "-" + std::to_string(sheet) +
+           (hasDot ? firstPath.substr(dot) : "");
+    low = {1e300, 1e300};
+    high = {-1e300, -1e300};
+    start();
+}
+
+void SvgFilm::discard() {
+    if (out == nullptr) return;
+    std::fclose(out);
+    out = nullptr;
+    std::remove((path + ".tmp").c_str());
+}
+
+void SvgFilm::include(Point at, double reach) {
+    low.x = std::min(low.x, at.x - reach);
+    low.y = std::min(low.y, at.y - reach);
+    high.x = std::max(high.x, at.x + reach);
+    high.y = std::max(high.y, at.y + reach);
+}
+
+void SvgFilm::element(const std::string& text) {
+    if (out == nullptr) return;
+    writePendingFlash();
+    std::fputs(text.c_str(), out);
+    std::fputc('\n', out);
+}
+
+void SvgFilm::writePendingFlash() {
+    if (pendingExposures == 0 || out == nullptr) return;
+    const int exposures = pendingExposures;
+    pendingExposures = 0;
+    const std::string x = svgNumber(pendingAt.x);
+    const std::string y = svgNumber(pendingAt.y);
+    include(pendingAt, std::max(35.0, apertureWidth(pendingClass) / 2));
+    if (pendingClass == 7) {
+        // The hole pass marks every pad with the hole aperture.
+        element("<circle class=\"hole\" cx=\"" + x + "\" cy=\"" + y +
+                "\" r=\"35\" stroke=\"#c00000\" stroke-width=\"10\" data-exposures=\"" +
+                std::to_string(exposures) + "\"/>");
+    } else {
+        element("<circle class=\"flash\" cx=\"" + x + "\" cy=\"" + y + "\" r=\"" +
+                svgNumber(apertureWidth(pendingClass) / 2) +
+                "\" fill=\"#000\" stroke=\"none\" data-exposures=\"" + std::to_string(exposures) +
+                "\"/>");
+    }
+}
+
+}  // namespace plotter_sim

@@ -1,0 +1,63 @@
+// The exposed film drawn as an SVG picture, so that the operator sees a plot before
+// spending film. Plotter units (17272 x 11880 for the whole film, 40 to the mm), y up.
+//
+// The picture is written while the session runs, into FILE.tmp; finishing the film
+// writes FILE: a view of the exposed area (with a margin, within the film; the whole
+// film when nothing was exposed), the film's outline, and the body. Tracks and arcs
+// are 10 units wide per aperture class (no class yet: a hairline of 4), flashes dots
+// of that width; repeated exposures at one point with nothing in between are one
+// flash. Class-7 flashes (the hole pass) are red rings. A plot file that starts after
+// another has exposed this sheet gets a sheet of its own: FILE-2, FILE-3, ... (the
+// number before the file's ending).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/plotter_sim/film_elements.h"
+
+namespace plotter_sim {
+
+class SvgFilm {
+  public:
+    // A film for FILE; with an empty path nothing is drawn.
+    explicit SvgFilm(std::string path);
+    ~SvgFilm();  // discards the body of a film not finished
+    SvgFilm(const SvgFilm&) = delete;
+    SvgFilm& operator=(const SvgFilm&) = delete;
+
+    // Opens FILE.tmp for the body. Throws std::runtime_error when it cannot.
+    void start();
+
+    // Draws the elements in order (a PlotFileStart may finish this sheet and start
+    // the next).
+    void draw(const std::vector<FilmElement>& elements);
+
+    // Writes FILE and removes FILE.tmp. Throws std::runtime_error (and leaves no FILE)
+    // when either cannot be written. Nothing more is drawn afterwards.
+    void finish();
+
+    // Something has been exposed on this sheet.
+    bool exposed() const { return low.x <= high.x; }
+
+  private:
+    void drawElement(const FilmElement& element);
+    void nextSheet();
+    void discard();
+    void include(Point at, double reach);
+    void element(const std::string& text);
+    void writePendingFlash();
+
+    std::string path;
+    std::string firstPath;
+    int sheet = 1;
+    std::FILE* out = nullptr;
+    Point low{1e300, 1e300};  // the exposed area, plotter units
+    Point high{-1e300, -1e300};
+    Point pendingAt;  // the flash whose exposures are still being counted
+    int pendingClass = 0;
+    int pendingExposures = 0;
+};
+
+}  // namespace plotter_sim

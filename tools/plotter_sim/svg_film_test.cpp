@@ -1,0 +1,136 @@
+#include "tools/plotter_sim/svg_film.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace plotter_sim {
+namespace {
+
+// The film drawn from `elements` and finished; its text.
+std::string drawn(const TempFolder& folder, const std::vector<FilmElement>& elements) {
+    SvgFilm film(folder.file("film.svg"));
+    film.start();
+    film.draw(elements);
+    film.finish();
+    return folder.read("film.svg");
+}
+
+// The data-exposures of each flash and hole mark, in order.
+std::vector<std::string> exposures(const std::string& svg) {
+    std::vector<std::string> counts;
+    const std::regex mark("class=\"(flash|hole)\"[^>]*data-exposures=\"([0-9]+)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), mark); it != std::sregex_iterator();
+         ++it) {
+        counts.push_back((*it)[1].str() + " " + (*it)[2].str());
+    }
+    return counts;
+}
+
+TEST(SvgFilmTest, RepeatedExposuresAtOnePointAreOneFlash) {
+    struct Case {
+        const char* name;
+        std::vector<FilmElement> elements;
+        std::vector<std::string> marks;
+    };
+    const Flash at1{{100, 100}, 12};
+    const std::vector<Case> cases{
+        {"Three", {at1, at1, at1}, {"flash 3"}},
+        {"AnotherPoint", {at1, at1, Flash{{100, 101}, 12}}, {"flash 2", "flash 1"}},
+        {"AnotherClass", {at1, Flash{{100, 100}, 11}}, {"flash 1", "flash 1"}},
+        {"ATrackBetween", {at1, Track{{0, 0}, {10, 0}, 12}, at1}, {"flash 1", "flash 1"}},
+        {"HolePass", {Flash{{7000, 7000}, 7}, Flash{{7000, 7000}, 7}}, {"hole 2"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        EXPECT_EQ(exposures(drawn(folder, c.elements)), c.marks) << c.name;
+    }
+}
+
+TEST(SvgFilmTest, ElementsInPlotterUnitsByApertureClass) {
+    TempFolder folder;
+    const std::string svg =
+        drawn(folder, {Track{{1000, 1000}, {2000, 1000.5}, 12}, Track{{0, 0}, {1, 1}, 0},
+                       Arc{{{3000, 1000}, {2999.123, 1000.004}}, 3}, Circle{{5000, 5000}, 50, 2},
+                       Label{{5000, 5000}, 84.8, 45, "A<B&\x01"}});
+    for (const char* element : {
+             "<line class=\"track\" x1=\"1000\" y1=\"1000\" x2=\"2000\" y2=\"1000.5\" "
+             "stroke-width=\"120\"/>",
+             "<line class=\"track\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke-width=\"4\"/>",
+             "<path class=\"arc\" d=\"M3000 1000 L2999.12 1000\" stroke-width=\"30\"/>",
+             "<circle class=\"circle\" cx=\"5000\" cy=\"5000\" r=\"50\" stroke-width=\"20\"/>",
+             "<text class=\"label\" transform=\"translate(5000 5000) scale(1 -1) rotate(-45)\" "
+             "font-size=\"84.8\" font-family=\"monospace\" fill=\"#000\" stroke=\"none\">"
+             "A&lt;B&amp;?</text>",
+         }) {
+        EXPECT_NE(svg.find(element), std::string::npos) << element << "\n" << svg;
+    }
+    // The view frames what was exposed, 200 units round it, within the film (y down).
+    EXPECT_NE(svg.find("width=\"136.36mm\" height=\"132.12mm\" viewBox=\"0 6595.2 5454.4 5284.8\""),
+              std::string::npos)
+        << svg;
+}
+
+TEST(SvgFilmTest, AnUnexposedFilmShowsTheWholeSheet) {
+    TempFolder folder;
+    const std::string svg = drawn(folder, {PlotFileStart{}});
+    EXPECT_NE(svg.find("width=\"431.8mm\" height=\"297mm\" viewBox=\"0 0 17272 11880\""),
+              std::string::npos)
+        << svg;
+    EXPECT_FALSE(folder.exists("film-2.svg"));
+    EXPECT_FALSE(folder.exists("film.svg.tmp"));
+}
+
+TEST(SvgFilmTest, EachPlotFileAfterAnExposedOneGetsANumberedSheet) {
+    struct Case {
+        const char* path;
+        const char* second;
+        const char* third;
+    };
+    for (const Case& c :
+         {Case{"film.svg", "film-2.svg", "film-3.svg"}, Case{"film", "film-2", "film-3"},
+          Case{"a.b/film", "a.b/film-2", "a.b/film-3"}}) {
+        TempFolder folder;
+        std::filesystem::create_directory(folder.file("a.b"));
+        SvgFilm film(folder.file(c.path));
+        film.start();
+        film.draw({Track{{0, 0}, {10, 0}, 1}, PlotFileStart{}, Track{{0, 0}, {0, 20}, 1},
+                   PlotFileStart{}});
+        film.finish();
+        EXPECT_NE(folder.read(c.path).find("x2=\"10\" y2=\"0\""), std::string::npos) << c.path;
+        EXPECT_EQ(folder.read(c.path).find("y2=\"20\""), std::string::npos) << c.path;
+        EXPECT_NE(folder.read(c.second).find("x2=\"0\" y2=\"20\""), std::string::npos) << c.second;
+        // The last plot file's sheet, left unexposed.
+        EXPECT_TRUE(folder.exists(c.third)) << c.third;
+        EXPECT_EQ(folder.read(c.third).find("class=\"track\""), std::string::npos) << c.third;
+    }
+}
+
+TEST(SvgFilmTest, WithNoPathNothingIsWritten) {
+    TempFolder folder;
+    {
+        SvgFilm film("");
+        film.start();
+        film.draw({Track{{0, 0}, {10, 0}, 1}, PlotFileStart{}, Track{{0, 0}, {0, 20}, 1}});
+        film.finish();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+}
+
+TEST(SvgFilmTest, AFilmNotFinishedLeavesNothingBehind) {
+    TempFolder folder;
+    {
+        SvgFilm film(folder.file("film.svg"));
+        film.start();
+        film.draw({Track{{0, 0}, {10, 0}, 1}});
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+}
+
+}  // namespace
+}  // namespace plotter_sim
