@@ -55,6 +55,11 @@ std::string dcodeFileName(float dcodeFileNumber) {
 
 void loadDcodeTable(DcodeTable& table, const std::string& name) {
     TextItemReader reader = openTextItems(name, kLoadStep);
+    readDcodeTable(table, reader);
+}
+
+void readDcodeTable(DcodeTable& table, TextItemReader& reader) {
+    const std::string& name = reader.name;
     DcodeTable loaded{};
     for (int dcode = 1; dcode <= kDcodes; ++dcode) {
         const std::optional<std::string> item = readNumberItem(reader);

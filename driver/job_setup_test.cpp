@@ -14,12 +14,12 @@ TEST(DcodeFileTest, NamesAndLoading) {
     EXPECT_EQ(dcodeFileName(16), "D_code.16");
     EXPECT_EQ(dcodeFileName(42), "D_code.42");
 
-    const TempFolder folder;
     std::string text;
     for (int n = 1; n <= 249; ++n)
         text += std::to_string(n % 30) + (n % 10 ? " " : "\r\n");
     DcodeTable table{};
-    loadDcodeTable(table, folder.write("D_code.01", text + "999\r\n"));
+    TextItemReader full = textItemsFrom(text + "999\r\n", "D_code.01");
+    readDcodeTable(table, full);
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[1], 1);
     EXPECT_EQ(table[29], 29);
@@ -28,11 +28,13 @@ TEST(DcodeFileTest, NamesAndLoading) {
 
     DcodeTable untouched{};
     untouched[5] = 77;
+    TextItemReader shortOne = textItemsFrom("1,2,3", "D_code.02");
     try {
-        loadDcodeTable(untouched, folder.write("D_code.02", "1,2,3"));
+        readDcodeTable(untouched, shortOne);
         FAIL() << "no error";
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::kTooFewItems);
+        EXPECT_EQ(error.subject, "D_code.02");
         EXPECT_EQ(error.reason, "it holds 3 numbers, not 249");
     }
     EXPECT_EQ(untouched[5], 77);

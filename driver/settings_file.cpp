@@ -36,6 +36,11 @@ float numberOrFail(TextItemReader& reader, const std::string& name, int& number)
 
 Settings loadSettings(const std::string& name) {
     TextItemReader reader = openTextItems(name, kStep);
+    return readSettings(reader);
+}
+
+Settings readSettings(TextItemReader& reader) {
+    const std::string& name = reader.name;
     Settings settings;
     int number = 1;
     settings.serialPort = numberOrFail(reader, name, number);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/text_items.h"
 #include "plot/kpx_tables.h"
 
 inline const std::string kSettingsFileName = "kpx.inf";
@@ -13,3 +14,6 @@ inline const std::string kSettingsFileName = "kpx.inf";
 // then columns 1..7 of classes 1..19. What follows is not read. Throws FatalError
 // when the file cannot be read, holds fewer items, or a number beyond the float range.
 Settings loadSettings(const std::string& name);
+
+// The same from items already open; the reports name reader.name.
+Settings readSettings(TextItemReader& reader);

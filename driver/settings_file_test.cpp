@@ -16,10 +16,13 @@ std::string settingsText(const std::string& title, int apertureItems = 133) {
     return text;
 }
 
+Settings settingsFrom(const std::string& text) {
+    TextItemReader reader = textItemsFrom(text, "kpx.inf");
+    return readSettings(reader);
+}
+
 TEST(SettingsFileTest, ReadsTheItemsInOrder) {
-    const TempFolder folder;
-    const Settings settings =
-        loadSettings(folder.write("kpx.inf", settingsText("\"Plot room, bay 2\"")));
+    const Settings settings = settingsFrom(settingsText("\"Plot room, bay 2\""));
     EXPECT_EQ(settings.serialPort, 1);
     EXPECT_EQ(settings.scaleSpanX, 16000);
     EXPECT_EQ(settings.scaleSpanY, 11000);
@@ -31,11 +34,9 @@ TEST(SettingsFileTest, ReadsTheItemsInOrder) {
 }
 
 TEST(SettingsFileTest, AnUnquotedTitleStopsAtItsComma) {
-    const TempFolder folder;
     // The rest of the line is taken as the first column of class 1, and every later
     // item moves on by one; the last aperture number is then the 137th item.
-    const Settings settings =
-        loadSettings(folder.write("kpx.inf", settingsText("Plot room, 350", 132)));
+    const Settings settings = settingsFrom(settingsText("Plot room, 350", 132));
     EXPECT_EQ(settings.siteTitle, "Plot room");
     EXPECT_EQ(settings.apertureTable[1][1], 350);
     EXPECT_EQ(settings.apertureTable[1][2], 1);

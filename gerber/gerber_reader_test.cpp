@@ -1,11 +1,8 @@
 #include "gerber/gerber_reader.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,27 +13,14 @@ void PrintTo(const BlockText& text, std::ostream* out) {
 
 namespace {
 
-// Each test writes its Gerber files into a folder of its own under /tmp.
+// Each test reads its Gerber files from bytes in memory, as the reader reads a file.
 class GerberFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/gerber_reader_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-
     RecordFile fileWith(const std::string& bytes) {
-        const std::string name = (folder_ / ("layer" + std::to_string(++files_) + ".gbr")).string();
-        std::ofstream(name, std::ios::binary) << bytes;
-        return openRecordFile(name, "writing the test layer");
+        return recordFileFrom(bytes, "layer" + std::to_string(++files_) + ".gbr");
     }
 
   private:
-    std::filesystem::path folder_;
     int files_ = 0;
 };
 

@@ -20,6 +20,7 @@ constexpr std::int64_t kReadAheadSize = 64 * kRecordSize;
 RecordFile::RecordFile(RecordFile&& other) noexcept
     : fd(std::exchange(other.fd, -1)),
       name(std::move(other.name)),
+      inMemory(std::move(other.inMemory)),
       length(other.length),
       readAhead(std::move(other.readAhead)),
       readAheadStart(other.readAheadStart) {}
@@ -29,6 +30,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
         closeRecordFile(*this);
         fd = std::exchange(other.fd, -1);
         name = std::move(other.name);
+        inMemory = std::move(other.inMemory);
         length = other.length;
         readAhead = std::move(other.readAhead);
         readAheadStart = other.readAheadStart;
@@ -69,6 +71,14 @@ RecordFile emptyRecordFile(const std::string& name) {
     return file;
 }
 
+RecordFile recordFileFrom(std::string bytes, const std::string& name) {
+    RecordFile file;
+    file.name = name;
+    file.length = static_cast<std::int64_t>(bytes.size());
+    file.inMemory = std::move(bytes);
+    return file;
+}
+
 bool recordPastEnd(const RecordFile& file, std::int64_t number) {
     return (number - 1) * kRecordSize >= file.length;
 }
@@ -78,6 +88,13 @@ namespace {
 // Reads `size` bytes at `offset` (all within the file's length when opened) into
 // `into`; what the file no longer holds reads as zeros. The number of bytes read.
 std::int64_t readAt(RecordFile& file, std::int64_t offset, std::int64_t size, char* into) {
+    if (file.fd < 0) {
+        const auto held = static_cast<std::int64_t>(file.inMemory.size());
+        const std::int64_t got = std::clamp<std::int64_t>(held - offset, 0, size);
+        if (got > 0)
+            std::memcpy(into, file.inMemory.data() + offset, static_cast<std::size_t>(got));
+        return got;
+    }
     std::int64_t got = 0;
     while (got < size) {
         const ssize_t n =
@@ -130,6 +147,7 @@ void readRecords(RecordFile& file, std::int64_t first, std::int64_t count, char*
 void closeRecordFile(RecordFile& file) {
     if (file.fd >= 0) ::close(file.fd);
     file.fd = -1;
+    file.inMemory.clear();
     file.readAhead.clear();
     file.readAheadStart = 0;
 }

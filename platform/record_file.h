@@ -8,6 +8,10 @@
 // Reads go through a small read-ahead buffer, so a pass that takes the records in
 // order costs one system call per 64 records, and memory stays the same whatever
 // the file's size.
+//
+// A record file may also stand over bytes held in memory (recordFileFrom): the same
+// records, zeros and length, for parsers fed a text they were given (tests, above
+// all) rather than a file.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +26,9 @@ struct RecordFile {
     RecordFile& operator=(RecordFile&& other) noexcept;
     ~RecordFile();
 
-    int fd = -1;
+    int fd = -1;  // -1: the bytes are `inMemory` (or there are none)
     std::string name;
+    std::string inMemory;
     std::int64_t length = 0;  // in bytes, taken when opened
     std::vector<char> readAhead;
     std::int64_t readAheadStart = 0;  // file offset of readAhead[0]
@@ -35,6 +40,10 @@ RecordFile openRecordFile(const std::string& name, const std::string& step);
 
 // A file of length 0 that is not on disk: what a name that names no file reads as.
 RecordFile emptyRecordFile(const std::string& name);
+
+// A record file over `bytes` instead of a file, known as `name` in reports: its
+// length is bytes.size(), and it reads as a file holding them would.
+RecordFile recordFileFrom(std::string bytes, const std::string& name);
 
 // Copies record `number` (from 1) into `record`, which must hold kRecordSize bytes.
 // Throws FatalError (kCannotRead) when the system fails to read it.

@@ -1,5 +1,6 @@
 // Showing the screen model (screen.h) on a real terminal, and giving the terminal
-// back as it was on every way out.
+// back as it was on every way out. What a frame holds is terminal_frame.h's; this
+// file owns the terminal: its modes, its size, the signals, and writing the frames.
 //
 // When the output is a terminal: alternate screen, cursor hidden, each cell as its
 // code-page-437 glyph in UTF-8 (codes 0-31 and 127 as their pictures, so no byte from
@@ -26,12 +27,13 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/terminal_frame.h"
 
 struct Terminal {
     int outputFd = -1;
     int keyboardFd = -1;
-    bool drawing = false;     // the output is a terminal and is being drawn on
-    bool trueColour = false;  // exact VGA colours
+    bool drawing = false;  // the output is a terminal and is being drawn on
+    ColourMode colourMode = ColourMode::kPalette16;
     bool shownValid = false;  // `shown` holds what the terminal shows
     Screen shown;
     int rows = 0;  // the terminal's size at the last flush; 0 before the first

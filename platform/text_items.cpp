@@ -102,8 +102,9 @@ TextItemReader openTextItems(const std::string& name, const std::string& step) {
     return reader;
 }
 
-TextItemReader textItemsFrom(std::string text) {
+TextItemReader textItemsFrom(std::string text, std::string name) {
     TextItemReader reader;
+    reader.name = std::move(name);
     reader.buffer = std::move(text);
     return reader;
 }

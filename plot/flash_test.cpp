@@ -4,7 +4,6 @@
 
 #include "plot/label.h"
 #include "tests/support/plot_fixture.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -77,13 +76,10 @@ TEST(FlashCountTest, ExposureCountsBelowOneAndFractions) {
 }
 
 TEST(HolePassTest, MarksEveryFlashWithTheFirstKindSevenAperture) {
-    TempFolder folder;
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.gerberFile = openRecordFile(folder.write("holes.gbr",
-                                                     "G54D10*X100Y100D03*X300D03*X-50D02*Y700D03*"
-                                                     "G04 D03*M02*X900Y900D03*"),
-                                        "test");
+    context.gerberFile = recordFileFrom(
+        "G54D10*X100Y100D03*X300D03*X-50D02*Y700D03*G04 D03*M02*X900Y900D03*", "holes.gbr");
     context.dcodeTable[12] = 7;
     context.dcodeTable[15] = 7;
     context.link.answers = "0,0,0\r\n";
@@ -100,11 +96,10 @@ TEST(HolePassTest, MarksEveryFlashWithTheFirstKindSevenAperture) {
 }
 
 TEST(HolePassTest, WithoutKindSevenTheActiveApertureMakesTheHoles) {
-    TempFolder folder;
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     fixture.setOption(kCoordinateDivisor, 10);
-    context.gerberFile = openRecordFile(folder.write("holes.gbr", "X1005Y-1005D03*"), "test");
+    context.gerberFile = recordFileFrom("X1005Y-1005D03*", "holes.gbr");
     holePass(context);
     EXPECT_EQ(fixture.takeSent(), "PA 101,-100;PD;PU;");
 }

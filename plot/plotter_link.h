@@ -1,12 +1,11 @@
 // The link to the photoplotter: every byte for the plotter goes through
 // sendCommand, every answer is read with readNumber.
 //
-// The device is a serial port (KPX_COM1, default /dev/ttyS0, for serialPort 1;
-// KPX_COM2, default /dev/ttyS1, for any other value), set to 2400 baud, 8 data bits,
-// no parity, 1 stop bit, raw, RTS/CTS handshake, carrier ignored, and held
-// exclusively while kpx runs. A pseudo terminal (the simulated plotter) is a serial
-// port too; anything else that opens for reading and writing is used as a plain
-// byte stream.
+// The device is a serial port (platform/serial_port.h: 2400 baud, 8N1, raw, RTS/CTS,
+// held exclusively while kpx runs): KPX_COM1, default /dev/ttyS0, for serialPort 1;
+// KPX_COM2, default /dev/ttyS1, for any other value. A pseudo terminal (the
+// simulated plotter) is a serial port too; anything else that opens for reading and
+// writing is used as a plain byte stream.
 //
 // Bytes are queued and written in bulk when the device can take them: when 4096
 // bytes have collected, before an answer is read (the plotter answers only what it
@@ -23,11 +22,11 @@
 // plotter it stays unset.
 #pragma once
 
-#include <termios.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/serial_port.h"
 
 struct PlotterLink {
     PlotterLink() = default;
@@ -35,10 +34,8 @@ struct PlotterLink {
     PlotterLink& operator=(PlotterLink&& other) noexcept;
     ~PlotterLink();  // closes the device (see closePlotterLink)
 
-    int fd = -1;  // -1: no device; what is sent is kept in `sent` (tests)
-    std::string device;
-    bool isTerminal = false;
-    termios savedModes{};  // the device's modes before kpx set them, restored at the end
+    SerialPort port;     // no device (fd -1): what is sent is kept in `sent` (tests)
+    std::string device;  // the device's name, for the reports
     int byteTimeoutMs = 60000;
     int answerTimeoutMs = 60000;
     std::string queued;   // sent and not yet written to the device
@@ -76,6 +73,6 @@ void flushLink(PlotterLink& link);
 // `answers` runs out), and (kNumberTooLarge) for a number beyond the float range.
 float readNumber(PlotterLink& link);
 
-// Writes out the queue, waits (bounded) until the device has sent it all, restores
-// the device's modes and closes it. Safe to call twice.
+// Writes out the queue, then closes the serial port: waits (bounded) until the device
+// has sent it all, restores the device's modes and closes it. Safe to call twice.
 void closePlotterLink(PlotterLink& link);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <termios.h>
 
 #include <chrono>
 #include <string>
@@ -36,7 +35,7 @@ FatalError errorOf(Action action) {
 TEST(PlotterLinkTest, CommandsArriveByteForByteWithNothingAdded) {
     PtyPlotter plotter;
     PlotterLink link = openPlotterDevice(plotter.slavePath);
-    ASSERT_TRUE(link.isTerminal);
+    ASSERT_TRUE(link.port.isTerminal);
     const std::vector<std::string> commands = {
         "PU;OC;",
         std::string("\x07\x07\x07\x07\x01\x0c;", 7),
@@ -144,57 +143,6 @@ TEST(PlotterLinkTest, APlotterThatDoesNotAnswerStopsTheProgramNamingTheDevice) {
     EXPECT_LT(millisecondsSince(start), 2000);
 }
 
-TEST(PlotterLinkTest, WithClearToSendHeldOffEachByteIsDroppedAfterItsWait) {
-    PtyPlotter plotter;
-    PlotterLink link = openPlotterDevice(plotter.slavePath);
-    link.byteTimeoutMs = 100;
-    plotter.holdOff();
-    const Clock::time_point start = Clock::now();
-    sendCommand(link, "PD;");
-    flushLink(link);
-    EXPECT_EQ(link.droppedBytes, 3);
-    EXPECT_GE(millisecondsSince(start), 300);  // each byte waited its own time
-    EXPECT_LT(millisecondsSince(start), 2000);
-
-    plotter.letGo();
-    sendCommand(link, "PU;PA 0, 0;");
-    flushLink(link);
-    EXPECT_EQ(plotter.read(11), "PU;PA 0, 0;");
-    EXPECT_EQ(plotter.readAvailable(50), "");
-    EXPECT_EQ(link.droppedBytes, 3);
-}
-
-TEST(PlotterLinkTest, APlotterThatStopsReadingLosesBytesOnlyWhileItsBufferIsFull) {
-    PtyPlotter plotter;
-    PlotterLink link = openPlotterDevice(plotter.slavePath);
-    link.byteTimeoutMs = 100;
-    // The plotter reads nothing: fill the line, a short command at a time, until a
-    // byte is lost; what was lost is the end of the command being written then.
-    std::string taken;
-    std::string last;
-    for (int k = 0; link.droppedBytes == 0 && k < 100000; ++k) {
-        last.clear();
-        for (int b = 0; b < 16; ++b)
-            last += static_cast<char>('a' + (k * 16 + b) % 26);
-        sendCommand(link, last);
-        flushLink(link);
-        if (link.droppedBytes == 0) taken += last;
-    }
-    ASSERT_GT(link.droppedBytes, 0);
-    ASSERT_LE(link.droppedBytes, 16);
-    taken += last.substr(0, last.size() - static_cast<std::size_t>(link.droppedBytes));
-    EXPECT_GT(taken.size(), 4096u);
-
-    // The plotter takes data again: everything sent from now on arrives.
-    const std::int64_t dropped = link.droppedBytes;
-    EXPECT_EQ(plotter.read(taken.size()), taken);
-    sendCommand(link, "PU;PA 0, 0;");
-    flushLink(link);
-    EXPECT_EQ(plotter.read(11), "PU;PA 0, 0;");
-    EXPECT_EQ(plotter.readAvailable(50), "");
-    EXPECT_EQ(link.droppedBytes, dropped);
-}
-
 TEST(PlotterLinkTest, APlotterSwitchedOffLosesEveryByteQuickly) {
     PtyPlotter plotter;
     PlotterLink link = openPlotterDevice(plotter.slavePath);
@@ -211,39 +159,12 @@ TEST(PlotterLinkTest, APlotterSwitchedOffLosesEveryByteQuickly) {
     EXPECT_LT(millisecondsSince(start), 10000);
 }
 
-TEST(PlotterLinkTest, TheTerminalIsSetRawAndGivenBackAsItWas) {
-    PtyPlotter plotter;
-    termios before{};
-    ASSERT_EQ(tcgetattr(plotter.masterFd, &before), 0);
-    before.c_lflag |= ICANON | ECHO;
-    before.c_iflag |= ICRNL;
-    before.c_oflag |= OPOST;
-    ASSERT_EQ(tcsetattr(plotter.masterFd, TCSANOW, &before), 0);
-
-    PlotterLink link = openPlotterDevice(plotter.slavePath);
-    termios during{};
-    ASSERT_EQ(tcgetattr(link.fd, &during), 0);
-    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
-    EXPECT_EQ(during.c_iflag & ICRNL, 0u);
-    EXPECT_EQ(during.c_oflag & OPOST, 0u);
-    EXPECT_EQ(during.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
-    EXPECT_EQ(during.c_cc[VMIN], 0);
-
-    closePlotterLink(link);
-    closePlotterLink(link);  // a second close does nothing
-    EXPECT_EQ(link.fd, -1);
-    termios after{};
-    ASSERT_EQ(tcgetattr(plotter.masterFd, &after), 0);
-    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
-    EXPECT_EQ(after.c_iflag & ICRNL, static_cast<tcflag_t>(ICRNL));
-}
-
 TEST(PlotterLinkTest, ADeviceThatIsNoTerminalIsAPlainByteStream) {
     TempFolder folder;
     const std::string device = folder.write("plotter.out", "");
     {
         PlotterLink link = openPlotterDevice(device);
-        EXPECT_FALSE(link.isTerminal);
+        EXPECT_FALSE(link.port.isTerminal);
         sendCommand(link, "DF;IN;IM;");
         sendCommand(link, "IP0,0,17272,11880;");
     }  // the queue goes out when the link closes
@@ -281,25 +202,6 @@ TEST(PlotterLinkTest, TestsMayShortenTheTimeOuts) {
         EXPECT_EQ(link.answerTimeoutMs, timeoutMs) << (setting ? setting : "unset");
     }
     unsetenv("KPX_LINK_TIMEOUT_MS");
-}
-
-TEST(PlotterLinkTest, ADeviceThatCannotBeHadStopsTheProgramNamingIt) {
-    TempFolder folder;
-    const std::string missing = folder.file("ttyS9");
-    FatalError error = errorOf([&] { openPlotterDevice(missing); });
-    EXPECT_EQ(error.code, ErrorCode::kCannotOpen);
-    EXPECT_EQ(error.subject, missing);
-    EXPECT_EQ(error.reason, "No such file or directory");
-
-    PtyPlotter plotter;
-    {
-        const PlotterLink held = openPlotterDevice(plotter.slavePath);
-        error = errorOf([&] { openPlotterDevice(plotter.slavePath); });
-        EXPECT_EQ(error.code, ErrorCode::kCannotOpen);
-        EXPECT_EQ(error.subject, plotter.slavePath);
-    }
-    // Once the first holder has let go, the device can be opened again.
-    EXPECT_EQ(openPlotterDevice(plotter.slavePath).device, plotter.slavePath);
 }
 
 }  // namespace

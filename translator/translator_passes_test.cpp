@@ -115,9 +115,9 @@ struct SearchModel {
     bool tooLarge = false;
 };
 
-SearchModel searchEveryBlock(const std::string& name) {
+SearchModel searchEveryBlock(const std::string& layer) {
     SearchModel model;
-    RecordFile file = openRecordFile(name, "reading the layer");
+    RecordFile file = recordFileFrom(layer, "layer.gbr");
     GerberReader reader;
     restartReader(reader, file);
     for (;;) {
@@ -187,8 +187,8 @@ TEST_F(PassScreenTest, SearchFindsWhatParsingEveryBlockFinds) {
     int errors = 0, stops = 0;
     for (int round = 0; round < 300; ++round) {
         const std::string layer = randomLayer(random);
-        const std::string name = folder.write("layer.gbr", layer);
-        const SearchModel model = searchEveryBlock(name);
+        folder.write("layer.gbr", layer);
+        const SearchModel model = searchEveryBlock(layer);
         context.layers = {};
         context.layers[1].fileName = "layer.gbr";
         context.currentDcode = -1;
