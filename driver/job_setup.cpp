@@ -5,7 +5,7 @@
 
 #include "gerber/coordinates.h"
 #include "gerber/gerber_pass.h"
-#include "gerber/word_parser.h"
+#include "gerber/number_item.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "platform/text_items.h"
@@ -64,11 +64,7 @@ void loadDcodeTable(DcodeTable& table, const std::string& name) {
                              "it holds " + std::to_string(dcode - 1) + " numbers, not 249",
                              kLoadStep);
         }
-        loaded[dcode] = textToNumber(*item);
-        if (std::isinf(loaded[dcode])) {
-            throw FatalError(ErrorCode::kNumberTooLarge, name, "D-code " + std::to_string(dcode),
-                             kLoadStep);
-        }
+        loaded[dcode] = numberItemValue(*item, name, "D-code " + std::to_string(dcode), kLoadStep);
     }
     table = loaded;
 }
