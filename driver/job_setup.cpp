@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "gerber/coordinates.h"
-#include "gerber/word_parser.h"
+#include "gerber/gerber_pass.h"
+#include "gerber/number_item.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "platform/text_items.h"
@@ -68,11 +69,7 @@ void readDcodeTable(DcodeTable& table, TextItemReader& reader) {
                              "it holds " + std::to_string(dcode - 1) + " numbers, not 249",
                              kLoadStep);
         }
-        loaded[dcode] = textToNumber(*item);
-        if (std::isinf(loaded[dcode])) {
-            throw FatalError(ErrorCode::kNumberTooLarge, name, "D-code " + std::to_string(dcode),
-                             kLoadStep);
-        }
+        loaded[dcode] = numberItemValue(*item, name, "D-code " + std::to_string(dcode), kLoadStep);
     }
     table = loaded;
 }
@@ -89,23 +86,19 @@ void prepareJob(KpxContext& context) {
 
     PrescanStats& stats = context.prescanStats;
     stats = PrescanStats{};
-    GerberReader& reader = context.reader;
-    restartReader(reader, context.gerberFile);
     const float divisor = entry.options[kCoordinateDivisor];
     const std::string& name = entry.gerberPath;
     float padKind = 0;
     bool shutterOpen = false;
     float x = 0, y = 0;
-    for (;;) {
+    const auto showProgress = [&](const GerberReader& reader) {
         setColours(screen, 0, 3);
         moveCursor(screen, 6, 20);
-        writeBytes(screen, screenNumber(readerProgress(reader)) + "%");
+        writeBytes(screen, screenNumber(passProgress(reader)) + "%");
         flushIfDue(context.console);
-        const BlockText text = nextBlock(reader);
-        ParsedBlock block;
-        if (!parseBlock(text, block)) {
-            throw FatalError(ErrorCode::kNumberTooLarge, name, "", kScanStep);
-        }
+        return true;
+    };
+    const auto scanBlock = [&](const BlockText& /*text*/, const ParsedBlock& block) {
         if (block.d >= 10 && block.d <= kDcodes) {
             padKind = context.dcodeTable[static_cast<int>(std::nearbyint(block.d))];
         }
@@ -134,7 +127,8 @@ void prepareJob(KpxContext& context) {
         if (x < stats.minX) showExtent(screen, 11, stats.minX = x);
         if (y > stats.maxY) showExtent(screen, 14, stats.maxY = y);
         if (y < stats.minY) showExtent(screen, 12, stats.minY = y);
-        if (block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text)) break;
-    }
+    };
+    runGerberPass<ParsedBlock>(context.reader, context.gerberFile, kScanStep, PassEnd::kStopCode,
+                               showProgress, scanBlock);
     indexFlashMap(context.flashMap);
 }

@@ -1,9 +1,8 @@
 #include "driver/settings_file.h"
 
-#include <cmath>
 #include <optional>
 
-#include "gerber/word_parser.h"
+#include "gerber/number_item.h"
 #include "platform/error_report.h"
 #include "platform/text_items.h"
 
@@ -24,10 +23,7 @@ std::string itemOrFail(std::optional<std::string> item, const std::string& name,
 
 float numberOrFail(TextItemReader& reader, const std::string& name, int& number) {
     const std::string text = itemOrFail(readNumberItem(reader), name, number);
-    const float value = textToNumber(text);
-    if (std::isinf(value)) {
-        throw FatalError(ErrorCode::kNumberTooLarge, name, "item " + std::to_string(number), kStep);
-    }
+    const float value = numberItemValue(text, name, "item " + std::to_string(number), kStep);
     ++number;
     return value;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -152,10 +151,4 @@ void skipBlocks(GerberReader& reader, std::size_t length) {
             return;
         }
     }
-}
-
-double readerProgress(const GerberReader& reader) {
-    const std::int64_t length = reader.file != nullptr ? reader.file->length : 0;
-    return std::floor(static_cast<double>(reader.readerRecord - 1) * 102400.0 /
-                      static_cast<double>(length + 1));
 }

@@ -76,10 +76,6 @@ inline BlockText textAhead(GerberReader& reader) {
 // blocks hold nothing it needs. Reads no record.
 void skipBlocks(GerberReader& reader, std::size_t length);
 
-// The progress figure shown during a pass: floor((readerRecord - 1) * 102400 /
-// (fileLength + 1)), to be followed by "%".
-double readerProgress(const GerberReader& reader);
-
 // Nearly every block ends within 32 bytes of its start, in a record read already: one
 // look at those bytes finds its "*".
 BlockText nextBlock(GerberReader& reader) {

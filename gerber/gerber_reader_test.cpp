@@ -176,22 +176,6 @@ TEST_F(GerberReaderTest, SkipsWholeBlocksOfWhatIsRead) {
     EXPECT_EQ(nextBlock(reader), "end");
 }
 
-TEST_F(GerberReaderTest, ProgressFollowsTheRecords) {
-    RecordFile file = fileWith(repeated('1', 1023) + "*");  // 1024 bytes
-    GerberReader reader;
-    restartReader(reader, file);
-    EXPECT_EQ(readerProgress(reader), 0);
-    nextBlock(reader);
-    EXPECT_EQ(readerProgress(reader), 99);  // 102400 / 1025
-    EXPECT_EQ(nextBlock(reader), "end");
-    EXPECT_EQ(readerProgress(reader), 199);  // 204800 / 1025
-
-    RecordFile empty = fileWith("");
-    restartReader(reader, empty);
-    EXPECT_EQ(nextBlock(reader), "end");
-    EXPECT_EQ(readerProgress(reader), 102400);
-}
-
 TEST_F(GerberReaderTest, CarryStaysWithinTwoRecordsOnOrdinaryFiles) {
     std::string text;
     int blocks = 0;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/error_report.h"
+#include "platform/item_rule.h"
 
 namespace {
 
@@ -31,39 +32,15 @@ bool fill(TextItemReader& reader) {
     }
 }
 
-int peek(TextItemReader& reader) {
-    return fill(reader) ? static_cast<unsigned char>(reader.buffer[reader.position]) : -1;
-}
+// The reader as a source of bytes for the item rule.
+struct ReaderBytes {
+    TextItemReader& reader;
 
-void skipBlanks(TextItemReader& reader) {
-    while (peek(reader) == ' ')
-        ++reader.position;
-}
-
-bool isLineEnd(int c) {
-    return c == '\r' || c == '\n';
-}
-
-// Consumes one line end: CR LF, LF or CR.
-void consumeLineEnd(TextItemReader& reader) {
-    if (peek(reader) == '\r') {
-        ++reader.position;
-        if (peek(reader) == '\n') ++reader.position;
-    } else if (peek(reader) == '\n') {
-        ++reader.position;
+    int peek() {
+        return fill(reader) ? static_cast<unsigned char>(reader.buffer[reader.position]) : -1;
     }
-}
-
-// After an item: blanks, then one comma or one line end.
-void consumeTerminator(TextItemReader& reader) {
-    skipBlanks(reader);
-    const int c = peek(reader);
-    if (c == ',') {
-        ++reader.position;
-    } else if (isLineEnd(c)) {
-        consumeLineEnd(reader);
-    }
-}
+    void take() { ++reader.position; }
+};
 
 }  // namespace
 
@@ -110,47 +87,13 @@ TextItemReader textItemsFrom(std::string text, std::string name) {
 }
 
 std::optional<std::string> readNumberItem(TextItemReader& reader) {
-    skipBlanks(reader);
-    if (peek(reader) < 0) return std::nullopt;
-    std::string item;
-    for (int c = peek(reader); c >= 0 && c != ',' && c != ' ' && !isLineEnd(c); c = peek(reader)) {
-        item += static_cast<char>(c);
-        ++reader.position;
-        if (item.size() == kItemLimit) return item;
-    }
-    consumeTerminator(reader);
-    return item;
+    ReaderBytes bytes{reader};
+    return takeNumberItem(bytes);
 }
 
 std::optional<std::string> readTextItem(TextItemReader& reader) {
-    skipBlanks(reader);
-    if (peek(reader) < 0) return std::nullopt;
-    std::string item;
-    if (peek(reader) == '"') {
-        ++reader.position;
-        for (int c = peek(reader); c >= 0; c = peek(reader)) {
-            ++reader.position;
-            if (c == '"') {
-                consumeTerminator(reader);
-                return item;
-            }
-            item += static_cast<char>(c);
-            if (item.size() == kItemLimit) return item;
-        }
-        return item;  // the file ended inside the quotes
-    }
-    for (int c = peek(reader); c >= 0 && c != ',' && !isLineEnd(c); c = peek(reader)) {
-        item += static_cast<char>(c);
-        ++reader.position;
-        if (item.size() == kItemLimit) return item;
-    }
-    const int end = peek(reader);
-    if (end == ',') {
-        ++reader.position;
-    } else if (isLineEnd(end)) {
-        consumeLineEnd(reader);
-    }
-    return item;
+    ReaderBytes bytes{reader};
+    return takeTextItem(bytes);
 }
 
 void closeTextItems(TextItemReader& reader) {

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "gerber/coordinates.h"
-#include "gerber/word_parser.h"
-#include "platform/error_report.h"
+#include "gerber/gerber_pass.h"
 #include "platform/number_text.h"
 #include "plot/aperture.h"
 #include "plot/plot_window.h"
@@ -13,6 +12,7 @@
 namespace {
 
 constexpr float kHoleApertureKind = 7;
+const std::string kHoleStep = "making the holes";
 
 const char* circleFor(float padKind) {
     if (padKind == 20) return "CI12,45;";
@@ -58,9 +58,7 @@ void flashStep(KpxContext& context) {
 }
 
 void holePass(KpxContext& context) {
-    GerberReader& reader = context.reader;
     Screen& screen = context.console.screen;
-    restartReader(reader, context.gerberFile);
     for (int dcode = 10; dcode <= kDcodes; ++dcode) {
         if (context.dcodeTable[dcode] == kHoleApertureKind) {
             selectAperture(context, static_cast<float>(dcode));
@@ -71,17 +69,16 @@ void holePass(KpxContext& context) {
     const std::string& name = context.gerberFile.name;
     float x = context.plotState.currentX;
     float y = context.plotState.currentY;
-    for (;;) {
-        showProgress(screen, readerProgress(reader));
+    const auto progress = [&](const GerberReader& reader) {
+        showProgress(screen, passProgress(reader));
         flushIfDue(context.console);
-        const BlockText text = nextBlock(reader);
-        ParsedBlock block;
-        if (!parseBlock(text, block)) {
-            throw FatalError(ErrorCode::kNumberTooLarge, name, "", "making the holes");
-        }
+        return true;
+    };
+    const auto holeAt = [&](const BlockText& /*text*/, const ParsedBlock& block) {
         if (block.x != kAbsentCoord) x = convertCoordinate(block.x, divisor, name);
         if (block.y != kAbsentCoord) y = convertCoordinate(block.y, divisor, name);
         if (block.d == 3) sendCommand(context.link, "PA" + at(x, y) + "PD;PU;");
-        if (block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text)) return;
-    }
+    };
+    runGerberPass<ParsedBlock>(context.reader, context.gerberFile, kHoleStep, PassEnd::kStopCode,
+                               progress, holeAt);
 }

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "gerber/coordinates.h"
-#include "gerber/word_parser.h"
-#include "platform/error_report.h"
+#include "gerber/gerber_pass.h"
 #include "plot/aperture.h"
 #include "plot/arc.h"
 #include "plot/character_size.h"
@@ -18,9 +17,7 @@ bool present(float value, float absent) {
     return value != absent;
 }
 
-bool endsFile(const ParsedBlock& block, const BlockText& text) {
-    return block.m == 0 || block.m == 1 || block.m == 2 || isEndMark(text);
-}
+const std::string kPlotStep = "plotting";
 
 void applyGcode(PlotState& state, float g) {
     if (g == 2 || g == 20 || g == 21) state.arcDirection = 0;
@@ -87,23 +84,20 @@ void endOfFile(KpxContext& context) {
 
 OperatorAnswer runPlotPass(KpxContext& context) {
     context.plotState = PlotState{};
-    restartReader(context.reader, context.gerberFile);
     selectAperture(context, 0);
-    for (;;) {
-        const OperatorAnswer answer =
-            operatorCheck(context.console, context.plotState, readerProgress(context.reader));
-        if (answer == OperatorAnswer::kEndProgram) return answer;
-        if (answer == OperatorAnswer::kSkipToEnd) break;
-        const BlockText text = nextBlock(context.reader);
-        ParsedBlock block;
-        if (!parseBlock(text, block)) {
-            throw FatalError(ErrorCode::kNumberTooLarge, context.gerberFile.name, "", "plotting");
-        }
+    OperatorAnswer answer = OperatorAnswer::kGoOn;
+    const auto askOperator = [&](const GerberReader& reader) {
+        answer = operatorCheck(context.console, context.plotState, passProgress(reader));
+        return answer == OperatorAnswer::kGoOn;
+    };
+    const auto plotOne = [&](const BlockText& text, ParsedBlock& block) {
         // A G04 block is a comment: only its flash and its end code act.
         if (block.g != 4) plotBlock(context, text, block);
         if (block.d == 3) flashStep(context);
-        if (endsFile(block, text)) break;
-    }
+    };
+    runGerberPass<ParsedBlock>(context.reader, context.gerberFile, kPlotStep, PassEnd::kStopCode,
+                               askOperator, plotOne);
+    if (answer == OperatorAnswer::kEndProgram) return answer;
     endOfFile(context);
     return OperatorAnswer::kGoOn;
 }

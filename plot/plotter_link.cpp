@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <utility>
 
-#include "gerber/word_parser.h"
+#include "gerber/number_item.h"
 #include "platform/error_report.h"
+#include "platform/item_rule.h"
 #include "platform/serial_port.h"
 
 namespace {
@@ -128,43 +128,28 @@ void flushLink(PlotterLink& link) {
 
 float readNumber(PlotterLink& link) {
     flushLink(link);
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(link.answerTimeoutMs);
-    const std::string& in = link.answers;
-    std::size_t at = 0;
-    const auto isBlank = [&](std::size_t i) { return in[i] == ' '; };
-    const auto endsText = [&](std::size_t i) {
-        return in[i] == ',' || in[i] == ' ' || in[i] == '\r' || in[i] == '\n';
-    };
+    // The answer's bytes for the item rule, as they come over the line. Until the
+    // number's text begins the plotter has the whole answer time; after that a short
+    // silence ends the input, which completes the number.
+    struct AnswerBytes {
+        PlotterLink& link;
+        Clock::time_point deadline;
+        std::size_t at = 0;
+        bool started = false;
 
-    while (haveByte(link, at, false, deadline) && isBlank(at))
-        ++at;
-    const std::size_t textStart = at;
-    while (haveByte(link, at, true, deadline) && !endsText(at))
-        ++at;
-    const std::string text = in.substr(textStart, at - textStart);
-    while (haveByte(link, at, true, deadline) && isBlank(at))
-        ++at;
-    if (haveByte(link, at, true, deadline)) {
-        if (in[at] == ',' || in[at] == '\n') {
-            ++at;
-        } else if (in[at] == '\r') {
-            ++at;
-            // The line feeds behind a carriage return belong to the same line end; the
-            // first may still be on its way, the rest come with it.
-            if (haveByte(link, at, true, deadline)) {
-                while (at < in.size() && in[at] == '\n')
-                    ++at;
-            }
+        int peek() {
+            if (!haveByte(link, at, started, deadline)) return -1;
+            const auto c = static_cast<unsigned char>(link.answers[at]);
+            if (c != ' ') started = true;
+            return c;
         }
-    }
-    link.answers.erase(0, at);
-
-    const float value = textToNumber(text);
-    if (std::isinf(value)) {
-        throw FatalError(ErrorCode::kNumberTooLarge, link.device, "", kAnswerStep);
-    }
-    return value;
+        void take() { ++at; }
+    };
+    AnswerBytes bytes{link, Clock::now() + std::chrono::milliseconds(link.answerTimeoutMs)};
+    // Nothing of the answer in time stops the program in haveByte, so an item always comes.
+    const std::string text = takeNumberItem(bytes).value_or("");
+    link.answers.erase(0, bytes.at);
+    return numberItemValue(text, link.device, "", kAnswerStep);
 }
 
 void closePlotterLink(PlotterLink& link) {

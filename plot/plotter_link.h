@@ -62,10 +62,11 @@ void sendCommand(PlotterLink& link, std::string_view text);
 // Writes out everything queued (or drops what the device will not take).
 void flushLink(PlotterLink& link);
 
-// The next number of the plotter's answer: blanks before it skipped, its text up to
-// a comma, blank, CR or LF; blanks and one comma or line end (a CR and the LFs that
-// come with it, or one LF) after it consumed; an empty field reads as 0. Writes out
-// the queue first, since the plotter answers only what it has received.
+// The next number of the plotter's answer, read as every number item is (the item rule
+// of platform/item_rule.h, the value of gerber/number_item.h): blanks before it skipped,
+// its text up to a comma, blank, CR or LF; blanks and one comma or one line end (CR LF,
+// LF or CR) after it consumed; an empty field reads as 0. Writes out the queue first,
+// since the plotter answers only what it has received.
 // A number is complete when its terminator arrives, or when the line stays quiet for
 // 200 ms after its text (a plotter that ends its last answer without a line end).
 // Throws FatalError (kDeviceNoAnswer, naming the device) when nothing of the answer

@@ -89,7 +89,11 @@ TEST(PlotterLinkTest, NumbersOfAnAnswerAreReadByTheItemRule) {
     const std::vector<Case> cases = {
         {"100,200,1\r\n", {100, 200, 1}},
         {" 12 , 7\n", {12, 7}},
-        {"5\r\n\n6", {5, 6}},
+        // CR LF, LF and CR are each one line end; a second one is an empty item, as in
+        // a settings file.
+        {"5\r\n\n6", {5, 0, 6}},
+        {"5\n\r6", {5, 0, 6}},
+        {"5\r\r\n6", {5, 0, 6}},
         {",,", {0, 0}},
         {"\r\n3", {0, 3}},
         {"-3.5E+001\r-0.25 ,8\n\r", {-35, -0.25f, 8, 0}},

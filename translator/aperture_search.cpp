@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "gerber/gerber_pass.h"
 #include "gerber/gerber_reader.h"
-#include "gerber/word_parser.h"
-#include "platform/error_report.h"
 #include "translator/layer_file.h"
 #include "translator/layer_form.h"
 #include "translator/pass_screen.h"
@@ -30,29 +29,25 @@ void noteDcode(TranslatorContext& context, float dcode) {
 }
 
 void searchLayer(TranslatorContext& context, RecordFile& file) {
-    GerberReader reader;
-    restartReader(reader, file);
     PassFigures figures;
     figures.fileLength = file.length;
     std::int64_t blocks = 0;
     static_assert(kCarrySlack >= kQuietLookPast);
-    for (;;) {
+    const auto passQuietBlocks = [&](GerberReader& reader) {
         // The blocks before the first loud byte in what is read hold nothing for the
         // search; the block with that byte, and the first of each record, are parsed.
         const BlockText ahead = textAhead(reader);
         skipBlocks(reader, quietLength(ahead.data, ahead.size));
         passBlockStarts(context.console, reader, figures, blocks, showSearchFigures);
-        const BlockText text = nextBlock(reader);
-        float d = 0, m = 0;
-        if (!parseCodes(text, d, m)) {
-            throw FatalError(ErrorCode::kNumberTooLarge, file.name, "", kStep);
+        return true;
+    };
+    const auto noteCodes = [&](const BlockText& /*text*/, const BlockCodes& codes) {
+        if (codes.d >= 10 && codes.d <= kHighestDcode) {
+            noteDcode(context, codes.d);
+            figures.dcode = codes.d;
         }
-        if (d >= 10 && d <= kHighestDcode) {
-            noteDcode(context, d);
-            figures.dcode = d;
-        }
-        if (m == 0 || m == 1 || m == 2 || isEndMark(text)) break;
-    }
+    };
+    runGerberPass<BlockCodes>(file, kStep, PassEnd::kStopCode, passQuietBlocks, noteCodes);
     showSearchFigures(context.console.screen, figures);
 }
 

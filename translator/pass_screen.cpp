@@ -1,19 +1,17 @@
 #include "translator/pass_screen.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "screens/window_frame.h"
+#include "gerber/gerber_pass.h"
 #include "platform/number_text.h"
+#include "screens/window_frame.h"
 
 namespace {
 
 void showProgress(Screen& screen, const PassFigures& figures) {
-    const double progress = std::floor(static_cast<double>(figures.blockRecord - 1) * 102400.0 /
-                                       static_cast<double>(figures.fileLength + 1));
     moveCursor(screen, 6, 18);
-    writeBytes(screen, screenNumber(progress) + "%");
+    writeBytes(screen, screenNumber(passProgress(figures.blockRecord, figures.fileLength)) + "%");
 }
 
 // "D" and the code in three digits (D010).

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "gerber/coordinates.h"
+#include "gerber/gerber_pass.h"
 #include "gerber/gerber_reader.h"
-#include "gerber/word_parser.h"
-#include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "platform/replacement_file.h"
 #include "translator/layer_file.h"
@@ -129,8 +128,6 @@ void writePadRecord(RecordLines& lines, KeptNumbers& kept, float x, float y,
 void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
                     ReplacementFile& output) {
     const float divisor = context.coordinateDivisor;
-    GerberReader reader;
-    restartReader(reader, file);
     PassFigures figures;
     figures.fileLength = file.length;
     std::int64_t blocks = 0;
@@ -139,13 +136,11 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
     std::int64_t trackCount = 0, flashCount = 0;
     KeptNumbers kept;
     RecordLines lines(output);
-    for (;;) {
+    const auto noteStart = [&](const GerberReader& reader) {
         passBlockStarts(context.console, reader, figures, blocks, showTranslatingFigures);
-        const BlockText text = nextBlock(reader);
-        ParsedBlock block;
-        if (!parseBlock(text, block)) {
-            throw FatalError(ErrorCode::kNumberTooLarge, file.name, "", kStep);
-        }
+        return true;
+    };
+    const auto translateBlock = [&](const BlockText& /*text*/, const ParsedBlock& block) {
         // A G04 block is a comment: it draws nothing and changes no state, but a D03
         // in it still counts as a flash.
         if (block.g != 4) {
@@ -184,8 +179,9 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
             penDown = false;
             figures.flashCount = ++flashCount;
         }
-        if (isEndMark(text)) break;
-    }
+    };
+    // A layer is translated whole: an M02 in it does not end it.
+    runGerberPass<ParsedBlock>(file, kStep, PassEnd::kEndMark, noteStart, translateBlock);
     lines.send();
     showTranslatingFigures(context.console.screen, figures);
 }

@@ -1,9 +1,8 @@
 #include "translator/shape_file.h"
 
-#include <cmath>
 #include <optional>
 
-#include "gerber/word_parser.h"
+#include "gerber/number_item.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "platform/replacement_file.h"
@@ -31,12 +30,8 @@ void loadDcodeShapes(TranslatorContext& context, const std::string& name) {
             throw FatalError(ErrorCode::kTooFewItems, name,
                              "it holds " + std::to_string(item) + " numbers, not 747", kLoadStep);
         }
-        const float value = textToNumber(*text);
-        if (std::isinf(value)) {
-            throw FatalError(ErrorCode::kNumberTooLarge, name,
-                             "item " + std::to_string(item + 1) + ": " + *text, kLoadStep);
-        }
-        *field(shapes[1 + item / 3], item % 3) = value;
+        *field(shapes[1 + item / 3], item % 3) = numberItemValue(
+            *text, name, "item " + std::to_string(item + 1) + ": " + *text, kLoadStep);
     }
     context.dcodeShapes = shapes;
 }

@@ -1,9 +1,6 @@
 #include "translator/typed_line.h"
 
-#include <cmath>
-
-#include "gerber/word_parser.h"
-#include "platform/error_report.h"
+#include "gerber/number_item.h"
 
 namespace {
 
@@ -53,9 +50,7 @@ std::string readTypedText(Console& console, int row, int column) {
 
 float readTypedNumber(Console& console, int row, int column) {
     const std::string line = readTypedLine(console, row, column);
-    const float value = textToNumber(line);
-    if (std::isinf(value)) {
-        throw FatalError(ErrorCode::kNumberTooLarge, line, "", "reading a typed number");
-    }
-    return value;
+    // The whole line is the number's text: its leading numeric part counts, the rest
+    // (after a blank or a comma, say) is left.
+    return numberItemValue(line, line, "", "reading a typed number");
 }

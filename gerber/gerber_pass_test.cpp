@@ -1,0 +1,175 @@
+#include "gerber/gerber_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/error_report.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TEST(GerberPassTest, EndTestOfEachKindOfPass) {
+    struct Case {
+        PassEnd end;
+        float m;
+        std::string text;
+        bool ends;
+    };
+    const std::vector<Case> cases = {
+        {PassEnd::kStopCode, 0, "M00*", true},
+        {PassEnd::kStopCode, 1, "M01*", true},
+        {PassEnd::kStopCode, 2, "\r\nM02*", true},
+        {PassEnd::kStopCode, 3, "M03*", false},
+        {PassEnd::kStopCode, 20, "M20*", false},
+        {PassEnd::kStopCode, kAbsentWM, "X100Y200D01*", false},
+        {PassEnd::kStopCode, kAbsentWM, "end", true},
+        {PassEnd::kStopCode, kAbsentWM, "end*", false},  // a block, not the end mark
+        {PassEnd::kEndMark, 0, "M00*", false},
+        {PassEnd::kEndMark, 1, "M01*", false},
+        {PassEnd::kEndMark, 2, "M02*", false},
+        {PassEnd::kEndMark, kAbsentWM, "end", true},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.text;
+        const BlockText text{bytes.data(), bytes.size()};
+        EXPECT_EQ(endsPass(c.end, c.m, text), c.ends)
+            << c.text << " m " << c.m << (c.end == PassEnd::kStopCode ? " stop code" : " end mark");
+    }
+}
+
+TEST(GerberPassTest, ProgressIsTheShareOfRecordsRead) {
+    struct Case {
+        std::int64_t readerRecord;
+        std::int64_t fileLength;
+        double progress;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 0},
+        {2, 0, 102400},  // an empty file, once its one record of zeros is read
+        {1, 1024, 0},
+        {2, 1024, 99},  // floor(102400 / 1025)
+        {3, 1024, 199},
+        {2, 100, 1013},       // floor(102400 / 101)
+        {1025, 1048576, 99},  // a MiB read whole: floor(104857600 / 1048577)
+        {513, 1048576, 49},   // half of it
+        {1048577, 1073741824, 99},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(passProgress(c.readerRecord, c.fileLength), c.progress)
+            << "record " << c.readerRecord << " of a file of " << c.fileLength;
+    }
+}
+
+class GerberPassFileTest : public testing::Test {
+  protected:
+    RecordFile fileWith(const std::string& bytes) {
+        return openRecordFile(folder_.write("layer" + std::to_string(++files_) + ".gbr", bytes),
+                              "writing the test layer");
+    }
+
+  private:
+    TempFolder folder_;
+    int files_ = 0;
+};
+
+TEST_F(GerberPassFileTest, ProgressFollowsTheReader) {
+    RecordFile file = fileWith(std::string(1023, '1') + "*");  // 1024 bytes
+    GerberReader reader;
+    restartReader(reader, file);
+    EXPECT_EQ(passProgress(reader), 0);
+    nextBlock(reader);
+    EXPECT_EQ(passProgress(reader), 99);  // 102400 / 1025
+    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(passProgress(reader), 199);  // 204800 / 1025
+
+    RecordFile empty = fileWith("");
+    restartReader(reader, empty);
+    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(passProgress(reader), 102400);
+    EXPECT_EQ(passProgress(GerberReader{}), 0);
+}
+
+// What a pass met: each block with the record the reader stood at before it was taken.
+struct Met {
+    std::string text;
+    float d;
+    float m;
+    std::int64_t recordBefore;
+    bool operator==(const Met&) const = default;
+};
+
+template <typename Parsed>
+std::vector<Met> passOver(RecordFile& file, PassEnd end, int stopBefore = -1) {
+    GerberReader reader;
+    // A reader left part way through another pass starts again from the first record.
+    restartReader(reader, file);
+    nextBlock(reader);
+    std::vector<Met> met;
+    std::int64_t recordBefore = 0;
+    int blocks = 0;
+    runGerberPass<Parsed>(
+        reader, file, "testing the pass", end,
+        [&](GerberReader& at) {
+            recordBefore = at.readerRecord;
+            return blocks++ != stopBefore;
+        },
+        [&](const BlockText& text, const Parsed& parsed) {
+            met.push_back({std::string(text.view()), parsed.d, parsed.m, recordBefore});
+        });
+    return met;
+}
+
+std::string layerWithStopCode() {
+    // The pad block ends in the second record; M02 is followed by blocks a pass that takes
+    // the file whole still reads.
+    return "G54D10*\r\n" + std::string(1020, '\n') + "X5Y6D03*\r\nM02*\r\nD11*";
+}
+
+TEST_F(GerberPassFileTest, APassEndsWhereItsEndTestSays) {
+    RecordFile file = fileWith(layerWithStopCode());
+    const std::string pad = "\r\n" + std::string(1020, '\n') + "X5Y6S03*";  // the D is an S now
+    const std::vector<Met> toStopCode = {
+        {"G54S10*", 10, kAbsentWM, 1},
+        {pad, 3, kAbsentWM, 2},
+        {"\r\nM02*", kAbsentCode, 2, 3},
+    };
+    EXPECT_EQ(passOver<ParsedBlock>(file, PassEnd::kStopCode), toStopCode);
+    EXPECT_EQ(passOver<BlockCodes>(file, PassEnd::kStopCode), toStopCode);
+
+    std::vector<Met> toEndMark = toStopCode;
+    toEndMark.push_back({"\r\nS11*", 11, kAbsentWM, 3});
+    toEndMark.push_back({"end", kAbsentCode, kAbsentWM, 3});
+    EXPECT_EQ(passOver<ParsedBlock>(file, PassEnd::kEndMark), toEndMark);
+    EXPECT_EQ(passOver<BlockCodes>(file, PassEnd::kEndMark), toEndMark);
+}
+
+TEST_F(GerberPassFileTest, TheStepBeforeABlockCanEndThePassThere) {
+    RecordFile file = fileWith(layerWithStopCode());
+    EXPECT_EQ(passOver<ParsedBlock>(file, PassEnd::kEndMark, 0), std::vector<Met>{});
+    const std::vector<Met> two = passOver<ParsedBlock>(file, PassEnd::kEndMark, 2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[1].d, 3);
+}
+
+TEST_F(GerberPassFileTest, ANumberTooLargeStopsTheProgramNamingTheFileAndStep) {
+    for (const char* tooLarge : {"X1E39Y0D01*", "D01X1D39*", "Y-5E40*"}) {
+        RecordFile file = fileWith("D10*\r\n" + std::string(tooLarge) + "\r\nD11*M02*");
+        for (const PassEnd end : {PassEnd::kStopCode, PassEnd::kEndMark}) {
+            for (const bool codesOnly : {false, true}) {
+                try {
+                    codesOnly ? passOver<BlockCodes>(file, end) : passOver<ParsedBlock>(file, end);
+                    ADD_FAILURE() << tooLarge << " gave no error";
+                } catch (const FatalError& error) {
+                    EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge) << tooLarge;
+                    EXPECT_EQ(error.subject, file.name);
+                    EXPECT_EQ(error.step, "testing the pass");
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
