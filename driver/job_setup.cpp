@@ -128,7 +128,7 @@ void prepareJob(KpxContext& context) {
         if (y > stats.maxY) showExtent(screen, 14, stats.maxY = y);
         if (y < stats.minY) showExtent(screen, 12, stats.minY = y);
     };
-    runGerberPass<ParsedBlock>(context.reader, context.gerberFile, kScanStep, PassEnd::kStopCode,
-                               showProgress, scanBlock);
+    runGerberPass<ParsedBlock>(context.reader, context.gerberFile, kScanStep,
+                               PassEnd::kStopCodeOfPlainGerber, showProgress, scanBlock);
     indexFlashMap(context.flashMap);
 }

@@ -26,15 +26,31 @@
 // What ends a pass besides the reader's end mark, which ends every pass.
 enum class PassEnd : std::uint8_t {
     kStopCode,  // also M00, M01 and M02: the end of the plot as the photoplot file says it
-    kEndMark,   // the end mark alone: the pass takes everything the file holds
+    // As kStopCode, for the pass that reads a file first (kpx's pre-scan, ktx's aperture
+    // search): a stop code in a parameter block ("%MOIN*%" reads as M00) stops the
+    // program, as the file is extended Gerber and would plot as an empty film.
+    kStopCodeOfPlainGerber,
+    kEndMark,  // the end mark alone: the pass takes everything the file holds
 };
+
+// True when `text` opens with "%" after the line ends and blanks before it: a parameter
+// block of extended Gerber, which this dialect does not have.
+bool isParameterBlock(const BlockText& text);
+
+// Stops the program: `text`, a parameter block that reads as a stop code, shows that
+// `file` is extended Gerber.
+[[noreturn]] void stopExtendedGerber(const RecordFile& file, const BlockText& text,
+                                     const std::string& step);
 
 // True when the block `text`, whose M word's value is `m`, ends a pass that ends as `end`
 // says.
 [[gnu::always_inline]] inline bool endsPass(PassEnd end, float m, const BlockText& text) {
-    if (end == PassEnd::kStopCode && (m == 0 || m == 1 || m == 2)) return true;
+    if (end != PassEnd::kEndMark && (m == 0 || m == 1 || m == 2)) return true;
     return isEndMark(text);
 }
+
+// Stops the program: a pass over `file` saw it change (changedSinceOpened).
+[[noreturn]] void stopFileChanged(const RecordFile& file, const std::string& step);
 
 // The progress figure a pass shows, followed by "%": floor((readerRecord - 1) * 102400 /
 // (fileLength + 1)), for the reader's place before it takes a block.
@@ -85,11 +101,19 @@ template <typename Parsed, typename BeforeBlock, typename OnBlock>
         Parsed parsed;
         if (!gerber_pass::parse(text, parsed)) [[unlikely]]
             stopNumberTooLarge(file, step);
+        if (endsPass(end, parsed.m, text)) [[unlikely]] {
+            if (end == PassEnd::kStopCodeOfPlainGerber && isParameterBlock(text)) {
+                stopExtendedGerber(file, text, step);
+            }
+            onBlock(text, parsed);
+            break;
+        }
         onBlock(text, parsed);
-        if (endsPass(end, parsed.m, text)) break;
     }
-    // Every pass ends here: what must hold of the file once a pass over it is over
-    // belongs here, for all passes alike.
+    // Every pass ends here. A file that changed under the pass gave it part of one file
+    // and part of another, or less than its length said: nothing made of it may stand.
+    if (changedSinceOpened(file)) [[unlikely]]
+        stopFileChanged(file, step);
 }
 
 // The same with a reader of its own, for a pass that keeps none between passes.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +174,91 @@ TEST_F(GerberPassFileTest, ANumberTooLargeStopsTheProgramNamingTheFileAndStep) {
             }
         }
     }
+}
+
+// A parameter block that reads as a stop code ("%MOIN*%" is M00) shows an extended
+// Gerber file: the pass that reads a file first stops the program, naming the file and
+// the block, while the passes after it, and any other parameter block, read as ever.
+TEST_F(GerberPassFileTest, AStopCodeInAParameterBlockIsExtendedGerber) {
+    const struct {
+        std::string bytes;
+        std::string block;  // "": no report
+    } cases[] = {
+        {"G04 x*\n%MOIN*%\nD10*X1Y1D03*M02*", "%MOIN*"},
+        {"%FSLAX24Y24*%\n%MOMM*%\nM02*", "%MOMM*"},
+        {" \r\n\t%M02*", "%M02*"},
+        {"%ADD10C,0.010*%\nD10*X1Y1D03*M02*", ""},  // no stop code: read as ever
+        {"G04 %M00 in a comment*M02*", ""},         // the block does not open with %
+        {"M02*%MOIN*%", ""},                        // the plain stop comes first
+    };
+    for (const auto& c : cases) {
+        for (const bool codesOnly : {false, true}) {
+            RecordFile file = fileWith(c.bytes);
+            try {
+                codesOnly ? passOver<BlockCodes>(file, PassEnd::kStopCodeOfPlainGerber)
+                          : passOver<ParsedBlock>(file, PassEnd::kStopCodeOfPlainGerber);
+                EXPECT_EQ(c.block, "") << c.bytes;
+            } catch (const FatalError& error) {
+                EXPECT_EQ(error.code, ErrorCode::kExtendedGerber) << c.bytes;
+                EXPECT_EQ(errorReportLine("kpx", error),
+                          "kpx: error 14: extended Gerber in \"" + file.name + "\": the block \"" +
+                              c.block +
+                              "\" is a parameter of extended Gerber (RS-274X), not plain RS-274; "
+                              "convert the file with kxd first: kxd " +
+                              file.name + " (testing the pass)")
+                    << c.bytes;
+            }
+            // The plot pass, which comes after the pre-scan, ends there as it always did.
+            EXPECT_NO_THROW(passOver<ParsedBlock>(file, PassEnd::kStopCode));
+        }
+    }
+}
+
+// A file that shrinks, grows, is rewritten or is replaced while a pass reads it stops
+// the program at the end of that pass, naming it: what the pass made of it is part of
+// one file and part of another.
+TEST_F(GerberPassFileTest, AFileThatChangesUnderAPassStopsTheProgram) {
+    const std::string layer = "G54D10*X1Y1D02*" + std::string(5000, '\n') + "X2Y2D01*M02*";
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> change;
+    } cases[] = {
+        {"shrinks", [](const std::string& path) { std::filesystem::resize_file(path, 100); }},
+        {"grows",
+         [](const std::string& path) { std::ofstream(path, std::ios::app) << "X3Y3D01*"; }},
+        {"rewritten in place",
+         [&](const std::string& path) {
+             std::fstream(path, std::ios::in | std::ios::out) << "G54D11*";
+             const auto later = std::filesystem::last_write_time(path) + std::chrono::seconds(1);
+             std::filesystem::last_write_time(path, later);
+         }},
+        {"replaced",
+         [&](const std::string& path) {
+             std::ofstream(path + ".new") << layer;
+             std::filesystem::rename(path + ".new", path);
+         }},
+        {"removed", [](const std::string& path) { std::filesystem::remove(path); }},
+    };
+    for (const auto& c : cases) {
+        RecordFile file = fileWith(layer);
+        GerberReader reader;
+        int blocks = 0;
+        try {
+            runGerberPass<ParsedBlock>(
+                reader, file, "plotting", PassEnd::kStopCode, [](GerberReader&) { return true; },
+                [&](const BlockText&, const ParsedBlock&) {
+                    if (++blocks == 2) c.change(file.name);
+                });
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(errorReportLine("kpx", error),
+                      "kpx: error 13: changed while it was read: \"" + file.name + "\" (plotting)")
+                << c.what;
+        }
+    }
+    RecordFile file = fileWith(layer);
+    EXPECT_FALSE(changedSinceOpened(file));
+    EXPECT_FALSE(changedSinceOpened(recordFileFrom(layer, "in memory")));
 }
 
 }  // namespace

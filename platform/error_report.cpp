@@ -24,6 +24,8 @@ constexpr std::array kErrorTable{
     ErrorRow{ErrorCode::kTerminal, {10, "terminal failure on"}},
     ErrorRow{ErrorCode::kInternal, {11, "internal failure"}},
     ErrorRow{ErrorCode::kNoApertureClass, {12, "no aperture class for"}},
+    ErrorRow{ErrorCode::kFileChanged, {13, "changed while it was read:"}},
+    ErrorRow{ErrorCode::kExtendedGerber, {14, "extended Gerber in"}},
 };
 
 // The length of the well-formed UTF-8 character that starts `text` at `at`, or 0 when

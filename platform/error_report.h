@@ -24,6 +24,8 @@ enum class ErrorCode {
     kTerminal,
     kInternal,
     kNoApertureClass,
+    kFileChanged,
+    kExtendedGerber,
 };
 
 // The number and text that the report shows for a code; one table for both programs.

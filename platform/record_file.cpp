@@ -15,6 +15,10 @@ namespace {
 
 constexpr std::int64_t kReadAheadSize = 64 * kRecordSize;
 
+std::int64_t modificationTime(const struct stat& status) {
+    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
@@ -22,6 +26,9 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
       name(std::move(other.name)),
       inMemory(std::move(other.inMemory)),
       length(other.length),
+      device(other.device),
+      inode(other.inode),
+      modifiedNs(other.modifiedNs),
       readAhead(std::move(other.readAhead)),
       readAheadStart(other.readAheadStart) {}
 
@@ -32,6 +39,9 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
         name = std::move(other.name);
         inMemory = std::move(other.inMemory);
         length = other.length;
+        device = other.device;
+        inode = other.inode;
+        modifiedNs = other.modifiedNs;
         readAhead = std::move(other.readAhead);
         readAheadStart = other.readAheadStart;
     }
@@ -62,7 +72,20 @@ RecordFile openRecordFile(const std::string& name, const std::string& step) {
     file.fd = fd;
     file.name = name;
     file.length = status.st_size;
+    file.device = status.st_dev;
+    file.inode = status.st_ino;
+    file.modifiedNs = modificationTime(status);
     return file;
+}
+
+bool changedSinceOpened(const RecordFile& file) {
+    if (file.fd < 0) return false;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(file.fd, &opened) != 0 || ::stat(file.name.c_str(), &named) != 0) return true;
+    return opened.st_size != file.length || modificationTime(opened) != file.modifiedNs ||
+           named.st_dev != opened.st_dev || named.st_ino != opened.st_ino ||
+           opened.st_dev != file.device || opened.st_ino != file.inode;
 }
 
 RecordFile emptyRecordFile(const std::string& name) {

@@ -30,6 +30,11 @@ struct RecordFile {
     std::string name;
     std::string inMemory;
     std::int64_t length = 0;  // in bytes, taken when opened
+    // Which file the name named when it was opened, and when that file last changed:
+    // what tells a pass that the file changed under it.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modifiedNs = 0;
     std::vector<char> readAhead;
     std::int64_t readAheadStart = 0;  // file offset of readAhead[0]
 };
@@ -44,6 +49,12 @@ RecordFile emptyRecordFile(const std::string& name);
 // A record file over `bytes` instead of a file, known as `name` in reports: its
 // length is bytes.size(), and it reads as a file holding them would.
 RecordFile recordFileFrom(std::string bytes, const std::string& name);
+
+// True when the file has changed since it was opened: its length or modification
+// time are others, or its name now names another file (it was replaced or removed).
+// A pass that read such a file read part of one file and part of another, or less
+// than it was told there is. Never true of a record file over bytes in memory.
+bool changedSinceOpened(const RecordFile& file);
 
 // Copies record `number` (from 1) into `record`, which must hold kRecordSize bytes.
 // Throws FatalError (kCannotRead) when the system fails to read it.

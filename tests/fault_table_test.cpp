@@ -173,6 +173,10 @@ void isStillDevice(const TempFolder& folder, const std::string& name) {
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
+const std::string kExtendedGerber =
+    "G04 a current CAD program*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX1000Y1000D03*\n"
+    "X2000Y1000D02*X3000Y1000D01*M02*\n";
+
 const std::string kTracks = [] {
     std::string text = "G54D10*D01*";
     for (int n = 0; n < 400; ++n)
@@ -309,6 +313,17 @@ INSTANTIATE_TEST_SUITE_P(
               "keyboard input ended",
               RunLimits{false, -1, true},
               [](const TempFolder& folder) { folder.write(".plotter", "\x1bn"); }},
+        // Extended Gerber would plot as an empty film: the first pass over it says so.
+        Fault{"GerberExtended",
+              Program::kKpx,
+              {{"x.gbr", kExtendedGerber}},
+              kpxOneFile("x.gbr") + kEscape + "y",
+              "extended Gerber in \"x.gbr\": the block \"%MOIN*\""},
+        Fault{"LayerExtended",
+              Program::kKtx,
+              {{"x.gbr", kExtendedGerber}},
+              ktxRun("board.pcb", "x.gbr"),
+              "convert the file with kxd first: kxd x.gbr"},
         // kpx's settings and D-code files.
         Fault{"KpxSettingsEmpty",
               Program::kKpx,

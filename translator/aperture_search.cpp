@@ -47,7 +47,8 @@ void searchLayer(TranslatorContext& context, RecordFile& file) {
             figures.dcode = codes.d;
         }
     };
-    runGerberPass<BlockCodes>(file, kStep, PassEnd::kStopCode, passQuietBlocks, noteCodes);
+    runGerberPass<BlockCodes>(file, kStep, PassEnd::kStopCodeOfPlainGerber, passQuietBlocks,
+                              noteCodes);
     showSearchFigures(context.console.screen, figures);
 }
 
