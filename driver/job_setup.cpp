@@ -69,7 +69,13 @@ void readDcodeTable(DcodeTable& table, TextItemReader& reader) {
                              "it holds " + std::to_string(dcode - 1) + " numbers, not 249",
                              kLoadStep);
         }
-        loaded[dcode] = numberItemValue(*item, name, "D-code " + std::to_string(dcode), kLoadStep);
+        const float kind =
+            numberItemValue(*item, name, "D-code " + std::to_string(dcode), kLoadStep);
+        // A pad kind is a whole number: one with a fraction takes its nearest (halves to
+        // even) here, so every step that looks at it sees the same kind (0.4 is no
+        // aperture, -0.6 a kind that does not exist).
+        const float whole = std::nearbyint(kind);
+        loaded[dcode] = whole == 0 ? 0.0f : whole;
     }
     table = loaded;
 }

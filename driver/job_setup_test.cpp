@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+
 #include "platform/error_report.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -25,6 +27,19 @@ TEST(DcodeFileTest, NamesAndLoading) {
     EXPECT_EQ(table[29], 29);
     EXPECT_EQ(table[30], 0);
     EXPECT_EQ(table[249], 9);
+
+    // A kind with a fraction is its nearest whole kind, halves to even, as every step
+    // that looks at it then sees it.
+    std::string fractions = "0.4,-0.6,2.5,3.5,-0.4,7.6,19.5\r\n";
+    for (int n = 8; n <= 249; ++n)
+        fractions += "0\r\n";
+    TextItemReader rounded = textItemsFrom(fractions, "D_code.03");
+    readDcodeTable(table, rounded);
+    const float wholeKinds[] = {0, -1, 2, 4, 0, 8, 20};
+    for (int dcode = 1; dcode <= 7; ++dcode) {
+        EXPECT_EQ(table[dcode], wholeKinds[dcode - 1]) << dcode;
+        EXPECT_FALSE(std::signbit(table[dcode]) && table[dcode] == 0) << dcode;
+    }
 
     DcodeTable untouched{};
     untouched[5] = 77;

@@ -10,6 +10,9 @@ namespace {
 
 const std::string kStep = "loading the settings";
 constexpr int kItems = 3 + 1 + kApertureClasses * kApertureColumns;
+// A flash is as many pen-downs as its two counts say, and ESC is looked at only between
+// blocks: a count past this would hold the shutter open on one pad for hours.
+constexpr float kMostExposures = 1000;
 
 std::string itemOrFail(std::optional<std::string> item, const std::string& name, int number) {
     if (!item) {
@@ -46,7 +49,17 @@ Settings readSettings(TextItemReader& reader) {
     ++number;
     for (int apertureClass = 1; apertureClass <= kApertureClasses; ++apertureClass) {
         for (int column = 1; column <= kApertureColumns; ++column) {
-            settings.apertureTable[apertureClass][column] = numberOrFail(reader, name, number);
+            const int item = number;
+            const float value = numberOrFail(reader, name, number);
+            const bool count = column == kFirstExposure || column == kSecondExposure;
+            if (count && value > kMostExposures) {
+                throw FatalError(ErrorCode::kNumberTooLarge, name,
+                                 "item " + std::to_string(item) +
+                                     ", an exposure count above 1000 (aperture class " +
+                                     std::to_string(apertureClass) + ")",
+                                 kStep);
+            }
+            settings.apertureTable[apertureClass][column] = value;
         }
     }
     return settings;

@@ -7,6 +7,16 @@
 #include "platform/number_text.h"
 #include "plot/plot_window.h"
 
+namespace {
+
+// The kind as the report shows it: "pad kind -1".
+std::string kindText(float padKind) {
+    const std::string text = numberText(padKind);
+    return text.front() == ' ' ? text.substr(1) : text;
+}
+
+}  // namespace
+
 int apertureRow(float apertureClass) {
     return static_cast<int>(std::nearbyint(apertureClass));
 }
@@ -15,19 +25,20 @@ void selectAperture(KpxContext& context, float dcode) {
     PlotState& state = context.plotState;
     Screen& screen = context.console.screen;
     const int code = static_cast<int>(std::nearbyint(dcode));
-    float apertureClass = context.dcodeTable[code];
+    const float padKind = context.dcodeTable[code];
 
     showDcode(screen, dcode, DcodeForm::kSelecting);
 
-    state.selectedPadKind = apertureClass;
-    if (apertureClass >= kApertureClasses) apertureClass = kApertureClasses;
+    state.selectedPadKind = padKind;
+    // A kind past the last class selects the last class.
+    const float apertureClass = padKind >= kApertureClasses ? kApertureClasses : padKind;
     if (apertureClass == state.activeApertureClass || apertureClass == 0) return;
 
     const int row = apertureRow(apertureClass);
     if (row < 0) {
         // The plotter has no such aperture; carrying on would expose with a wrong one.
         throw FatalError(ErrorCode::kNoApertureClass, "D-code " + std::to_string(code),
-                         "pad kind" + numberText(apertureClass), "selecting an aperture");
+                         "pad kind " + kindText(padKind), "selecting an aperture");
     }
     state.activeApertureClass = apertureClass;
 

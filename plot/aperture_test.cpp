@@ -113,7 +113,14 @@ TEST(ApertureTest, KindZeroAndDcodeZeroSendNothing) {
 TEST(ApertureTest, ANegativeKindIsReportedNotSent) {
     PlotFixture fixture;
     fixture.context.dcodeTable[12] = -5;
-    EXPECT_THROW(selectAperture(fixture.context, 12), FatalError);
+    try {
+        selectAperture(fixture.context, 12);
+        ADD_FAILURE() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(errorReportLine("kpx", error),
+                  "kpx: error 12: no aperture class for \"D-code 12\": pad kind -5 (selecting "
+                  "an aperture)");
+    }
     EXPECT_EQ(fixture.takeSent(), "");
 }
 

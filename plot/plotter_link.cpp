@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "gerber/number_item.h"
@@ -20,6 +21,9 @@ constexpr std::size_t kQueueLimit = 4096;
 // A plotter answers a whole line at once; digits followed by this much silence are
 // taken as a complete number even without their comma or line end.
 constexpr int kQuietMs = 200;
+// The longest answer item taken, its blanks and line end included: "OC;" and "OD;"
+// answer a few short numbers, so more than this is a device that is no plotter.
+constexpr std::size_t kAnswerLimit = 64;
 
 const char* const kOpenStep = "opening the plotter link";
 const char* const kAnswerStep = "reading the plotter's answer";
@@ -131,14 +135,33 @@ float readNumber(PlotterLink& link) {
     // The answer's bytes for the item rule, as they come over the line. Until the
     // number's text begins the plotter has the whole answer time; after that a short
     // silence ends the input, which completes the number.
+    // A plotter's answer is a short line that comes at once: bytes without end (a
+    // device that is no plotter, /dev/zero) or a trickle that never completes are no
+    // answer, and must neither fill the memory nor hold the job past the answer time.
     struct AnswerBytes {
         PlotterLink& link;
         Clock::time_point deadline;
         std::size_t at = 0;
         bool started = false;
+        bool begun = false;  // a byte of the answer has come; the deadline is from it
 
         int peek() {
+            if (at > kAnswerLimit) {
+                throw FatalError(ErrorCode::kDeviceNoAnswer, link.device,
+                                 "its answer runs past " + std::to_string(kAnswerLimit) + " bytes",
+                                 kAnswerStep);
+            }
+            if (begun && millisecondsLeft(deadline) == 0) {
+                throw FatalError(
+                    ErrorCode::kDeviceNoAnswer, link.device,
+                    "its answer did not end within " + std::to_string(link.answerTimeoutMs) + " ms",
+                    kAnswerStep);
+            }
             if (!haveByte(link, at, started, deadline)) return -1;
+            if (!begun) {
+                begun = true;
+                deadline = Clock::now() + std::chrono::milliseconds(link.answerTimeoutMs);
+            }
             const auto c = static_cast<unsigned char>(link.answers[at]);
             if (c != ' ') started = true;
             return c;

@@ -147,6 +147,40 @@ TEST(PlotterLinkTest, APlotterThatDoesNotAnswerStopsTheProgramNamingTheDevice) {
     EXPECT_LT(millisecondsSince(start), 2000);
 }
 
+// An answer is a short line that comes at once. Bytes without end, or a trickle that
+// never completes an item, are no answer: the program stops naming the device instead
+// of gathering them for ever.
+TEST(PlotterLinkTest, AnAnswerWithoutEndIsNoAnswer) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    plotter.answer(std::string(61, ' ') + "5\r\n");  // 64 bytes: the longest answer taken
+    EXPECT_EQ(readNumber(link), 5);
+    plotter.answer(std::string(65, '0') + "\r\n");
+    FatalError error = errorOf([&] { readNumber(link); });
+    EXPECT_EQ(errorReportLine("kpx", error),
+              "kpx: error 8: the plotter does not answer on \"" + plotter.slavePath +
+                  "\": its answer runs past 64 bytes (reading the plotter's answer)");
+
+    // One byte every 100 ms: each comes before the silence that would end the number,
+    // and the answer time runs from the first of them.
+    PtyPlotter trickling;
+    PlotterLink slow = openPlotterDevice(trickling.slavePath);
+    slow.answerTimeoutMs = 500;
+    std::thread sender([&] {
+        for (int n = 0; n < 15; ++n) {
+            trickling.answer(n == 0 ? " " : "1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    const Clock::time_point start = Clock::now();
+    error = errorOf([&] { readNumber(slow); });
+    const auto waited = millisecondsSince(start);
+    sender.join();
+    EXPECT_EQ(error.reason, "its answer did not end within 500 ms");
+    EXPECT_GE(waited, 500);
+    EXPECT_LT(waited, 1200);
+}
+
 TEST(PlotterLinkTest, APlotterSwitchedOffLosesEveryByteQuickly) {
     PtyPlotter plotter;
     PlotterLink link = openPlotterDevice(plotter.slavePath);

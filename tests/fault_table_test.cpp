@@ -324,6 +324,17 @@ INSTANTIATE_TEST_SUITE_P(
               {{"x.gbr", kExtendedGerber}},
               ktxRun("board.pcb", "x.gbr"),
               "convert the file with kxd first: kxd x.gbr"},
+        // A device that is no plotter: bytes without end, where an answer should be.
+        Fault{"PlotterIsDevZero",
+              Program::kKpx,
+              {{"a.gbr", kTracks}, {"D_code.01", numbers(9) + "3\r\n" + numbers(239)}},
+              kpxOneFile("a.gbr") + kEscape + "y",
+              "its answer runs past 64 bytes",
+              RunLimits{},
+              [](const TempFolder& folder) {
+                  std::filesystem::remove(folder.file(".plotter"));
+                  std::filesystem::create_symlink("/dev/zero", folder.file(".plotter"));
+              }},
         // kpx's settings and D-code files.
         Fault{"KpxSettingsEmpty",
               Program::kKpx,
@@ -340,6 +351,13 @@ INSTANTIATE_TEST_SUITE_P(
               {{"kpx.inf", "1,1E40,11280,Bench\r\n" + numbers(133)}},
               kEscape + "y",
               "number too large in \"kpx.inf\": item 2"},
+        // A flash of a million pen-downs would hold the shutter open beyond any ESC.
+        Fault{"KpxSettingsExposureCount",
+              Program::kKpx,
+              {{"kpx.inf", "1,16572,11280,Bench\r\n" + numbers(10) + "1e12\r\n" + numbers(122)}},
+              kEscape + "y",
+              "number too large in \"kpx.inf\": item 15, an exposure count above 1000 "
+              "(aperture class 2)"},
         // A title past 255 characters is cut there; its rest is read as the next item.
         Fault{"KpxLongTitle",
               Program::kKpx,
