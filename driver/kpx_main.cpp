@@ -18,7 +18,8 @@ constexpr ProgramInfo kKpx{
     "  the Gerber files, as typed in the editor\n"
     "Environment:\n"
     "  KPX_COM1      device of serial port 1 (default /dev/ttyS0)\n"
-    "  KPX_COM2      device of serial port 2 (default /dev/ttyS1)\n"};
+    "  KPX_COM2      device of serial port 2 (default /dev/ttyS1)\n"
+    "See kpx(1), and kpx-files(5) for the files.\n"};
 
 }  // namespace
 

@@ -13,7 +13,8 @@ constexpr ProgramInfo kKtx{
     "Files, in the current directory:\n"
     "  ktx.inf   the D-code shapes: 747 numbers, X size, Y size and shape of D-codes\n"
     "            1 to 249; read at the shape table, replaced on [G]\n"
-    "  the layer files and the PCB file, as typed in the first screen\n"};
+    "  the layer files and the PCB file, as typed in the first screen\n"
+    "See ktx(1), and kpx-files(5) for the files.\n"};
 
 }  // namespace
 
