@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "driver/date_format.h"
 #include "driver/job_setup.h"
-#include "screens/window_frame.h"
-#include "screens/title_box.h"
 #include "platform/number_text.h"
+#include "screens/title_box.h"
+#include "screens/window_frame.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ void showNumber(Screen& screen, int row, float value) {
 // The tail of the path, so the file's own name stays in view when the folders are long.
 std::string pathTail(const std::string& path) {
     return path.size() > kPathCells ? path.substr(path.size() - kPathCells) : path;
-}
-
-// A picture of the Gerber number format: the digits, then one "." for every place the
-// divisor moves the point (one for 10, two for 100, none for 1).
-std::string dateFormat(float divisor) {
-    const std::size_t length = numberText(divisor).size();
-    return "xxxxx" + std::string(length > 2 ? length - 2 : 0, '.');
 }
 
 }  // namespace
@@ -71,7 +65,7 @@ void showJobPanel(KpxContext& context) {
     writeAt(screen, 12, kTextColumn, optionValue(kQuality) == 0 ? "Final" : "Normal");
     writeAt(screen, 13, kTextColumn, optionValue(kWaitAtPlotter) == 0 ? "Yes" : "No");
     writeAt(screen, 14, kTextColumn, dcodeFileName(optionValue(kDcodeFileNumber)));
-    writeAt(screen, 15, kTextColumn, dateFormat(optionValue(kCoordinateDivisor)));
+    writeAt(screen, 15, kTextColumn, dateFormatPicture(optionValue(kCoordinateDivisor)));
 
     // Defaults, then one user unit per plotter unit over the whole film area, then the
     // pen up at the corner where the operator lays the film.

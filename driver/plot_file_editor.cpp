@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/date_format.h"
 #include "driver/job_setup.h"
 #include "platform/number_text.h"
 #include "screens/title_box.h"
@@ -60,13 +61,6 @@ std::string yesNo(float value, bool zeroMeansYes) {
     return (value == 0) == zeroMeansYes ? " Yes    " : " No     ";
 }
 
-// The Gerber number format as a picture: one "." for every place the divisor moves
-// the point (none for 1, three for 1000).
-std::string dateFormat(float divisor) {
-    const std::size_t length = numberText(divisor).size();
-    return " xxxxx" + std::string(length > 2 ? length - 2 : 0, '.');
-}
-
 void showOption(Screen& screen, const PlotFileEntry& entry, int number, OptionForm form) {
     const int row = kOptionRowBase + number;
     const float value = entry.options[number];
@@ -91,10 +85,10 @@ void showOption(Screen& screen, const PlotFileEntry& entry, int number, OptionFo
             break;
         case kCoordinateDivisor:
             if (form == OptionForm::kList) {
-                writeAt(screen, row, kOptionColumn, dateFormat(value) + "    ");
+                writeAt(screen, row, kOptionColumn, " " + dateFormatPicture(value) + "    ");
             } else {
                 writeAt(screen, row, kOptionColumn, std::string(10, ' '));
-                writeAt(screen, row, kOptionColumn, dateFormat(value) + " ");
+                writeAt(screen, row, kOptionColumn, " " + dateFormatPicture(value) + " ");
             }
             break;
         default:

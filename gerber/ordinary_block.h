@@ -2,7 +2,7 @@
 // and the one pass from left to right that takes nearly every block of a photoplot
 // file. It is inlined into every pass (parseBlock, word_parser.h): a call into another
 // file for each block makes the pass keep the reader's place in memory instead of in
-// registers, and the Gerber input ran a tenth slower that way.
+// registers, which slows every pass (README, Measured).
 #pragma once
 
 #include <array>

@@ -36,6 +36,6 @@ void registerFlash(FlashMap& map, float x, float y);
 // Sorts every row and drops its repeats; the answers stay the same.
 void indexFlashMap(FlashMap& map);
 
-// 1 when (x, y) matches a recorded position, else 0. The comparison is exact: an X
-// with a fraction never matches.
+// True when (x, y) matches a recorded position. The comparison is exact: an X with a
+// fraction never matches.
 bool isFlashPosition(const FlashMap& map, float x, float y);

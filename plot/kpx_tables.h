@@ -17,7 +17,11 @@ inline constexpr int kPlotFiles = 16;
 inline constexpr int kOptions = 8;
 inline constexpr int kDcodes = 249;
 
-// Option numbers of a plot file, as the editor and the job screens count them.
+// Option numbers of a plot file, as the editor and the job screens count them. What
+// a value does is what the screens show for it: Mirror 0 "No", anything else mirrors;
+// Hole in Pad 0 shows "Yes", anything else "No", and only 1 runs the hole pass; Quality 0 "Final"
+// (each flash approached from above and to the right), else "Normal"; Wait at Plotter 0 "Yes" waits
+// for the operator's ENTER at the plotter, else "No".
 inline constexpr int kMirror = 1;
 inline constexpr int kXOffsetInch = 2;
 inline constexpr int kYOffsetInch = 3;
