@@ -272,7 +272,58 @@ TEST(PlotterSimTest, RefusesToReplaceAFileAndExplainsItsUse) {
     const BinaryRun help = runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--help"}, {}, 10);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.standardOutput.find("--point-delay MS"), std::string::npos);
+    EXPECT_NE(help.standardOutput.find("--baud N"), std::string::npos);
+    EXPECT_NE(help.standardOutput.find("--version"), std::string::npos);
     EXPECT_EQ(runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--speed"}, {}, 10).exitStatus, 2);
+    for (const char* baud : {"0", "-2400", "fast", "2400x"}) {
+        const BinaryRun refusedBaud = runBinary(PLOTTER_SIM_PATH, folder.path, "",
+                                                {folder.file("plotter"), "--baud", baud}, {}, 10);
+        EXPECT_EQ(refusedBaud.exitStatus, 2) << baud;
+        EXPECT_NE(refusedBaud.standardError.find("--baud takes a rate"), std::string::npos) << baud;
+    }
+}
+
+TEST(PlotterSimTest, PrintsTheProjectsVersion) {
+    TempFolder folder;
+    const BinaryRun version = runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--version"}, {}, 10);
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, std::string("plotter-sim ") + KPX_VERSION + "\n");
+}
+
+// "PU;OC;", 300 bytes of pen-ups, a move and "OC;": at 2400 baud, 240 bytes a second,
+// the first answer comes at once and the second once the line has carried all 319.
+TEST(PlotterSimTest, ABaudRateSetsThePaceOfTheLine) {
+    struct Case {
+        std::vector<std::string> options;
+        double atLeast, atMost;  // seconds from sending to the second answer
+    };
+    const double carried = 319.0 / 240;
+    for (const Case& c :
+         {Case{{"--baud", "2400"}, carried * 0.9, carried + 2.5}, Case{{}, 0, carried * 0.5}}) {
+        TempFolder folder;
+        std::vector<std::string> options{"--capture", folder.file("capture.bin"), "--once"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        PlotterSim sim(folder, options);
+        DriverEnd driver(sim.linkPath);
+        ASSERT_GE(driver.fd, 0);
+        std::string penUps;
+        for (int k = 0; k < 100; ++k)
+            penUps += "PU;";
+        const auto sent = std::chrono::steady_clock::now();
+        driver.send("PU;OC;" + penUps + "PA 10, 20;OC;");
+        const auto seconds = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        };
+        EXPECT_EQ(driver.answerLine(5000), "0,0,0\r\n");
+        EXPECT_LT(seconds(), 0.3) << "the first answer waited for the rest of the stream";
+        EXPECT_EQ(driver.answerLine(10000), "10,20,0\r\n");
+        const double taken = seconds();
+        EXPECT_GE(taken, c.atLeast);
+        EXPECT_LE(taken, c.atMost);
+        driver.close();
+        EXPECT_EQ(sim.waitForEnd(), 0);
+        EXPECT_EQ(folder.read("capture.bin"), driver.sent);
+    }
 }
 
 }  // namespace
