@@ -46,10 +46,12 @@ struct Circle {
     bool operator==(const Circle&) const = default;
 };
 
-// Text written from `at`, `height` plotter units high, its baseline turned `degrees`
-// anticlockwise.
+// Text written from `at`, its characters `width` plotter units wide and `height` high
+// (capitals), one character every one and a half widths, its baseline turned
+// `degrees` anticlockwise on the film.
 struct Label {
     Point at;
+    double width = 0;
     double height = 0;
     double degrees = 0;
     std::string text;

@@ -49,8 +49,7 @@ struct Interpretation {
             case Reading::kLabel:
                 if (byte == 3) {
                     ++p.commands;
-                    expose(Label{p.head, p.characterHeightCm * 400,
-                                 std::atan2(p.rise, p.run) * 180 / std::numbers::pi, p.parameters});
+                    expose(label());
                     restart();
                     p.reading = Reading::kLabelEnd;
                 } else {
@@ -85,6 +84,16 @@ struct Interpretation {
     template <typename Element>
     void expose(Element element) {
         output.film.emplace_back(std::in_place_type<Element>, std::move(element));
+    }
+
+    // SI's centimetres at 400 plotter units to the centimetre; DR's run and rise are
+    // parts of the distance from P1 to P2 across and up.
+    Label label() const {
+        const Scaling& s = plotter.scaling;
+        const double across = plotter.run * (s.p2.x - s.p1.x);
+        const double up = plotter.rise * (s.p2.y - s.p1.y);
+        return Label{plotter.head, plotter.characterWidthCm * 400, plotter.characterHeightCm * 400,
+                     std::atan2(up, across) * 180 / std::numbers::pi, plotter.parameters};
     }
 
     void restart() {

@@ -11,6 +11,10 @@
 // aperture offsets included. The window (IW), speed (VS), line type (LT) and mask
 // (IM) are understood and change nothing on the film.
 //
+// Labels are written at the size SI gives (character width and height in
+// centimetres, 400 plotter units to the centimetre) in the direction DR gives (run and
+// rise as parts of the distance from P1 to P2, so in plotter units).
+//
 // Answers: OC and OD give "X,Y,PEN" in user units, OS the status: 1 pen down, 4
 // digitised point waiting (from pointDelay after DP until OD reads it), 16 ready for
 // data. Each ends with CR LF.

@@ -31,8 +31,8 @@ void PrintTo(const Circle& c, std::ostream* out) {
          << c.apertureClass;
 }
 void PrintTo(const Label& l, std::ostream* out) {
-    *out << "Label " << testing::PrintToString(l.at) << " \"" << l.text << "\" height " << l.height
-         << " at " << l.degrees << " degrees";
+    *out << "Label " << testing::PrintToString(l.at) << " \"" << l.text << "\" " << l.width
+         << " by " << l.height << " at " << l.degrees << " degrees";
 }
 void PrintTo(const PlotFileStart&, std::ostream* out) {
     *out << "PlotFileStart";
@@ -183,23 +183,33 @@ TEST(HpglInterpreterTest, AnArcWithThePenUpOnlyMovesTheHead) {
 }
 
 TEST(HpglInterpreterTest, LabelsRunToByteThreeAtTheSizeAndDirectionSet) {
+    // The film as switched on: P1 at the origin, P2 at 17272, 11880.
+    const double filmDiagonal = std::atan2(11880.0, 17272.0) * 180 / std::numbers::pi;
     struct Case {
         const char* name;
         std::string stream;
         std::string text;
-        double height;  // plotter units: SI's centimetres at 400 to the cm
+        double width, height;  // plotter units: SI's centimetres at 400 to the cm
         double degrees;
     };
     const std::vector<Case> cases{
-        {"DefaultSize", "LBAB\x03;", "AB", 0.269 * 400, 0},
-        {"SizeSet", "SI0.282,0.212;LBA<B*\x03;", "A<B*", 0.212 * 400, 0},
-        {"SizeReset", "SI0.282,0.212;SI;LBX\x03;", "X", 0.269 * 400, 0},
-        {"DefaultsReset", "SI0.282,0.212;DR 0,1;DF;LBX\x03;", "X", 0.269 * 400, 0},
-        {"Direction", "DR 1,1;LBX\x03;", "X", 0.269 * 400, 45},
-        {"DirectionUp", "DR 0,1;LBX\x03;", "X", 0.269 * 400, 90},
-        {"DirectionReset", "DR 0,1;DR;LBX\x03;", "X", 0.269 * 400, 0},
+        {"DefaultSize", "LBAB\x03;", "AB", 0.187 * 400, 0.269 * 400, 0},
+        {"SizeSet", "SI0.282,0.212;LBA<B*\x03;", "A<B*", 112.8, 84.8, 0},
+        {"LargestSizeOfTheDriver", "SI2.820,2.120;LBX\x03;", "X", 1128, 848, 0},
+        {"SizeReset", "SI0.282,0.212;SI;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, 0},
+        {"DefaultsReset", "SI0.282,0.212;DR 0,1;DF;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, 0},
+        // Run and rise are parts of the distance from P1 to P2: on the whole film an
+        // equal run and rise go along its diagonal, between square scaling points at 45
+        // degrees.
+        {"DirectionAlongTheFilm", "DR 1,1;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, filmDiagonal},
+        {"DirectionBetweenSquarePoints", "IP 0,0,8000,8000;DR 1,1;LBX\x03;", "X", 0.187 * 400,
+         0.269 * 400, 45},
+        {"DirectionUp", "DR 0,1;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, 90},
+        {"DirectionBackwards", "IP 0,0,8000,8000;DR -1,0;LBX\x03;", "X", 0.187 * 400, 0.269 * 400,
+         180},
+        {"DirectionReset", "DR 0,1;DR;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, 0},
         // Inside a label, mnemonics and ";" are text: no answers come.
-        {"CommandsAreText", "LBOC;OS;\x03;", "OC;OS;", 0.269 * 400, 0},
+        {"CommandsAreText", "LBOC;OS;\x03;", "OC;OS;", 0.187 * 400, 0.269 * 400, 0},
     };
     for (const Case& c : cases) {
         const Interpreted run("PA 5000,5000;" + c.stream);
@@ -207,11 +217,33 @@ TEST(HpglInterpreterTest, LabelsRunToByteThreeAtTheSizeAndDirectionSet) {
         const Label& label = std::get<Label>(run.output.film[0]);
         EXPECT_EQ(label.at, (Point{5000, 5000})) << c.name;
         EXPECT_EQ(label.text, c.text) << c.name;
+        EXPECT_DOUBLE_EQ(label.width, c.width) << c.name;
         EXPECT_DOUBLE_EQ(label.height, c.height) << c.name;
-        EXPECT_DOUBLE_EQ(label.degrees, c.degrees) << c.name;
+        EXPECT_NEAR(label.degrees, c.degrees, 1e-9) << c.name;
         EXPECT_TRUE(run.output.answers.empty()) << c.name;
         EXPECT_EQ(run.plotter.notUnderstood, 0u) << c.name;
     }
+}
+
+// The overlay's title as kpx sends it: the aperture's scaling, the size of M51, the
+// move, the direction of a block without an M word, the label and the reset.
+TEST(HpglInterpreterTest, TheDriversLabelIsWrittenAtItsSizeAlongItsDirection) {
+    const Interpreted run(
+        "IP 350, 300, 16922, 11580;SC 0, 16572, 0, 11280;IW 350, 300, 16922, 11580;VS 40;"
+        "SI0.705,0.530;PU 200, 1300;DR 999.999619250709, .8726387781366733;LBPCB REV 1*\x03;"
+        "DR1,0;");
+    ASSERT_EQ(run.output.film.size(), 1u);
+    const Label& label = std::get<Label>(run.output.film[0]);
+    EXPECT_EQ(label.at, (Point{550, 1600}));
+    EXPECT_EQ(label.text, "PCB REV 1*");
+    EXPECT_DOUBLE_EQ(label.width, 282);
+    EXPECT_DOUBLE_EQ(label.height, 212);
+    EXPECT_NEAR(
+        label.degrees,
+        std::atan2(0.8726387781366733 * 11280, 999.999619250709 * 16572) * 180 / std::numbers::pi,
+        1e-12);
+    EXPECT_NEAR(label.degrees, 0.034, 0.001);
+    EXPECT_EQ(run.plotter.notUnderstood, 0u);
 }
 
 TEST(HpglInterpreterTest, TheSemicolonAfterALabelMayBeLeftOut) {

@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "                     plotter units, y up; tracks and arcs 10 units wide per aperture\n"
     "                     class (class 12: 120), flashes as dots of that width, class-7\n"
     "                     flashes (the hole pass) as red rings, CI circles, LB labels\n"
+    "                     at the size SI gives and in the direction DR gives\n"
     "  --point-delay MS   after DP, the digitised point is ready only MS milliseconds\n"
     "                     later (the operator walking to the plotter); default at once\n"
     "  --baud N           take the bytes at the pace of a line of N baud (10 bits a\n"

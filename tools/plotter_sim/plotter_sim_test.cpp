@@ -228,13 +228,16 @@ TEST(PlotterSimTest, DrawsTheExposedFilm) {
     }
     EXPECT_EQ(path.back(), std::make_pair(2000.0, 2000.0));
     EXPECT_TRUE(has("<circle class=\"circle\" cx=\"5000\" cy=\"5000\" r=\"50\""));
+    // SI0.282,0.212: 112.8 by 84.8 units, one character every 169.2.
     EXPECT_TRUE(
-        has("transform=\"translate(5000 5000) scale(1 -1) rotate(0)\" "
-            "font-size=\"84.8\""));
+        has("transform=\"translate(5000 5000) scale(1 -1) rotate(0) scale(2.3943 1)\" "
+            "font-size=\"117.78\" data-character-size=\"112.8 84.8\""))
+        << film;
     EXPECT_TRUE(has(">A&lt;B*</text>"));
     EXPECT_TRUE(has("<circle class=\"flash\" cx=\"6000\" cy=\"6000\" r=\"60\""));
     EXPECT_TRUE(has("data-exposures=\"3\""));
     EXPECT_TRUE(has("<circle class=\"hole\" cx=\"7000\" cy=\"7000\""));
+    EXPECT_EQ(film.find("class=\"hole\" cx=\"6000\""), std::string::npos);
     // User (0, 0) lies at the right-hand scaling point, 1000 mils go leftwards.
     EXPECT_TRUE(has("<line class=\"track\" x1=\"16918\" y1=\"303\" x2=\"15882.25\" y2=\"303\""))
         << film;
