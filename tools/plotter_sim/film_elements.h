@@ -31,10 +31,12 @@ struct Arc {
     bool operator==(const Arc&) const = default;
 };
 
-// One exposure with the head standing still (pen down with no move).
+// One exposure with the head standing still (pen down with no move): a pad of the
+// plot, or, in the hole pass, the mark at a pad's centre where it is to be drilled.
 struct Flash {
     Point at;
     int apertureClass = 0;
+    bool hole = false;  // a mark of the hole pass
     bool operator==(const Flash&) const = default;
 };
 

@@ -174,10 +174,13 @@ TEST(PlotterSimTest, DrawsTheExposedFilm) {
         driver.send("PA 5000, 5000;CI 50, 30;SI0.282,0.212;");
         driver.send(std::string("LBA<B*") + '\x03' + ";");
         driver.send("PU;PA 6000, 6000;PD;PD;PD;PU;");
-        driver.send(std::string("\x07\x07\x07\x07\x01\x07;", 7) + "PA 7000, 7000;PD;PU;");
         // A mirrored user scale of mils with the aperture's offsets, as the driver sets it.
         driver.send(kApertureChange12);
         driver.send("IP 346, 303, 16918, 11583;SC 16000, 0, 0, 11000;PU 0, 0;PD 1000, 0;PU;");
+        // The hole pass: the hole aperture, then one mark, then the plotter sent home.
+        driver.send("PU;PU;OC;" + std::string("\x07\x07\x07\x07\x01\x07;", 7) +
+                    "IP0,0,17272,11880;SC0,17272,0,11880;PA 6000, 6000;PA 7000, 7000;PD;PU;");
+        driver.send("IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;PA0,0;");
     }
     ASSERT_EQ(sim.waitForEnd(), 0);
     const std::string film = folder.read("film.svg");

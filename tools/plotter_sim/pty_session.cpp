@@ -93,6 +93,16 @@ struct Session {
         film.draw(output.film);
     }
 
+    // The driver has closed the link: what the plotter still kept back goes on the
+    // film, and the film is finished.
+    void end() {
+        output.answers.clear();
+        output.film.clear();
+        finishHpgl(plotter, output);
+        film.draw(output.film);
+        film.finish();
+    }
+
     Plotter plotter;
     SvgFilm film;
     PlotterOutput output;
@@ -110,7 +120,7 @@ void serve(const Options& options, int master, const volatile sig_atomic_t& stop
     auto session = std::make_unique<Session>(options);
     LinePace pace = linePace(options.baud);
     const auto endSession = [&] {
-        session->film.finish();
+        session->end();
         std::fprintf(stderr,
                      "plotter-sim: link closed after %zu bytes, %zu commands, %zu not "
                      "understood\n",

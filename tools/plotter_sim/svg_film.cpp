@@ -83,13 +83,14 @@ void SvgFilm::drawElement(const FilmElement& e) {
         element("<path class=\"arc\" d=\"" + d + "\" stroke-width=\"" + svgNumber(width) + "\"/>");
     } else if (const auto* flash = std::get_if<Flash>(&e)) {
         if (pendingExposures > 0 && flash->at == pendingAt &&
-            flash->apertureClass == pendingClass) {
+            flash->apertureClass == pendingClass && flash->hole == pendingHole) {
             ++pendingExposures;
             return;
         }
         writePendingFlash();
         pendingAt = flash->at;
         pendingClass = flash->apertureClass;
+        pendingHole = flash->hole;
         pendingExposures = 1;
     } else if (const auto* circle = std::get_if<Circle>(&e)) {
         const double width = apertureWidth(circle->apertureClass);
@@ -223,8 +224,8 @@ void SvgFilm::writePendingFlash() {
     const std::string x = svgNumber(pendingAt.x);
     const std::string y = svgNumber(pendingAt.y);
     include(pendingAt, std::max(35.0, apertureWidth(pendingClass) / 2));
-    if (pendingClass == 7) {
-        // The hole pass marks every pad with the hole aperture.
+    if (pendingHole) {
+        // The hole pass marks the centre of every pad to be drilled.
         element("<circle class=\"hole\" cx=\"" + x + "\" cy=\"" + y +
                 "\" r=\"35\" stroke=\"#c00000\" stroke-width=\"10\" data-exposures=\"" +
                 std::to_string(exposures) + "\"/>");

@@ -44,7 +44,14 @@ TEST(SvgFilmTest, RepeatedExposuresAtOnePointAreOneFlash) {
         {"AnotherPoint", {at1, at1, Flash{{100, 101}, 12}}, {"flash 2", "flash 1"}},
         {"AnotherClass", {at1, Flash{{100, 100}, 11}}, {"flash 1", "flash 1"}},
         {"ATrackBetween", {at1, Track{{0, 0}, {10, 0}, 12}, at1}, {"flash 1", "flash 1"}},
-        {"HolePass", {Flash{{7000, 7000}, 7}, Flash{{7000, 7000}, 7}}, {"hole 2"}},
+        {"HolePass", {Flash{{7000, 7000}, 7, true}, Flash{{7000, 7000}, 7, true}}, {"hole 2"}},
+        // The hole aperture flashing a pad of the plot makes a pad, not a hole mark.
+        {"FlashOfTheHoleClass", {Flash{{7000, 7000}, 7}, Flash{{7000, 7000}, 7}}, {"flash 2"}},
+        // Without a hole aperture the holes are marked with the plot's last one.
+        {"HoleMarkOfAnotherClass", {Flash{{7000, 7000}, 3, true}}, {"hole 1"}},
+        {"PadThenHoleAtOnePoint",
+         {Flash{{7000, 7000}, 7}, Flash{{7000, 7000}, 7, true}},
+         {"flash 1", "hole 1"}},
     };
     for (const Case& c : cases) {
         TempFolder folder;
