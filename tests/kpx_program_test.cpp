@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -320,6 +322,90 @@ TEST_F(KpxProgramTest, TheDemoFilmShowsWhatThePlotterReceived) {
     EXPECT_EQ(count(overlayFilm, "class=\"track\""), count(overlay, "PD[- 0-9]"));
     EXPECT_EQ(count(overlayFilm, "class=\"label\""), 1u);
     EXPECT_NE(overlayFilm.find(">PCB REV 1*</text>"), std::string::npos);
+}
+
+// The centres of the film's marks of one kind ("flash" or "hole"), in order.
+std::vector<std::string> centres(const std::string& film, const std::string& kind) {
+    std::vector<std::string> found;
+    const std::regex mark("<circle class=\"" + kind + "\" cx=\"([-0-9.]+)\" cy=\"([-0-9.]+)\"");
+    for (auto it = std::sregex_iterator(film.begin(), film.end(), mark);
+         it != std::sregex_iterator(); ++it) {
+        found.push_back((*it)[1].str() + " " + (*it)[2].str());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Row 1 and row 2 both h.gbr with the hole pass, row 1 in "Final" quality, row 2 in
+// "Normal". D12 is the hole aperture's D-code and flashes the pads of the plot too, so
+// the hole pass starts with no aperture change.
+TEST_F(KpxProgramTest, TheFilmShowsAHoleMarkOnEveryPadAndNowhereElse) {
+    folder.write("h.gbr", "G54D12*X1000Y1000D03*X2000Y1000D03*M02*");
+    const std::string holes = kRight + kDown + kDown + kDown + kEnter;
+    const std::string keys = kEnter + "h.gbr" + kEnter + holes + kLeft + kDown + kEnter + "h.gbr" +
+                             kEnter + holes + kDown + kEnter + kLeft + kEscape + "y";
+    PlotterSim sim(
+        folder,
+        {"--capture", folder.file("capture.bin"), "--svg", folder.file("film.svg"), "--once"},
+        PLOTTER_SIM_PATH);
+    run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    ASSERT_EQ(sim.waitForEnd(3000), 0);
+    const std::string capture = folder.read("capture.bin");
+    const std::string final = capture.substr(0, capture.find("DF;IN;", 1));
+    const std::string normal = capture.substr(final.size());
+    // The streams are the ones meant: one aperture change each, the hole pass's marks
+    // straight after the plot's end, approached from above and to the right only in
+    // "Final" quality.
+    for (const std::string& stream : {final, normal}) {
+        EXPECT_EQ(count(stream, "\x07\x07\x07\x07\x01\x07;"), 1u);
+        EXPECT_NE(stream.find("PD;PU;PU;PA 1000, 1000;PD;PU;PA 2000, 1000;PD;PU;IP0,0,"),
+                  std::string::npos)
+            << stream;
+    }
+    EXPECT_EQ(count(final, "PA 1010, 1010;PA 1000, 1000;PD;PU;"), 1u);
+    EXPECT_EQ(count(normal, "PA 1010, 1010;"), 0u);
+    for (const char* sheet : {"film.svg", "film-2.svg"}) {
+        const std::string film = folder.read(sheet);
+        EXPECT_EQ(centres(film, "flash").size(), 2u) << sheet << "\n" << film;
+        EXPECT_EQ(centres(film, "hole"), centres(film, "flash")) << sheet << "\n" << film;
+    }
+}
+
+// The demo's top copper with the hole pass: its pads flashed with three apertures,
+// then a hole mark on each with the hole aperture (D16), after an aperture change.
+TEST_F(KpxProgramTest, TheDemoFilmWithHolesMarksEachPadOnce) {
+    for (const char* name : {"kpx.inf", "D_code.01", "top.gbr"}) {
+        std::filesystem::copy_file(std::string(DEMO_FOLDER) + "/" + name, folder.file(name),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string keys = kEnter + "top.gbr" + kEnter + kRight + kDown + kDown + kDown + kEnter +
+                             kDown + kDown + kDown + kDown + "+" + kLeft + kEscape + "y";
+    PlotterSim sim(folder, {"--svg", folder.file("film.svg"), "--once"}, PLOTTER_SIM_PATH);
+    run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    ASSERT_EQ(sim.waitForEnd(3000), 0);
+    const std::string film = folder.read("film.svg");
+    const std::vector<std::string> pads = centres(film, "flash");
+    const std::vector<std::string> holes = centres(film, "hole");
+    ASSERT_EQ(pads.size(), 7u) << film;
+    ASSERT_EQ(holes.size(), 7u) << film;
+    // Each aperture is shifted by its own offsets (up to 5 units here): each hole mark
+    // lies within that of one pad, and no two on the same one.
+    std::vector<bool> marked(pads.size(), false);
+    for (const std::string& hole : holes) {
+        const double x = std::stod(hole), y = std::stod(hole.substr(hole.find(' ')));
+        std::size_t near = pads.size();
+        for (std::size_t k = 0; k < pads.size(); ++k) {
+            const std::string& pad = pads[k];
+            if (std::hypot(std::stod(pad) - x, std::stod(pad.substr(pad.find(' '))) - y) <= 10) {
+                near = k;
+            }
+        }
+        ASSERT_LT(near, pads.size()) << "no pad under the hole mark at " << hole;
+        EXPECT_FALSE(marked[near]) << pads[near];
+        marked[near] = true;
+    }
 }
 
 }  // namespace

@@ -31,10 +31,12 @@ struct Arc {
     bool operator==(const Arc&) const = default;
 };
 
-// One exposure with the head standing still (pen down with no move).
+// One exposure with the head standing still (pen down with no move): a pad of the
+// plot, or, in the hole pass, the mark at a pad's centre where it is to be drilled.
 struct Flash {
     Point at;
     int apertureClass = 0;
+    bool hole = false;  // a mark of the hole pass
     bool operator==(const Flash&) const = default;
 };
 
@@ -46,10 +48,12 @@ struct Circle {
     bool operator==(const Circle&) const = default;
 };
 
-// Text written from `at`, `height` plotter units high, its baseline turned `degrees`
-// anticlockwise.
+// Text written from `at`, its characters `width` plotter units wide and `height` high
+// (capitals), one character every one and a half widths, its baseline turned
+// `degrees` anticlockwise on the film.
 struct Label {
     Point at;
+    double width = 0;
     double height = 0;
     double degrees = 0;
     std::string text;

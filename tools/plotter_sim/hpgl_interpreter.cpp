@@ -11,6 +11,24 @@
 namespace plotter_sim {
 namespace {
 
+// Flashes of the plot and marks of the hole pass. Both are exposures with the head
+// standing still ("PD;" with no point), and the aperture does not tell them apart:
+// the hole aperture may flash pads of the plot too, and a job without one makes its
+// holes with the last aperture of the plot. The commands round them do:
+//
+//   a flash:      PU;PA x,y;[PA x,y;]PD;[PD;...]PU;
+//   the holes:    PU;[PU;OC; aperture change, IP, SC, IW, VS, PA x,y;]
+//                 PA x,y;PD;PU;PA x,y;PD;PU; ... PA x,y;PD;PU;IP0,0,17272,11880;
+//
+// A flash comes to its pad with a pen-up of its own ahead of the move, so what
+// follows the "PU;" that closes a flash is never a bare "PA": it is the next flash's
+// "PU;", a pen-up or pen-down move, an arc, a label, an aperture change (which
+// starts with "PU;OC;") or the "PU;" that ends the plot. The hole pass sends its
+// marks one after another, each "PA" straight after the "PU;" of the mark before,
+// and the last is followed by the scaling points "IP" that send the plotter home.
+// So the rule: exposures closed by "PU;" and followed by "PA" or "IP" are hole marks;
+// followed by anything else, or by nothing (the link closed), they are flashes.
+
 // One call of interpretHpgl: the plotter, where its answers and exposures go, and the
 // time the bytes arrived.
 struct Interpretation {
@@ -49,8 +67,8 @@ struct Interpretation {
             case Reading::kLabel:
                 if (byte == 3) {
                     ++p.commands;
-                    expose(Label{p.head, p.characterHeightCm * 400,
-                                 std::atan2(p.rise, p.run) * 180 / std::numbers::pi, p.parameters});
+                    settleMark("LB", false);
+                    expose(label());
                     restart();
                     p.reading = Reading::kLabelEnd;
                 } else {
@@ -68,6 +86,7 @@ struct Interpretation {
                     ++p.changeBytes;
                 } else if (p.changeBytes == 6 && byte == ';') {
                     ++p.commands;
+                    settleMark("aperture change", false);
                     p.apertureClass = p.changeClass;
                     restart();
                 } else if ((p.changeBytes < 4 && byte == 7) || (p.changeBytes == 4 && byte == 1)) {
@@ -85,6 +104,45 @@ struct Interpretation {
     template <typename Element>
     void expose(Element element) {
         output.film.emplace_back(std::in_place_type<Element>, std::move(element));
+    }
+
+    // What the command `mnemonic` (with no point when `noPoint`), about to act, says of
+    // the exposures kept back: by the rule at the top of this file.
+    void settleMark(const std::string& mnemonic, bool noPoint) {
+        switch (plotter.mark) {
+            case Mark::kNone:
+                return;
+            case Mark::kExposing:
+                if (noPoint && mnemonic == "PD") return;  // once more at the same point
+                if (noPoint && mnemonic == "PU") {
+                    plotter.mark = Mark::kPenLifted;
+                    return;
+                }
+                releaseMark(false);
+                return;
+            case Mark::kPenLifted:
+                releaseMark(mnemonic == "PA" || mnemonic == "IP");
+                return;
+        }
+    }
+
+    void releaseMark(bool hole) {
+        for (Flash& exposure : plotter.markExposures) {
+            exposure.hole = hole;
+            expose(exposure);
+        }
+        plotter.markExposures.clear();
+        plotter.mark = Mark::kNone;
+    }
+
+    // SI's centimetres at 400 plotter units to the centimetre; DR's run and rise are
+    // parts of the distance from P1 to P2 across and up.
+    Label label() const {
+        const Scaling& s = plotter.scaling;
+        const double across = plotter.run * (s.p2.x - s.p1.x);
+        const double up = plotter.rise * (s.p2.y - s.p1.y);
+        return Label{plotter.head, plotter.characterWidthCm * 400, plotter.characterHeightCm * 400,
+                     std::atan2(up, across) * 180 / std::numbers::pi, plotter.parameters};
     }
 
     void restart() {
@@ -159,9 +217,13 @@ struct Interpretation {
         ++p.commands;
         const std::vector<double> v = numbers();
         const std::string& m = p.mnemonic;
+        settleMark(m, v.size() < 2);
         if (m == "PU" || m == "PD") {
             p.penDown = m == "PD";
-            if (p.penDown && v.size() < 2) expose(Flash{p.head, p.apertureClass});
+            if (p.penDown && v.size() < 2) {
+                p.markExposures.push_back(Flash{p.head, p.apertureClass});
+                p.mark = Mark::kExposing;
+            }
             moveThrough(v);
         } else if (m == "PA") {
             moveThrough(v);
@@ -225,6 +287,10 @@ void interpretHpgl(Plotter& plotter, std::string_view bytes, Clock::time_point n
     Interpretation interpretation{plotter, output, now};
     for (const char byte : bytes)
         interpretation.feed(static_cast<unsigned char>(byte));
+}
+
+void finishHpgl(Plotter& plotter, PlotterOutput& output) {
+    Interpretation{plotter, output, Clock::now()}.releaseMark(false);
 }
 
 }  // namespace plotter_sim

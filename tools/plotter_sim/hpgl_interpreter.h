@@ -11,6 +11,14 @@
 // aperture offsets included. The window (IW), speed (VS), line type (LT) and mask
 // (IM) are understood and change nothing on the film.
 //
+// Labels are written at the size SI gives (character width and height in
+// centimetres, 400 plotter units to the centimetre) in the direction DR gives (run and
+// rise as parts of the distance from P1 to P2, so in plotter units).
+//
+// Exposures with the head standing still are kept back until the command after them:
+// that command tells a flash of the plot from a mark of the hole pass (the rule is
+// in hpgl_interpreter.cpp). finishHpgl hands over what is still kept back.
+//
 // Answers: OC and OD give "X,Y,PEN" in user units, OS the status: 1 pen down, 4
 // digitised point waiting (from pointDelay after DP until OD reads it), 16 ready for
 // data. Each ends with CR LF.
@@ -50,6 +58,10 @@ struct Scaling {
 // Where the command reader stands between two bytes.
 enum class Reading { kMnemonic, kParameters, kLabel, kLabelEnd, kApertureChange };
 
+// Exposures at one point kept back: none, the head still exposing ("PD;" once or
+// more), or the pen lifted after them ("PU;") and the next command awaited.
+enum class Mark { kNone, kExposing, kPenLifted };
+
 // The plotter as it is switched on: head at the origin, shutter closed, no aperture.
 struct Plotter {
     // How long the operator takes to digitise a point after DP.
@@ -72,6 +84,8 @@ struct Plotter {
     double rise = 0;
     bool pointAsked = false;
     Clock::time_point pointReadyAt;
+    Mark mark = Mark::kNone;
+    std::vector<Flash> markExposures;  // kept back, in order
 
     std::size_t commands = 0;       // read whole, understood or not
     std::size_t notUnderstood = 0;  // commands and stray bytes the plotter ignored
@@ -88,5 +102,9 @@ struct PlotterOutput {
 // `output`.
 void interpretHpgl(Plotter& plotter, std::string_view bytes, Clock::time_point now,
                    PlotterOutput& output);
+
+// The stream has ended (the driver closed the link): appends the exposures still kept
+// back, as flashes of the plot, to `output`.
+void finishHpgl(Plotter& plotter, PlotterOutput& output);
 
 }  // namespace plotter_sim

@@ -24,15 +24,16 @@ void PrintTo(const Arc& a, std::ostream* out) {
     *out << "Arc of " << a.points.size() << " points, class " << a.apertureClass;
 }
 void PrintTo(const Flash& f, std::ostream* out) {
-    *out << "Flash " << testing::PrintToString(f.at) << " class " << f.apertureClass;
+    *out << (f.hole ? "Hole mark " : "Flash ") << testing::PrintToString(f.at) << " class "
+         << f.apertureClass;
 }
 void PrintTo(const Circle& c, std::ostream* out) {
     *out << "Circle " << testing::PrintToString(c.at) << " r " << c.radius << " class "
          << c.apertureClass;
 }
 void PrintTo(const Label& l, std::ostream* out) {
-    *out << "Label " << testing::PrintToString(l.at) << " \"" << l.text << "\" height " << l.height
-         << " at " << l.degrees << " degrees";
+    *out << "Label " << testing::PrintToString(l.at) << " \"" << l.text << "\" " << l.width
+         << " by " << l.height << " at " << l.degrees << " degrees";
 }
 void PrintTo(const PlotFileStart&, std::ostream* out) {
     *out << "PlotFileStart";
@@ -42,11 +43,13 @@ namespace {
 
 const Clock::time_point kSwitchedOn{};
 
-// Everything the plotter did with `stream`, given in one part on a plotter just switched on.
+// Everything the plotter did with `stream`, given in one part on a plotter just switched
+// on, the link then closed.
 struct Interpreted {
     explicit Interpreted(const std::string& stream, std::chrono::milliseconds pointDelay = {}) {
         plotter.pointDelay = pointDelay;
         interpretHpgl(plotter, stream, kSwitchedOn, output);
+        finishHpgl(plotter, output);
     }
     Plotter plotter;
     PlotterOutput output;
@@ -85,7 +88,12 @@ TEST(HpglInterpreterTest, MovesExposeTracksAndFlashesOnlyWithThePenDown) {
          {Track{{0, 0}, {50, 0}, 12}},
          {50, 0},
          true},
-        {"HolePassFlash", kChangeTo7 + "PA 70,70;PD;PU;", {Flash{{70, 70}, 7}}, {70, 70}, false},
+        // Nothing follows the pen-up: a flash, whatever its aperture.
+        {"FlashOfTheHoleClass",
+         kChangeTo7 + "PA 70,70;PD;PU;",
+         {Flash{{70, 70}, 7}},
+         {70, 70},
+         false},
         {"EachPlotFileStarts",
          "PD 10,0;IN;PD 20,0;",
          {Track{{0, 0}, {10, 0}, 0}, PlotFileStart{}, Track{{10, 0}, {20, 0}, 0}},
@@ -183,23 +191,33 @@ TEST(HpglInterpreterTest, AnArcWithThePenUpOnlyMovesTheHead) {
 }
 
 TEST(HpglInterpreterTest, LabelsRunToByteThreeAtTheSizeAndDirectionSet) {
+    // The film as switched on: P1 at the origin, P2 at 17272, 11880.
+    const double filmDiagonal = std::atan2(11880.0, 17272.0) * 180 / std::numbers::pi;
     struct Case {
         const char* name;
         std::string stream;
         std::string text;
-        double height;  // plotter units: SI's centimetres at 400 to the cm
+        double width, height;  // plotter units: SI's centimetres at 400 to the cm
         double degrees;
     };
     const std::vector<Case> cases{
-        {"DefaultSize", "LBAB\x03;", "AB", 0.269 * 400, 0},
-        {"SizeSet", "SI0.282,0.212;LBA<B*\x03;", "A<B*", 0.212 * 400, 0},
-        {"SizeReset", "SI0.282,0.212;SI;LBX\x03;", "X", 0.269 * 400, 0},
-        {"DefaultsReset", "SI0.282,0.212;DR 0,1;DF;LBX\x03;", "X", 0.269 * 400, 0},
-        {"Direction", "DR 1,1;LBX\x03;", "X", 0.269 * 400, 45},
-        {"DirectionUp", "DR 0,1;LBX\x03;", "X", 0.269 * 400, 90},
-        {"DirectionReset", "DR 0,1;DR;LBX\x03;", "X", 0.269 * 400, 0},
+        {"DefaultSize", "LBAB\x03;", "AB", 0.187 * 400, 0.269 * 400, 0},
+        {"SizeSet", "SI0.282,0.212;LBA<B*\x03;", "A<B*", 112.8, 84.8, 0},
+        {"LargestSizeOfTheDriver", "SI2.820,2.120;LBX\x03;", "X", 1128, 848, 0},
+        {"SizeReset", "SI0.282,0.212;SI;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, 0},
+        {"DefaultsReset", "SI0.282,0.212;DR 0,1;DF;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, 0},
+        // Run and rise are parts of the distance from P1 to P2: on the whole film an
+        // equal run and rise go along its diagonal, between square scaling points at 45
+        // degrees.
+        {"DirectionAlongTheFilm", "DR 1,1;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, filmDiagonal},
+        {"DirectionBetweenSquarePoints", "IP 0,0,8000,8000;DR 1,1;LBX\x03;", "X", 0.187 * 400,
+         0.269 * 400, 45},
+        {"DirectionUp", "DR 0,1;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, 90},
+        {"DirectionBackwards", "IP 0,0,8000,8000;DR -1,0;LBX\x03;", "X", 0.187 * 400, 0.269 * 400,
+         180},
+        {"DirectionReset", "DR 0,1;DR;LBX\x03;", "X", 0.187 * 400, 0.269 * 400, 0},
         // Inside a label, mnemonics and ";" are text: no answers come.
-        {"CommandsAreText", "LBOC;OS;\x03;", "OC;OS;", 0.269 * 400, 0},
+        {"CommandsAreText", "LBOC;OS;\x03;", "OC;OS;", 0.187 * 400, 0.269 * 400, 0},
     };
     for (const Case& c : cases) {
         const Interpreted run("PA 5000,5000;" + c.stream);
@@ -207,10 +225,154 @@ TEST(HpglInterpreterTest, LabelsRunToByteThreeAtTheSizeAndDirectionSet) {
         const Label& label = std::get<Label>(run.output.film[0]);
         EXPECT_EQ(label.at, (Point{5000, 5000})) << c.name;
         EXPECT_EQ(label.text, c.text) << c.name;
+        EXPECT_DOUBLE_EQ(label.width, c.width) << c.name;
         EXPECT_DOUBLE_EQ(label.height, c.height) << c.name;
-        EXPECT_DOUBLE_EQ(label.degrees, c.degrees) << c.name;
+        EXPECT_NEAR(label.degrees, c.degrees, 1e-9) << c.name;
         EXPECT_TRUE(run.output.answers.empty()) << c.name;
         EXPECT_EQ(run.plotter.notUnderstood, 0u) << c.name;
+    }
+}
+
+// The overlay's title as kpx sends it: the aperture's scaling, the size of M51, the
+// move, the direction of a block without an M word, the label and the reset.
+TEST(HpglInterpreterTest, TheDriversLabelIsWrittenAtItsSizeAlongItsDirection) {
+    const Interpreted run(
+        "IP 350, 300, 16922, 11580;SC 0, 16572, 0, 11280;IW 350, 300, 16922, 11580;VS 40;"
+        "SI0.705,0.530;PU 200, 1300;DR 999.999619250709, .8726387781366733;LBPCB REV 1*\x03;"
+        "DR1,0;");
+    ASSERT_EQ(run.output.film.size(), 1u);
+    const Label& label = std::get<Label>(run.output.film[0]);
+    EXPECT_EQ(label.at, (Point{550, 1600}));
+    EXPECT_EQ(label.text, "PCB REV 1*");
+    EXPECT_DOUBLE_EQ(label.width, 282);
+    EXPECT_DOUBLE_EQ(label.height, 212);
+    EXPECT_NEAR(
+        label.degrees,
+        std::atan2(0.8726387781366733 * 11280, 999.999619250709 * 16572) * 180 / std::numbers::pi,
+        1e-12);
+    EXPECT_NEAR(label.degrees, 0.034, 0.001);
+    EXPECT_EQ(run.plotter.notUnderstood, 0u);
+}
+
+// The exposures with the head standing still, in order: "flash" or "hole", the
+// aperture class, and "x N" for N exposures in a row at one point.
+std::vector<std::string> marks(const std::vector<FilmElement>& film) {
+    std::vector<std::string> marks;
+    const Flash* last = nullptr;
+    int repeats = 0;
+    const auto close = [&] {
+        if (repeats > 1) marks.back() += " x" + std::to_string(repeats);
+    };
+    for (const FilmElement& element : film) {
+        const Flash* flash = std::get_if<Flash>(&element);
+        if (flash == nullptr) continue;
+        if (last != nullptr && *flash == *last) {
+            ++repeats;
+            continue;
+        }
+        close();
+        marks.push_back((flash->hole ? "hole " : "flash ") + std::to_string(flash->apertureClass));
+        last = flash;
+        repeats = 1;
+    }
+    close();
+    return marks;
+}
+
+std::string change(int apertureClass) {
+    return std::string{7, 7, 7, 7, 1, static_cast<char>(apertureClass), ';'};
+}
+
+const std::string kDriverInit = "DF;IN;IM;IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;";
+const std::string kHome = "IP0,0,17272,11880;SC0,17272,0,11880;";
+// The scaling after an aperture change with no offsets, spans 16000 by 11000 mils.
+const std::string kSetUp =
+    "IP 350, 300, 16922, 11580;SC 0, 16000, 0, 11000;IW 350, 300, 16922, 11580;";
+
+// Streams as kpx sends them, the D-code of kind 7 (the hole aperture, class 7) flashing
+// pads of the plot too, and the hole pass on.
+TEST(HpglInterpreterTest, TheHolePassIsToldFromTheFlashesOfThePlot) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::vector<std::string> marks;
+    };
+    const std::vector<Case> cases{
+        // Two pads in "Final" quality (each approached from above and to the right);
+        // the hole aperture is still on the plotter, so the hole pass starts with no
+        // aperture change, straight after the "PU;" that ends the plot.
+        {"FinalQualityNoApertureChange",
+         kDriverInit + "PU;OC;" + change(7) + kSetUp + "VS 5;PA 0, 0;PU 1000, 1000;" +
+             "PU;PA 1010, 1010;PA 1000, 1000;PD;PU;PU 2000, 1000;" +
+             "PU;PA 2010, 1010;PA 2000, 1000;PD;PU;PU;" +
+             "PA 1000, 1000;PD;PU;PA 2000, 1000;PD;PU;" + kHome + "PU;PA0,0;PA0,0;",
+         {"flash 7", "flash 7", "hole 7", "hole 7"}},
+        // "Normal" quality: the first hole mark looks like a flash ("PU;PA...;PD;PU;"),
+        // but what follows its pen-up is the next mark's move.
+        {"NormalQualityNoApertureChange",
+         kDriverInit + "PU;OC;" + change(7) + kSetUp + "VS 5;PA 0, 0;PU 1000, 1000;" +
+             "PU;PA 1000, 1000;PD;PU;PU 2000, 1000;PU;PA 2000, 1000;PD;PU;PU;" +
+             "PA 1000, 1000;PD;PU;PA 2000, 1000;PD;PU;" + kHome + "PU;PA0,0;PA0,0;",
+         {"flash 7", "flash 7", "hole 7", "hole 7"}},
+        // One pad: its hole mark is followed by the scaling points that send the
+        // plotter home, the flash by the "PU;" that ends the plot.
+        {"OnePad",
+         kDriverInit + "PU;OC;" + change(7) + kSetUp + "VS 5;PA 0, 0;PU 1000, 1000;" +
+             "PU;PA 1000, 1000;PD;PU;PU;PA 1000, 1000;PD;PU;" + kHome + "PU;PA0,0;PA0,0;",
+         {"flash 7", "hole 7"}},
+        // A mirrored plot with a pad of class 4, then the hole pass after its change to
+        // the hole aperture.
+        {"AfterAnApertureChange",
+         kDriverInit + "PU;PA17272,0;PU;OC;" + change(4) +
+             "IP 350, 300, 16922, 11580;SC 15500,-500, 0, 11000;IW 350, 300, 16922, 11580;" +
+             "VS 0;PA 0, 0;PU 1000, 500;PD 2000, 500;PU 1500, 1500;PU;PA 1500, 1500;PD;PU;PU;" +
+             "PU;OC;" + change(7) +
+             "IP 350, 300, 16922, 11580;SC 15500,-500, 0, 11000;IW 350, 300, 16922, 11580;" +
+             "VS 5;PA 1500, 1500;PA 1500, 1500;PD;PU;" + kHome + "PU;PA17272,0;PA0,0;",
+         {"flash 4", "hole 7"}},
+        // The same plot without the hole pass: the hole aperture's flashes stay pads,
+        // each exposed as often as its class asks.
+        {"NoHolePass",
+         kDriverInit + "PU;OC;" + change(7) + kSetUp + "VS 5;PA 0, 0;PU 1000, 1000;" +
+             "PU;PA 1010, 1010;PA 1000, 1000;PD;PD;PD;PU;PU 2000, 1000;" +
+             "PU;PA 2010, 1010;PA 2000, 1000;PD;PD;PD;PU;PU;" + kHome + "PU;PA0,0;PA0,0;",
+         {"flash 7 x3", "flash 7 x3"}},
+    };
+    for (const Case& c : cases) {
+        const Interpreted run(c.stream);
+        EXPECT_EQ(marks(run.output.film), c.marks) << c.name;
+        EXPECT_EQ(run.plotter.notUnderstood, 0u) << c.name;
+    }
+}
+
+// What may follow a flash of the plot in kpx's stream, and what follows a hole mark.
+TEST(HpglInterpreterTest, TheCommandAfterThePenUpDecides) {
+    struct Case {
+        const char* name;
+        std::string after;
+        std::string mark;
+    };
+    const std::vector<Case> cases{
+        {"NextFlash", "PU;PA 2000, 1000;PD;PU;PU;", "flash 7"},
+        {"Move", "PU 2000, 1000;", "flash 7"},
+        {"Track", "PD 2000, 1000;", "flash 7"},
+        {"ApertureChange", "PU;OC;" + change(3), "flash 7"},
+        {"CharacterSize", "SI0.282,0.212;", "flash 7"},
+        {"Label", "DR 1000, 0;LBX\x03;DR1,0;", "flash 7"},
+        {"EndOfThePlot", "PU;" + kHome, "flash 7"},
+        {"NextPlotFile", "IN;", "flash 7"},
+        {"LinkClosed", "", "flash 7"},
+        {"NextHoleMark", "PA 2000, 1000;PD;PU;", "hole 7"},
+        {"BackHome", kHome, "hole 7"},
+    };
+    for (const Case& c : cases) {
+        const Interpreted run(change(7) + "PU;PA 1000, 1000;PD;PU;" + c.after);
+        const std::vector<std::string> found = marks(run.output.film);
+        ASSERT_FALSE(found.empty()) << c.name;
+        EXPECT_EQ(found.front(), c.mark) << c.name;
+        // The exposure comes out once, before whatever the next command exposes.
+        EXPECT_EQ(run.output.film.front(), (FilmElement{Flash{{1000, 1000}, 7, c.mark[0] == 'h'}}))
+            << c.name;
     }
 }
 

@@ -19,7 +19,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: plotter-sim LINK_PATH [--capture FILE] [--svg FILE] [--point-delay MS] [--once]\n"
+    "usage: plotter-sim LINK_PATH [--capture FILE] [--svg FILE] [--point-delay MS]\n"
+    "                   [--baud N] [--once]\n"
+    "       plotter-sim --help | --version\n"
     "\n"
     "Creates a pseudo terminal that behaves as the photoplotter and makes LINK_PATH a\n"
     "symbolic link to it (an earlier link there is replaced, any other file is not),\n"
@@ -31,12 +33,18 @@ constexpr const char* kUsage =
     "  --svg FILE         draw each exposed film into FILE (a plot file that starts\n"
     "                     after another gets FILE-2, FILE-3, ... before its ending):\n"
     "                     plotter units, y up; tracks and arcs 10 units wide per aperture\n"
-    "                     class (class 12: 120), flashes as dots of that width, class-7\n"
-    "                     flashes (the hole pass) as red rings, CI circles, LB labels\n"
+    "                     class (class 12: 120), flashes as dots of that width, the marks\n"
+    "                     of the hole pass as red rings, CI circles, LB labels at the\n"
+    "                     size SI gives and in the direction DR gives\n"
     "  --point-delay MS   after DP, the digitised point is ready only MS milliseconds\n"
     "                     later (the operator walking to the plotter); default at once\n"
+    "  --baud N           take the bytes at the pace of a line of N baud (10 bits a\n"
+    "                     byte, N/10 bytes a second); answers still go out as soon as\n"
+    "                     their command is complete; default as fast as they come\n"
     "  --once             end after the first session; otherwise serve again until\n"
     "                     SIGINT or SIGTERM\n"
+    "  --help             print this and end\n"
+    "  --version          print \"plotter-sim VERSION\" and end\n"
     "\n"
     "Answers: OC and OD give \"X,Y,PEN\" in user units, OS the status: 1 pen down,\n"
     "4 digitised point waiting, 16 ready for data. Each answer ends with CR LF.\n";
@@ -71,6 +79,14 @@ plotter_sim::Options parseOptions(int argc, char** argv) {
                 throw UsageError("--point-delay takes milliseconds, not " + text);
             }
             options.pointDelayMs = static_cast<int>(ms);
+        } else if (argument == "--baud") {
+            const std::string text = value();
+            char* end = nullptr;
+            const long baud = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || baud < 1 || baud > 10000000) {
+                throw UsageError("--baud takes a rate from 1 to 10000000, not " + text);
+            }
+            options.baud = baud;
         } else if (argument == "--once") {
             options.once = true;
         } else if (!argument.empty() && argument[0] == '-') {
@@ -93,6 +109,10 @@ int main(int argc, char** argv) {
         for (int k = 1; k < argc; ++k) {
             if (std::strcmp(argv[k], "--help") == 0) {
                 std::fputs(kUsage, stdout);
+                return 0;
+            }
+            if (std::strcmp(argv[k], "--version") == 0) {
+                std::printf("plotter-sim %s\n", KPX_VERSION);
                 return 0;
             }
         }

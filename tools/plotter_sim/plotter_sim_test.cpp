@@ -174,10 +174,13 @@ TEST(PlotterSimTest, DrawsTheExposedFilm) {
         driver.send("PA 5000, 5000;CI 50, 30;SI0.282,0.212;");
         driver.send(std::string("LBA<B*") + '\x03' + ";");
         driver.send("PU;PA 6000, 6000;PD;PD;PD;PU;");
-        driver.send(std::string("\x07\x07\x07\x07\x01\x07;", 7) + "PA 7000, 7000;PD;PU;");
         // A mirrored user scale of mils with the aperture's offsets, as the driver sets it.
         driver.send(kApertureChange12);
         driver.send("IP 346, 303, 16918, 11583;SC 16000, 0, 0, 11000;PU 0, 0;PD 1000, 0;PU;");
+        // The hole pass: the hole aperture, then one mark, then the plotter sent home.
+        driver.send("PU;PU;OC;" + std::string("\x07\x07\x07\x07\x01\x07;", 7) +
+                    "IP0,0,17272,11880;SC0,17272,0,11880;PA 6000, 6000;PA 7000, 7000;PD;PU;");
+        driver.send("IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;PA0,0;");
     }
     ASSERT_EQ(sim.waitForEnd(), 0);
     const std::string film = folder.read("film.svg");
@@ -228,13 +231,16 @@ TEST(PlotterSimTest, DrawsTheExposedFilm) {
     }
     EXPECT_EQ(path.back(), std::make_pair(2000.0, 2000.0));
     EXPECT_TRUE(has("<circle class=\"circle\" cx=\"5000\" cy=\"5000\" r=\"50\""));
+    // SI0.282,0.212: 112.8 by 84.8 units, one character every 169.2.
     EXPECT_TRUE(
-        has("transform=\"translate(5000 5000) scale(1 -1) rotate(0)\" "
-            "font-size=\"84.8\""));
+        has("transform=\"translate(5000 5000) scale(1 -1) rotate(0) scale(2.3943 1)\" "
+            "font-size=\"117.78\" data-character-size=\"112.8 84.8\""))
+        << film;
     EXPECT_TRUE(has(">A&lt;B*</text>"));
     EXPECT_TRUE(has("<circle class=\"flash\" cx=\"6000\" cy=\"6000\" r=\"60\""));
     EXPECT_TRUE(has("data-exposures=\"3\""));
     EXPECT_TRUE(has("<circle class=\"hole\" cx=\"7000\" cy=\"7000\""));
+    EXPECT_EQ(film.find("class=\"hole\" cx=\"6000\""), std::string::npos);
     // User (0, 0) lies at the right-hand scaling point, 1000 mils go leftwards.
     EXPECT_TRUE(has("<line class=\"track\" x1=\"16918\" y1=\"303\" x2=\"15882.25\" y2=\"303\""))
         << film;
@@ -272,7 +278,58 @@ TEST(PlotterSimTest, RefusesToReplaceAFileAndExplainsItsUse) {
     const BinaryRun help = runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--help"}, {}, 10);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.standardOutput.find("--point-delay MS"), std::string::npos);
+    EXPECT_NE(help.standardOutput.find("--baud N"), std::string::npos);
+    EXPECT_NE(help.standardOutput.find("--version"), std::string::npos);
     EXPECT_EQ(runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--speed"}, {}, 10).exitStatus, 2);
+    for (const char* baud : {"0", "-2400", "fast", "2400x"}) {
+        const BinaryRun refusedBaud = runBinary(PLOTTER_SIM_PATH, folder.path, "",
+                                                {folder.file("plotter"), "--baud", baud}, {}, 10);
+        EXPECT_EQ(refusedBaud.exitStatus, 2) << baud;
+        EXPECT_NE(refusedBaud.standardError.find("--baud takes a rate"), std::string::npos) << baud;
+    }
+}
+
+TEST(PlotterSimTest, PrintsTheProjectsVersion) {
+    TempFolder folder;
+    const BinaryRun version = runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--version"}, {}, 10);
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, std::string("plotter-sim ") + KPX_VERSION + "\n");
+}
+
+// "PU;OC;", 300 bytes of pen-ups, a move and "OC;": at 2400 baud, 240 bytes a second,
+// the first answer comes at once and the second once the line has carried all 319.
+TEST(PlotterSimTest, ABaudRateSetsThePaceOfTheLine) {
+    struct Case {
+        std::vector<std::string> options;
+        double atLeast, atMost;  // seconds from sending to the second answer
+    };
+    const double carried = 319.0 / 240;
+    for (const Case& c :
+         {Case{{"--baud", "2400"}, carried * 0.9, carried + 2.5}, Case{{}, 0, carried * 0.5}}) {
+        TempFolder folder;
+        std::vector<std::string> options{"--capture", folder.file("capture.bin"), "--once"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        PlotterSim sim(folder, options);
+        DriverEnd driver(sim.linkPath);
+        ASSERT_GE(driver.fd, 0);
+        std::string penUps;
+        for (int k = 0; k < 100; ++k)
+            penUps += "PU;";
+        const auto sent = std::chrono::steady_clock::now();
+        driver.send("PU;OC;" + penUps + "PA 10, 20;OC;");
+        const auto seconds = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        };
+        EXPECT_EQ(driver.answerLine(5000), "0,0,0\r\n");
+        EXPECT_LT(seconds(), 0.3) << "the first answer waited for the rest of the stream";
+        EXPECT_EQ(driver.answerLine(10000), "10,20,0\r\n");
+        const double taken = seconds();
+        EXPECT_GE(taken, c.atLeast);
+        EXPECT_LE(taken, c.atMost);
+        driver.close();
+        EXPECT_EQ(sim.waitForEnd(), 0);
+        EXPECT_EQ(folder.read("capture.bin"), driver.sent);
+    }
 }
 
 }  // namespace

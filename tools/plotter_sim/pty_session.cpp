@@ -7,13 +7,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "tools/plotter_sim/hpgl_interpreter.h"
+#include "tools/plotter_sim/line_pace.h"
 #include "tools/plotter_sim/svg_film.h"
 #include "tools/plotter_sim/system_failure.h"
 
@@ -89,6 +93,16 @@ struct Session {
         film.draw(output.film);
     }
 
+    // The driver has closed the link: what the plotter still kept back goes on the
+    // film, and the film is finished.
+    void end() {
+        output.answers.clear();
+        output.film.clear();
+        finishHpgl(plotter, output);
+        film.draw(output.film);
+        film.finish();
+    }
+
     Plotter plotter;
     SvgFilm film;
     PlotterOutput output;
@@ -104,14 +118,21 @@ void serve(const Options& options, int master, const volatile sig_atomic_t& stop
     std::size_t received = 0;
     bool opened = false;  // the driver has the link open (or has had it, with data)
     auto session = std::make_unique<Session>(options);
+    LinePace pace = linePace(options.baud);
     const auto endSession = [&] {
-        session->film.finish();
+        session->end();
         std::fprintf(stderr,
                      "plotter-sim: link closed after %zu bytes, %zu commands, %zu not "
                      "understood\n",
                      received, session->plotter.commands, session->plotter.notUnderstood);
     };
     while (stop == 0) {
+        // On a paced line the next piece comes once the line has carried the last.
+        if (Clock::now() < pace.freeAt) {
+            std::this_thread::sleep_for(std::min<Clock::duration>(pace.freeAt - Clock::now(),
+                                                                  std::chrono::milliseconds(100)));
+            continue;
+        }
         pollfd watch{master, POLLIN, 0};
         const int ready = ::poll(&watch, 1, opened ? 200 : 10);
         if (ready < 0) {
@@ -121,8 +142,11 @@ void serve(const Options& options, int master, const volatile sig_atomic_t& stop
         }
         if ((watch.revents & POLLIN) != 0) {
             char buffer[4096];
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            const std::size_t want =
+                pace.piece == 0 ? sizeof buffer : std::min(pace.piece, sizeof buffer);
+            const ssize_t n = ::read(master, buffer, want);
             if (n > 0) {
+                takeBytes(pace, static_cast<std::size_t>(n), Clock::now());
                 opened = true;
                 received += static_cast<std::size_t>(n);
                 if (capture >= 0) writeAll(capture, buffer, static_cast<std::size_t>(n));

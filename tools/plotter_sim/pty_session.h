@@ -5,7 +5,9 @@
 // pass unchanged even before the driver sets its own modes. Every byte received is
 // recorded, as received, in the capture file; the bytes go to the command reader
 // (hpgl_interpreter.h), its answers back to the driver (an answer the driver does not
-// take is lost, as on the real line), its exposures to the film (svg_film.h).
+// take is lost, as on the real line), its exposures to the film (svg_film.h). On a
+// paced line the bytes are taken at the line's pace (line_pace.h), and each answer
+// goes out as soon as the piece that completes its command has been read.
 //
 // A session lasts while the driver has the link open; when it closes the link the
 // film is finished and a line "plotter-sim: link closed after N bytes, N commands, N
@@ -24,6 +26,7 @@ struct Options {
     std::string capturePath;  // empty: nothing recorded
     std::string svgPath;      // empty: no film drawn
     int pointDelayMs = 0;     // after DP, until the digitised point is ready
+    long baud = 0;            // the pace of the line (line_pace.h); 0: unpaced
     bool once = false;        // end after the first session
 };
 

@@ -1,6 +1,8 @@
 #include "tools/plotter_sim/svg_film.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "tools/plotter_sim/system_failure.h"
@@ -8,10 +10,10 @@
 namespace plotter_sim {
 namespace {
 
-// A number for the SVG text: at most two decimals, no trailing zeros.
-std::string svgNumber(double value) {
+// A number for the SVG text: at most `decimals` decimals, no trailing zeros.
+std::string svgNumber(double value, int decimals = 2) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string result = text;
     while (result.back() == '0')
         result.pop_back();
@@ -81,13 +83,14 @@ void SvgFilm::drawElement(const FilmElement& e) {
         element("<path class=\"arc\" d=\"" + d + "\" stroke-width=\"" + svgNumber(width) + "\"/>");
     } else if (const auto* flash = std::get_if<Flash>(&e)) {
         if (pendingExposures > 0 && flash->at == pendingAt &&
-            flash->apertureClass == pendingClass) {
+            flash->apertureClass == pendingClass && flash->hole == pendingHole) {
             ++pendingExposures;
             return;
         }
         writePendingFlash();
         pendingAt = flash->at;
         pendingClass = flash->apertureClass;
+        pendingHole = flash->hole;
         pendingExposures = 1;
     } else if (const auto* circle = std::get_if<Circle>(&e)) {
         const double width = apertureWidth(circle->apertureClass);
@@ -96,18 +99,38 @@ void SvgFilm::drawElement(const FilmElement& e) {
                 svgNumber(circle->at.y) + "\" r=\"" + svgNumber(circle->radius) +
                 "\" stroke-width=\"" + svgNumber(width) + "\"/>");
     } else if (const auto* label = std::get_if<Label>(&e)) {
-        include(label->at, 0);
-        include({label->at.x + label->height * 0.6 * static_cast<double>(label->text.size()),
-                 label->at.y + label->height},
-                0);
-        element("<text class=\"label\" transform=\"translate(" + svgNumber(label->at.x) + " " +
-                svgNumber(label->at.y) + ") scale(1 -1) rotate(" + svgNumber(-label->degrees) +
-                ")\" font-size=\"" + svgNumber(label->height) +
-                "\" font-family=\"monospace\" fill=\"#000\" stroke=\"none\">" +
-                xmlText(label->text) + "</text>");
+        drawLabel(*label);
     } else if (std::holds_alternative<PlotFileStart>(e)) {
         if (exposed()) nextSheet();
     }
+}
+
+// The plotter spaces its characters one and a half widths apart. The picture's
+// monospace font is sized so that its capitals are as high as the plotter's (about
+// 0.72 of the font size) and stretched along the baseline so that one character
+// (0.6 of the font size) takes the plotter's spacing.
+void SvgFilm::drawLabel(const Label& label) {
+    constexpr double kCapitalsOfFontSize = 0.72;
+    constexpr double kAdvanceOfFontSize = 0.6;
+    const double spacing = 1.5 * label.width;
+    const double length = spacing * static_cast<double>(label.text.size());
+    const double angle = label.degrees * std::numbers::pi / 180;
+    const Point along{std::cos(angle), std::sin(angle)};
+    const Point up{-along.y, along.x};
+    for (const double a : {0.0, length}) {
+        for (const double b : {0.0, label.height}) {
+            include({label.at.x + a * along.x + b * up.x, label.at.y + a * along.y + b * up.y}, 0);
+        }
+    }
+    const double fontSize = label.height / kCapitalsOfFontSize;
+    const double stretch = fontSize > 0 ? spacing / (kAdvanceOfFontSize * fontSize) : 1;
+    element("<text class=\"label\" transform=\"translate(" + svgNumber(label.at.x) + " " +
+            svgNumber(label.at.y) + ") scale(1 -1) rotate(" + svgNumber(-label.degrees) +
+            ") scale(" + svgNumber(stretch, 4) + " 1)\" font-size=\"" + svgNumber(fontSize) +
+            "\" data-character-size=\"" + svgNumber(label.width) + " " + svgNumber(label.height) +
+            "\" xml:space=\"preserve\" font-family=\"monospace\" fill=\"#000\" "
+            "stroke=\"none\">" +
+            xmlText(label.text) + "</text>");
 }
 
 void SvgFilm::finish() {
@@ -201,8 +224,8 @@ void SvgFilm::writePendingFlash() {
     const std::string x = svgNumber(pendingAt.x);
     const std::string y = svgNumber(pendingAt.y);
     include(pendingAt, std::max(35.0, apertureWidth(pendingClass) / 2));
-    if (pendingClass == 7) {
-        // The hole pass marks every pad with the hole aperture.
+    if (pendingHole) {
+        // The hole pass marks the centre of every pad to be drilled.
         element("<circle class=\"hole\" cx=\"" + x + "\" cy=\"" + y +
                 "\" r=\"35\" stroke=\"#c00000\" stroke-width=\"10\" data-exposures=\"" +
                 std::to_string(exposures) + "\"/>");

@@ -6,7 +6,8 @@
 // film when nothing was exposed), the film's outline, and the body. Tracks and arcs
 // are 10 units wide per aperture class (no class yet: a hairline of 4), flashes dots
 // of that width; repeated exposures at one point with nothing in between are one
-// flash. Class-7 flashes (the hole pass) are red rings. A plot file that starts after
+// flash. The marks of the hole pass are red rings. Labels are text at the size and in
+// the direction the plotter writes them. A plot file that starts after
 // another has exposed this sheet gets a sheet of its own: FILE-2, FILE-3, ... (the
 // number before the file's ending).
 #pragma once
@@ -43,6 +44,7 @@ class SvgFilm {
 
   private:
     void drawElement(const FilmElement& element);
+    void drawLabel(const Label& label);
     void nextSheet();
     void discard();
     void include(Point at, double reach);
@@ -57,6 +59,7 @@ class SvgFilm {
     Point high{-1e300, -1e300};
     Point pendingAt;  // the flash whose exposures are still being counted
     int pendingClass = 0;
+    bool pendingHole = false;
     int pendingExposures = 0;
 };
 

@@ -44,7 +44,14 @@ TEST(SvgFilmTest, RepeatedExposuresAtOnePointAreOneFlash) {
         {"AnotherPoint", {at1, at1, Flash{{100, 101}, 12}}, {"flash 2", "flash 1"}},
         {"AnotherClass", {at1, Flash{{100, 100}, 11}}, {"flash 1", "flash 1"}},
         {"ATrackBetween", {at1, Track{{0, 0}, {10, 0}, 12}, at1}, {"flash 1", "flash 1"}},
-        {"HolePass", {Flash{{7000, 7000}, 7}, Flash{{7000, 7000}, 7}}, {"hole 2"}},
+        {"HolePass", {Flash{{7000, 7000}, 7, true}, Flash{{7000, 7000}, 7, true}}, {"hole 2"}},
+        // The hole aperture flashing a pad of the plot makes a pad, not a hole mark.
+        {"FlashOfTheHoleClass", {Flash{{7000, 7000}, 7}, Flash{{7000, 7000}, 7}}, {"flash 2"}},
+        // Without a hole aperture the holes are marked with the plot's last one.
+        {"HoleMarkOfAnotherClass", {Flash{{7000, 7000}, 3, true}}, {"hole 1"}},
+        {"PadThenHoleAtOnePoint",
+         {Flash{{7000, 7000}, 7}, Flash{{7000, 7000}, 7, true}},
+         {"flash 1", "hole 1"}},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -57,23 +64,56 @@ TEST(SvgFilmTest, ElementsInPlotterUnitsByApertureClass) {
     const std::string svg =
         drawn(folder, {Track{{1000, 1000}, {2000, 1000.5}, 12}, Track{{0, 0}, {1, 1}, 0},
                        Arc{{{3000, 1000}, {2999.123, 1000.004}}, 3}, Circle{{5000, 5000}, 50, 2},
-                       Label{{5000, 5000}, 84.8, 45, "A<B&\x01"}});
+                       Label{{5000, 5000}, 112.8, 84.8, 45, "A<B&\x01"}});
     for (const char* element : {
              "<line class=\"track\" x1=\"1000\" y1=\"1000\" x2=\"2000\" y2=\"1000.5\" "
              "stroke-width=\"120\"/>",
              "<line class=\"track\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke-width=\"4\"/>",
              "<path class=\"arc\" d=\"M3000 1000 L2999.12 1000\" stroke-width=\"30\"/>",
              "<circle class=\"circle\" cx=\"5000\" cy=\"5000\" r=\"50\" stroke-width=\"20\"/>",
-             "<text class=\"label\" transform=\"translate(5000 5000) scale(1 -1) rotate(-45)\" "
-             "font-size=\"84.8\" font-family=\"monospace\" fill=\"#000\" stroke=\"none\">"
-             "A&lt;B&amp;?</text>",
+             "<text class=\"label\" transform=\"translate(5000 5000) scale(1 -1) rotate(-45) "
+             "scale(2.3943 1)\" font-size=\"117.78\" data-character-size=\"112.8 84.8\" "
+             "xml:space=\"preserve\" "
+             "font-family=\"monospace\" fill=\"#000\" stroke=\"none\">A&lt;B&amp;?</text>",
          }) {
         EXPECT_NE(svg.find(element), std::string::npos) << element << "\n" << svg;
     }
-    // The view frames what was exposed, 200 units round it, within the film (y down).
-    EXPECT_NE(svg.find("width=\"136.36mm\" height=\"132.12mm\" viewBox=\"0 6595.2 5454.4 5284.8\""),
-              std::string::npos)
+    // The view frames what was exposed, 200 units round it, within the film (y down):
+    // here up to the far corner of the label's capitals, 846 units along at 45 degrees.
+    EXPECT_NE(
+        svg.find("width=\"144.96mm\" height=\"146.45mm\" viewBox=\"0 6021.83 5798.21 5858.17\""),
+        std::string::npos)
         << svg;
+}
+
+// A label covers its characters: as many times one and a half widths along its
+// direction as it has characters, and its height across.
+TEST(SvgFilmTest, ALabelCoversItsCharactersInItsDirection) {
+    struct Case {
+        const char* name;
+        Label label;
+        const char* view;  // 200 units round the label, y down
+        const char* size;  // capitals as high as the label's, 0.6 of them a character
+    };
+    const std::vector<Case> cases{
+        {"Across", Label{{1000, 1000}, 100, 200, 0, "ABCD"}, "800 10480 1000 600",
+         "scale(0.9 1)\" font-size=\"277.78\""},
+        {"Up", Label{{1000, 1000}, 100, 200, 90, "ABCD"}, "600 10080 600 1000",
+         "scale(0.9 1)\" font-size=\"277.78\""},
+        // The sizes kpx chooses: 0.282 by 0.212 cm and 2.820 by 2.120 cm.
+        {"Smallest", Label{{1000, 1000}, 112.8, 84.8, 0, "AB"}, "800 10595.2 738.4 484.8",
+         "scale(2.3943 1)\" font-size=\"117.78\""},
+        {"Largest", Label{{1000, 1000}, 1128, 848, 0, "AB"}, "800 9832 3784 1248",
+         "scale(2.3943 1)\" font-size=\"1177.78\""},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string svg = drawn(folder, {c.label});
+        EXPECT_NE(svg.find(std::string("viewBox=\"") + c.view + "\""), std::string::npos)
+            << c.name << "\n"
+            << svg;
+        EXPECT_NE(svg.find(c.size), std::string::npos) << c.name << "\n" << svg;
+    }
 }
 
 TEST(SvgFilmTest, AnUnexposedFilmShowsTheWholeSheet) {
