@@ -38,7 +38,7 @@ for program in "${programs[@]}"; do
 done
 
 # kpx and ktx: the version, and the help's last line naming the pages to read.
-for program in kpx ktx; do
+for program in kpx ktx plotter-sim; do
     binary="$prefix/bin/$program"
     [ -x "$binary" ] || continue
     version=$("$binary" --version)

@@ -47,7 +47,9 @@ constexpr const char* kUsage =
     "  --version          print \"plotter-sim VERSION\" and end\n"
     "\n"
     "Answers: OC and OD give \"X,Y,PEN\" in user units, OS the status: 1 pen down,\n"
-    "4 digitised point waiting, 16 ready for data. Each answer ends with CR LF.\n";
+    "4 digitised point waiting, 16 ready for data. Each answer ends with CR LF.\n"
+    "\n"
+    "See plotter-sim(1).\n";
 
 volatile sig_atomic_t stopSignal = 0;  // reached by the signal handler
 
