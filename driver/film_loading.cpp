@@ -66,6 +66,8 @@ bool pointAvailable(float status) {
 // ENTER on the keyboard does as well.
 void waitForOperator(KpxContext& context) {
     PlotterLink& link = context.link;
+    // An ENTER typed during the pre-scan must not start the plot before the film is in.
+    showQuestion(context.console);
     sendCommand(link, "DP;");
     context.console.step = "waiting at the plotter for the film";
     int pointsSeen = 0;

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/ending_signals.h"
+
 namespace {
 
 // How long one wait lasts before the screen is looked at again (a resize).
@@ -20,6 +22,15 @@ void flushIfDue(Console& console) {
     flushIfDue(console.terminal, console.screen);
 }
 
+void flushScreen(Console& console) {
+    flushScreen(console.terminal, console.screen);
+}
+
+void showQuestion(Console& console) {
+    flushScreen(console);
+    discardTypedAhead(console.keyboard);
+}
+
 bool flushDue(const Console& console) {
     return flushDue(console.terminal);
 }
@@ -29,13 +40,16 @@ bool keysEnded(const Console& console) {
 }
 
 Key pollKey(Console& console) {
+    throwIfEndingSignal();
     flushIfDue(console);
     return pollKey(console.keyboard);
 }
 
 Key waitKey(Console& console) {
-    flushScreen(console.terminal, console.screen);
+    flushScreen(console);
     for (;;) {
+        // A held signal wakes the wait (no SA_RESTART) or is seen after its slice.
+        throwIfEndingSignal();
         Key key = waitKeyFor(console.keyboard, kWaitSliceMs, console.step);
         if (!key.empty()) return key;
         flushIfDue(console);

@@ -1,7 +1,11 @@
 // The console of one program run: the screen model, the terminal that shows it and
-// the keyboard. Every wait for a key flushes the screen first; passes call
+// the keyboard. Every wait for a key flushes the screen first (and so does every wait
+// elsewhere, such as kpx's for its plotter, through flushScreen); passes call
 // flushIfDue once per block, so the terminal follows at a bounded rate and drawing
 // never slows a pass.
+//
+// An ending signal held back during a plot (ending_signals.h) ends every poll and
+// wait for a key with EndingSignal.
 #pragma once
 
 #include <string>
@@ -27,6 +31,15 @@ void startConsole(Console& console, int keyboardFd, int outputFd);
 void endConsole(Console& console);
 
 void flushIfDue(Console& console);
+
+// Sends what changed in the screen now: before a wait that is not a wait for a key.
+void flushScreen(Console& console);
+
+// Shows the screen with a question that a key answers, and drops the keys typed before
+// it showed when they come from a terminal (keys from a pipe are a script's answers,
+// in order, and are kept): a key typed while the program was busy must not answer a
+// question the operator has not seen.
+void showQuestion(Console& console);
 
 // True when a flush is due now (never when nothing is drawn).
 bool flushDue(const Console& console);

@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,6 +106,13 @@ Keyboard openKeyboard(int fd) {
 
 Key pollKey(Keyboard& keyboard) {
     return decodePending(keyboard);
+}
+
+void discardTypedAhead(Keyboard& keyboard) {
+    if (!keyboard.isTerminal) return;
+    // The keys the terminal holds, and those read already but not taken.
+    ::tcflush(keyboard.fd, TCIFLUSH);
+    keyboard.pending.clear();
 }
 
 Key waitKeyFor(Keyboard& keyboard, int timeoutMs, const std::string& step) {

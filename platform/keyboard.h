@@ -39,6 +39,10 @@ Keyboard openKeyboard(int fd);
 // which a lone ESC from a terminal may still turn out to begin a sequence.
 Key pollKey(Keyboard& keyboard);
 
+// Drops every key typed so far, waiting or half read, when the keys come from a
+// terminal; keys from a pipe are kept.
+void discardTypedAhead(Keyboard& keyboard);
+
 // Waits up to `timeoutMs` milliseconds for a key; kNoKey when none came in that time
 // or a signal cut the wait short. Throws FatalError (kKeyboardEnded, naming `step`)
 // once the input has ended and no key is left.

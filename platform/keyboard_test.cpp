@@ -306,4 +306,40 @@ TEST(Keyboard, TerminalArrowInTwoWritesAndTerminalGoingAway) {
     close(slave);
 }
 
+// Keys typed before a prompt showed are dropped from a terminal, the ones read already
+// and those still waiting in the terminal alike; from a pipe they are a script's and
+// stay.
+TEST(Keyboard, TypedAheadKeysAreDroppedOnlyFromATerminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios modes{};
+    ASSERT_EQ(tcgetattr(slave, &modes), 0);
+    cfmakeraw(&modes);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+
+    Keyboard keyboard = openKeyboard(slave);
+    writeAll(master, "y\r");
+    EXPECT_EQ(waitKeyFor(keyboard, 2000), "y");  // reads "\r" along with it
+    writeAll(master, "\r\x1b[B");
+    std::this_thread::sleep_for(20ms);  // the keys have reached the terminal
+    discardTypedAhead(keyboard);
+    EXPECT_EQ(pollKey(keyboard), kNoKey);
+    writeAll(master, "n");
+    EXPECT_EQ(waitKeyFor(keyboard, 2000), "n");
+    close(master);
+    close(slave);
+
+    KeyPipe input;
+    Keyboard script = openKeyboard(input.readEnd);
+    input.send("y\r\r");
+    EXPECT_EQ(waitKeyFor(script, 2000), "y");
+    discardTypedAhead(script);
+    EXPECT_EQ(waitKeyFor(script, 2000), kEnterKey);
+    EXPECT_EQ(waitKeyFor(script, 2000), kEnterKey);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/ending_signals.h"
 #include "platform/error_report.h"
 
 namespace {
@@ -24,6 +25,12 @@ void openClosedStandardDescriptors() {
             ::close(opened);
         }
     }
+}
+
+// A signal held back during a plot that ended another way before it was acted on
+// still ends the program as it would have.
+void endIfSignalled() {
+    if (const int signalNumber = pendingEndingSignal()) endBySignal(signalNumber);
 }
 
 void report(const ProgramInfo& info, const FatalError& error) {
@@ -54,7 +61,12 @@ int runProgram(const ProgramInfo& info, int argc, char** argv,
         startConsole(console, STDIN_FILENO, STDOUT_FILENO);
         const int status = run(console);
         endConsole(console);
+        endIfSignalled();
         return status;
+    } catch (const EndingSignal& ending) {
+        // The plot has closed the shutter and drained the link on its way out.
+        endConsole(console);
+        endBySignal(ending.signalNumber);
     } catch (const FatalError& error) {
         endConsole(console);
         report(info, error);
@@ -62,5 +74,6 @@ int runProgram(const ProgramInfo& info, int argc, char** argv,
         endConsole(console);
         report(info, FatalError(ErrorCode::kInternal, "", failure.what(), ""));
     }
+    endIfSignalled();
     return 1;
 }

@@ -2,7 +2,8 @@
 //
 // Whatever ends the run (its normal end, an error report, an exception) passes
 // through here: the terminal is restored first, then an error becomes the one report
-// line on standard error (error_report.h) and a non-zero exit status.
+// line on standard error (error_report.h) and a non-zero exit status, and an ending
+// signal held back during a plot ends the program by that signal (ending_signals.h).
 #pragma once
 
 #include <functional>

@@ -19,6 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWriteSliceMs = 20;
+constexpr int kStopSliceMs = 50;
 // Time the device gets after the last byte written, on top of 2400 baud for what it holds.
 constexpr int kDrainSlackMs = 3000;
 constexpr int kBytesPerSecond = 240;
@@ -113,11 +114,18 @@ SerialPort openSerialPort(const std::string& device, const std::string& step) {
 }
 
 std::int64_t writeSerialBytes(SerialPort& port, std::string_view bytes, int byteTimeoutMs) {
-    std::int64_t dropped = 0;
-    std::size_t done = 0;
+    return writeSerialBytes(port, bytes, byteTimeoutMs, SerialWaits{}).dropped;
+}
+
+SerialWrite writeSerialBytes(SerialPort& port, std::string_view bytes, int byteTimeoutMs,
+                             const SerialWaits& waits) {
+    SerialWrite result;
+    std::size_t& done = result.done;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(byteTimeoutMs);
     bool announced = false;
+    bool waited = false;
     while (done < bytes.size()) {
+        if (waits.stopped && waits.stopped()) break;
         const bool late = millisecondsLeft(deadline) == 0;
         const ssize_t n = ::write(port.fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
@@ -129,29 +137,46 @@ std::int64_t writeSerialBytes(SerialPort& port, std::string_view bytes, int byte
         if (refused || late) {
             // The byte in front is lost; the rest still goes out.
             ++done;
-            ++dropped;
+            ++result.dropped;
             deadline = Clock::now() + std::chrono::milliseconds(byteTimeoutMs);
             continue;
         }
+        if (!waited && waits.beforeWait) waits.beforeWait();
+        waited = true;
         if (announced) pause(5);  // announced as writable but not taken: do not spin
         // Waited in slices, each followed by a write: a nearly full pseudo terminal
         // takes bytes that its poll does not announce.
         pollfd watch{port.fd, POLLOUT, 0};
         announced = ::poll(&watch, 1, std::min(kWriteSliceMs, millisecondsLeft(deadline))) > 0;
     }
-    return dropped;
+    return result;
 }
 
-SerialReceipt receiveSerialBytes(SerialPort& port, int waitMs, std::string& into) {
+SerialReceipt receiveSerialBytes(SerialPort& port, int waitMs, std::string& into,
+                                 const SerialWaits& waits) {
     SerialReceipt receipt;
     if (port.fd < 0) {
         receipt.ended = true;
         return receipt;
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    bool waited = false;
     for (;;) {
+        if (waits.stopped && waits.stopped()) {
+            receipt.stopped = true;
+            return receipt;
+        }
         pollfd watch{port.fd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, millisecondsLeft(deadline));
+        int ready = ::poll(&watch, 1, 0);
+        if (ready == 0 && millisecondsLeft(deadline) > 0) {
+            if (!waited && waits.beforeWait) waits.beforeWait();
+            waited = true;
+            // In slices when the wait may be stopped: a signal that came just before
+            // the poll began does not wake it.
+            const int wait = waits.stopped ? std::min(kStopSliceMs, millisecondsLeft(deadline))
+                                           : millisecondsLeft(deadline);
+            ready = ::poll(&watch, 1, wait);
+        }
         if (ready < 0 && errno != EINTR) {
             receipt.reason = std::strerror(errno);
             receipt.ended = true;

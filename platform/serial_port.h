@@ -15,6 +15,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,16 @@ struct SerialPort {
 // pseudo terminal that keeps no line speed or handshake setting is accepted).
 SerialPort openSerialPort(const std::string& device, const std::string& step);
 
+// What a write or a read does besides waiting for the device; both may be empty.
+struct SerialWaits {
+    // Runs once before the call first waits for the device, so whoever watches (the
+    // operator at kpx's screen) sees what is going on while it blocks.
+    std::function<void()> beforeWait;
+    // Looked at before each write and after each wait, at least every 50 ms while
+    // reading; once true, the call returns early.
+    std::function<bool()> stopped;
+};
+
 // Writes all of `bytes`, in as few writes as the device allows, waiting with poll()
 // while it takes nothing. A byte in front that the device does not take within
 // `byteTimeoutMs`, or whose write fails, is dropped and writing goes on with the next,
@@ -43,16 +54,28 @@ SerialPort openSerialPort(const std::string& device, const std::string& step);
 // other. Returns the number of bytes dropped.
 std::int64_t writeSerialBytes(SerialPort& port, std::string_view bytes, int byteTimeoutMs);
 
+// What one write did.
+struct SerialWrite {
+    std::size_t done = 0;  // bytes of the front that were sent or dropped: all, unless stopped
+    std::int64_t dropped = 0;
+};
+
+// The same with `waits`: stops early, between two writes, once waits.stopped() is true.
+SerialWrite writeSerialBytes(SerialPort& port, std::string_view bytes, int byteTimeoutMs,
+                             const SerialWaits& waits);
+
 // What one wait for input brought.
 struct SerialReceipt {
     bool received = false;  // bytes were appended
     bool ended = false;     // nothing more can come: end of input, a hung-up line, a failure
+    bool stopped = false;   // waits.stopped() cut the wait short
     std::string reason;     // why it ended, in the system's words
 };
 
 // Appends to `into` what the device sends within `waitMs`: returns once some bytes
-// came, the wait is over with the line quiet, or the input has ended.
-SerialReceipt receiveSerialBytes(SerialPort& port, int waitMs, std::string& into);
+// came, the wait is over with the line quiet, the input has ended, or waits.stopped().
+SerialReceipt receiveSerialBytes(SerialPort& port, int waitMs, std::string& into,
+                                 const SerialWaits& waits = {});
 
 // Waits until a terminal device has sent everything it holds, bounded by the time
 // that takes at 2400 baud plus a few seconds, so a device that never sends cannot

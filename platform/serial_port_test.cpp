@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "platform/error_report.h"
 #include "tests/support/pty_plotter.h"
@@ -175,6 +176,64 @@ TEST(SerialPortTest, ADeviceThatIsNoTerminalIsAPlainByteStream) {
         EXPECT_EQ(writeSerialBytes(port, "DF;IN;", 100), 0);
     }
     EXPECT_EQ(folder.read("plotter.io"), "0,0,0\r\nDF;IN;");
+}
+
+// The screen is shown once before a write first waits for the plotter, and not at all
+// when it took everything at once; a write stopped part way (an ending signal) says how
+// far it got, and exactly that much reaches the plotter.
+TEST(SerialPortTest, AWriteShowsTheScreenBeforeItWaitsAndStopsWhenAsked) {
+    PtyPlotter plotter;
+    SerialPort port = openSerialPort(plotter.slavePath, kStep);
+    int shown = 0;
+    SerialWaits waits;
+    waits.beforeWait = [&] { ++shown; };
+    SerialWrite write = writeSerialBytes(port, "PU;PA 0, 0;", 1000, waits);
+    EXPECT_EQ(write.done, 11u);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(plotter.read(11), "PU;PA 0, 0;");
+
+    // The plotter reads nothing: the write waits once the line is full, and is stopped
+    // 100 ms later, long before a byte would be dropped.
+    std::string film;
+    for (int n = 0; film.size() < 1000000; ++n)
+        film += "PD " + std::to_string(n) + ", " + std::to_string(n) + ";";
+    const Clock::time_point start = Clock::now();
+    waits.stopped = [&] { return millisecondsSince(start) >= 100; };
+    write = writeSerialBytes(port, film, 10000, waits);
+    EXPECT_GE(millisecondsSince(start), 100);
+    EXPECT_LT(millisecondsSince(start), 2000);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(write.dropped, 0);
+    EXPECT_GT(write.done, 0u);
+    EXPECT_LT(write.done, film.size());
+    EXPECT_TRUE(plotter.readAvailable() == film.substr(0, write.done));
+}
+
+TEST(SerialPortTest, AReadShowsTheScreenBeforeItWaitsAndStopsWhenAsked) {
+    PtyPlotter plotter;
+    SerialPort port = openSerialPort(plotter.slavePath, kStep);
+    int shown = 0;
+    SerialWaits waits;
+    waits.beforeWait = [&] { ++shown; };
+    std::string received;
+
+    // An answer already there: no wait, so nothing is shown.
+    plotter.answer("16\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(receiveSerialBytes(port, 1000, received, waits).received);
+    EXPECT_EQ(shown, 0);
+
+    // None yet: the screen is shown, then the wait goes on until stopped.
+    const Clock::time_point start = Clock::now();
+    waits.stopped = [&] { return millisecondsSince(start) >= 150; };
+    const SerialReceipt receipt = receiveSerialBytes(port, 10000, received, waits);
+    EXPECT_TRUE(receipt.stopped);
+    EXPECT_FALSE(receipt.received);
+    EXPECT_FALSE(receipt.ended);
+    EXPECT_EQ(shown, 1);
+    EXPECT_GE(millisecondsSince(start), 150);
+    EXPECT_LT(millisecondsSince(start), 2000);
+    EXPECT_EQ(received, "16\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The temporary files that replacements are being written into, removed when a signal
-// ends the program (Ctrl-C, SIGTERM, SIGHUP): a translation stopped part way leaves no
-// hidden, half-written copy of a large PCB file in the operator's folder. The earlier
-// file is never touched either way.
+// ends the program (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP and the others of
+// ending_signals.h): a translation stopped part way leaves no hidden, half-written copy
+// of a large PCB file in the operator's folder. The earlier file is never touched
+// either way.
 //
 // The signal handler reads the list, so it lives in fixed storage, and a slot's path is
 // complete before the slot is marked in use; any thread may take the signal.

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ending_signals.h"
 #include "platform/error_report.h"
-#include "platform/temporary_files.h"
 #include "platform/terminal_frame.h"
 
 namespace {
@@ -28,9 +28,6 @@ constexpr char kLeaveSequence[] =
     "\x1b[?25h"     // cursor shown
     "\x1b[?1049l";  // back to the shell screen
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-void restoreAndEnd(int signalNumber);
 void stopAndTakeBack(int signalNumber);
 
 // What the signal handlers must reach to give the terminal back: the one piece of
@@ -80,23 +77,11 @@ void writeOrThrow(int fd, const std::string& bytes, const char* step) {
 }
 
 // Leaves the alternate screen and gives the keyboard its modes back, for whatever
-// may be set; only calls that a signal handler may make.
+// may be set; only calls that a signal handler may make. The ending signals' handler
+// (ending_signals.h) calls it before the program ends.
 void giveBack() {
     if (saved.drawing) writeFully(saved.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
     if (saved.keyboardRaw) ::tcsetattr(saved.keyboardFd, TCSANOW, &saved.keyboardModes);
-}
-
-// SIGINT, SIGTERM, SIGHUP: the terminal back as it was and no temporary file left
-// behind, then the end the signal means, so the shell sees the program ended by it.
-void restoreAndEnd(int signalNumber) {
-    giveBack();
-    removeTemporaries();
-    struct sigaction ending {};
-    ending.sa_handler = SIG_DFL;
-    sigemptyset(&ending.sa_mask);
-    ::sigaction(signalNumber, &ending, nullptr);
-    // The signal is blocked while this handler runs; it ends the program on return.
-    ::raise(signalNumber);
 }
 
 void installStopHandler() {
@@ -113,8 +98,8 @@ void installStopHandler() {
 // program stops, and the program takes the terminal again when the operator brings
 // it back (fg). The screen is drawn whole at the next flush, since the shell has
 // written over it and the window may have been resized meanwhile, unseen by us.
-// SIGINT, SIGTERM and SIGHUP are not held off here: one that comes while stopped
-// ends the program as soon as it goes on, with the terminal given back again.
+// The ending signals are not held off here: one that comes while stopped ends the
+// program as soon as it goes on, with the terminal given back again.
 void stopAndTakeBack(int) {
     const int savedErrno = errno;
     giveBack();
@@ -169,25 +154,6 @@ bool handledBy(int signalNumber, void (*handler)(int)) {
     return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == handler;
 }
 
-// SIGINT, SIGTERM and SIGHUP end the program through restoreAndEnd, with a terminal
-// or without one (there they remove the temporary files alone).
-void installEndingHandlers() {
-    struct sigaction ending {};
-    ending.sa_handler = restoreAndEnd;
-    sigemptyset(&ending.sa_mask);
-    for (const int signalNumber : kEndingSignals)
-        sigaddset(&ending.sa_mask, signalNumber);
-    // A Ctrl-Z while the terminal is being given back for good would take it again.
-    sigaddset(&ending.sa_mask, SIGTSTP);
-    for (const int signalNumber : kEndingSignals) {
-        struct sigaction previous {};
-        ::sigaction(signalNumber, nullptr, &previous);
-        // A signal the program was started to ignore (nohup) stays ignored.
-        if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
-        ::sigaction(signalNumber, &ending, nullptr);
-    }
-}
-
 void installHandlers(bool drawing) {
     // Ctrl-Z arrives as SIGTSTP (ISIG stays on in raw mode). A shell without job
     // control starts the program with it ignored, and then it stays so.
@@ -209,9 +175,7 @@ void removeHandlers() {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
-    for (const int signalNumber : kEndingSignals) {
-        if (handledBy(signalNumber, restoreAndEnd)) ::sigaction(signalNumber, &standard, nullptr);
-    }
+    removeEndingSignalHandlers();
     if (handledBy(SIGTSTP, stopAndTakeBack)) ::sigaction(SIGTSTP, &standard, nullptr);
     if (handledBy(SIGWINCH, noteResize)) ::sigaction(SIGWINCH, &standard, nullptr);
 }
@@ -234,7 +198,8 @@ void startTerminal(Terminal& terminal, int outputFd, int keyboardFd) {
         throw systemError(ErrorCode::kTerminal, deviceName(keyboardFd), errno,
                           "reading the keyboard's modes");
     }
-    installEndingHandlers();
+    // With a terminal or without one (there they remove the temporary files alone).
+    installEndingSignalHandlers(giveBack);
     if (!drawing && !rawKeyboard) return;
 
     const StopHeldOff heldOff;

@@ -12,9 +12,10 @@
 // terminal nothing is drawn.
 //
 // When the keyboard is a terminal it is put in raw mode: no echo, no line buffering,
-// CR arrives as CR, Ctrl-C still interrupts. SIGINT, SIGTERM and SIGHUP restore the
-// terminal and then end the program as the signal would, whether it waits for a key
-// or is in the middle of a pass.
+// CR arrives as CR, Ctrl-C still interrupts. Every ending signal (ending_signals.h:
+// Ctrl-C, Ctrl-\, SIGTERM, SIGHUP and the rest) restores the terminal and then ends
+// the program as the signal would, whether it waits for a key or is in the middle of
+// a pass; during a plot, once the plotter's shutter is closed.
 //
 // Ctrl-Z (SIGTSTP) gives the terminal back as at the end and then stops the program;
 // when the shell continues it (fg), raw mode and the alternate screen come back and

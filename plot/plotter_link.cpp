@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gerber/number_item.h"
+#include "platform/ending_signals.h"
 #include "platform/error_report.h"
 #include "platform/item_rule.h"
 #include "platform/serial_port.h"
@@ -43,11 +44,46 @@ int linkTimeoutMs() {
     return static_cast<int>(value);
 }
 
+// The waits of the link: the screen shown before each, an ending signal ending them.
+SerialWaits linkWaits(const PlotterLink& link) {
+    return SerialWaits{link.beforeWait, endingSignalPending};
+}
+
+// Writes out the queue; true when all of it went. When `waits` stop the write (an
+// ending signal), the text being written still goes out whole, since the plotter must
+// not be left inside a command, and the texts after it stay queued.
+bool writeQueue(PlotterLink& link, const SerialWaits& waits) {
+    if (link.queued.empty()) return true;
+    if (link.port.fd < 0) {
+        link.sent += link.queued;
+        link.queued.clear();
+        link.commandEnds.clear();
+        return true;
+    }
+    const SerialWrite write = writeSerialBytes(link.port, link.queued, link.byteTimeoutMs, waits);
+    link.droppedBytes += write.dropped;
+    const bool whole = write.done == link.queued.size();
+    std::size_t end = link.queued.size();
+    if (!whole) {
+        const auto textEnd =
+            std::lower_bound(link.commandEnds.begin(), link.commandEnds.end(), write.done);
+        if (textEnd != link.commandEnds.end()) end = *textEnd;
+        const std::string_view rest(link.queued.data() + write.done, end - write.done);
+        link.droppedBytes += writeSerialBytes(link.port, rest, link.byteTimeoutMs);
+    }
+    link.queued.erase(0, end);
+    std::erase_if(link.commandEnds, [end](std::size_t at) { return at <= end; });
+    for (std::size_t& at : link.commandEnds)
+        at -= end;
+    return whole;
+}
+
 // Moves what the device has sent into `answers`: true when bytes came within
 // `waitMs`, false when the line stayed quiet. `ended` is set when nothing more can
 // come (no device, end of input, the other end gone), with the system's reason.
 bool receive(PlotterLink& link, int waitMs, bool& ended, std::string& reason) {
-    SerialReceipt receipt = receiveSerialBytes(link.port, waitMs, link.answers);
+    SerialReceipt receipt = receiveSerialBytes(link.port, waitMs, link.answers, linkWaits(link));
+    if (receipt.stopped) throwIfEndingSignal();
     ended = receipt.ended;
     reason = std::move(receipt.reason);
     return receipt.received;
@@ -84,11 +120,14 @@ PlotterLink& PlotterLink::operator=(PlotterLink&& other) noexcept {
     device = std::move(other.device);
     byteTimeoutMs = other.byteTimeoutMs;
     answerTimeoutMs = other.answerTimeoutMs;
+    beforeWait = std::move(other.beforeWait);
     queued = std::move(other.queued);
+    commandEnds = std::move(other.commandEnds);
     sent = std::move(other.sent);
     answers = std::move(other.answers);
     droppedBytes = other.droppedBytes;
     other.queued.clear();
+    other.commandEnds.clear();
     return *this;
 }
 
@@ -112,22 +151,19 @@ PlotterLink openPlotterDevice(const std::string& device) {
 }
 
 void sendCommand(PlotterLink& link, std::string_view text) {
+    // Between two commands: where a plot stopped by a signal leaves the plotter.
+    throwIfEndingSignal();
     if (link.port.fd < 0) {
         link.sent.append(text);
         return;
     }
     link.queued.append(text);
+    link.commandEnds.push_back(link.queued.size());
     if (link.queued.size() >= kQueueLimit) flushLink(link);
 }
 
 void flushLink(PlotterLink& link) {
-    if (link.queued.empty()) return;
-    if (link.port.fd < 0) {
-        link.sent += link.queued;
-    } else {
-        link.droppedBytes += writeSerialBytes(link.port, link.queued, link.byteTimeoutMs);
-    }
-    link.queued.clear();
+    if (!writeQueue(link, linkWaits(link))) throwIfEndingSignal();
 }
 
 float readNumber(PlotterLink& link) {
@@ -176,6 +212,19 @@ float readNumber(PlotterLink& link) {
 }
 
 void closePlotterLink(PlotterLink& link) {
-    flushLink(link);
+    writeQueue(link, SerialWaits{});
     closeSerialPort(link.port);
+}
+
+void closePlotterLinkAfterSignal(PlotterLink& link) {
+    link.queued.clear();
+    link.commandEnds.clear();
+    // Whatever the last command was, the shutter is closed before the film is left.
+    if (link.port.fd < 0) {
+        link.sent += "PU;";
+    } else {
+        link.queued = "PU;";
+        link.commandEnds.push_back(link.queued.size());
+    }
+    closePlotterLink(link);
 }

@@ -20,11 +20,22 @@
 // KPX_LINK_TIMEOUT_MS, when set to a positive whole number, replaces both 60000 ms
 // time-outs. It is meant for tests, which must not wait a minute for a byte; at the
 // plotter it stays unset.
+//
+// Before the link waits for the device (an answer, or a plotter that takes nothing
+// for now) it calls `beforeWait`, with which kpx shows its screen: the operator sees
+// what the plotter is waited for, not a screen of some moments before.
+//
+// An ending signal held back during a plot (platform/ending_signals.h) is acted on at
+// the link's next command boundary or wait: sendCommand, a flush under way (once the
+// command being written has gone out whole) and the wait for an answer throw
+// EndingSignal, and the plot then closes the link with closePlotterLinkAfterSignal.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/serial_port.h"
 
@@ -38,8 +49,10 @@ struct PlotterLink {
     std::string device;  // the device's name, for the reports
     int byteTimeoutMs = 60000;
     int answerTimeoutMs = 60000;
-    std::string queued;   // sent and not yet written to the device
-    std::string sent;     // with no device: every byte sent
+    std::function<void()> beforeWait;      // may be empty
+    std::string queued;                    // sent and not yet written to the device
+    std::vector<std::size_t> commandEnds;  // where each text sent ends in `queued`
+    std::string sent;                      // with no device: every byte sent
     std::string answers;  // received and not yet read; with no device, the test's answers
     std::int64_t droppedBytes = 0;
 };
@@ -54,12 +67,15 @@ PlotterLink openPlotterLink(float serialPort);
 // The same for a device given by name.
 PlotterLink openPlotterDevice(const std::string& device);
 
-// Queues `text` for the plotter, byte for byte, nothing added. Writes out when the
-// queue is long; the drop rule applies to every byte. With no device the bytes go to
-// `sent` at once.
+// Queues `text` for the plotter, byte for byte, nothing added: one or more whole
+// commands. Writes out when the queue is long; the drop rule applies to every byte.
+// With no device the bytes go to `sent` at once. Throws EndingSignal, before `text`
+// is queued, when an ending signal is pending.
 void sendCommand(PlotterLink& link, std::string_view text);
 
-// Writes out everything queued (or drops what the device will not take).
+// Writes out everything queued (or drops what the device will not take). When an
+// ending signal comes meanwhile, the text being written goes out whole, the rest stays
+// queued, and EndingSignal is thrown.
 void flushLink(PlotterLink& link);
 
 // The next number of the plotter's answer, read as every number item is (the item rule
@@ -75,5 +91,10 @@ void flushLink(PlotterLink& link);
 float readNumber(PlotterLink& link);
 
 // Writes out the queue, then closes the serial port: waits (bounded) until the device
-// has sent it all, restores the device's modes and closes it. Safe to call twice.
+// has sent it all, restores the device's modes and closes it. Safe to call twice; never
+// throws and never calls beforeWait, as it also runs on the way out of an error.
 void closePlotterLink(PlotterLink& link);
+
+// The end of a plot stopped by an ending signal: the commands still queued, none of
+// them begun, are dropped, the shutter is closed ("PU;") and the link closed as above.
+void closePlotterLinkAfterSignal(PlotterLink& link);

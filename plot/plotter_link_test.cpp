@@ -1,13 +1,17 @@
 #include "plot/plotter_link.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/ending_signals.h"
 #include "platform/error_report.h"
 #include "tests/support/pty_plotter.h"
 #include "tests/support/temp_folder.h"
@@ -79,6 +83,102 @@ TEST(PlotterLinkTest, LargeOutputGoesOutInOrderAndInBulk) {
     EXPECT_EQ(arrived, expected);
     EXPECT_EQ(writesOut, expected.size() / 4098);
     EXPECT_EQ(link.droppedBytes, 0);
+}
+
+// The screen is shown before the link waits for an answer, once per wait.
+TEST(PlotterLinkTest, TheScreenIsShownBeforeTheWaitForAnAnswer) {
+    PtyPlotter plotter;
+    PlotterLink link = openPlotterDevice(plotter.slavePath);
+    int shown = 0;
+    link.beforeWait = [&] { ++shown; };
+    sendCommand(link, "PU;OC;");
+    std::thread answer([&] {
+        EXPECT_EQ(plotter.read(6), "PU;OC;");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        plotter.answer("1250,-300,0\r\n");
+    });
+    EXPECT_EQ(readNumber(link), 1250);
+    answer.join();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(readNumber(link), -300);
+    EXPECT_EQ(readNumber(link), 0);
+    EXPECT_EQ(shown, 1);  // the rest of the answer was there already
+}
+
+// A plot stopped by an ending signal (held, as during a plot): the command being
+// written when it came goes out whole, those queued behind it are dropped, and "PU;"
+// closes the shutter. This test is the plotter, reading slowly; kpx's part runs in a
+// child, which the plotter signals once the plot is under way.
+TEST(PlotterLinkTest, AnEndingSignalLetsTheCommandGoOutWholeAndClosesTheShutter) {
+    PtyPlotter plotter;
+    constexpr int kStrokes = 200000;
+    const auto stroke = [](int n) {
+        return "PD " + std::to_string(n % 1000) + ", " + std::to_string(n) + ";";
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        installEndingSignalHandlers(nullptr);
+        const EndingSignalsHeld held;
+        PlotterLink link = openPlotterDevice(plotter.slavePath);
+        try {
+            for (int n = 0; n < kStrokes; ++n)
+                sendCommand(link, stroke(n));
+            flushLink(link);
+        } catch (const EndingSignal& ending) {
+            closePlotterLinkAfterSignal(link);
+            ::_exit(ending.signalNumber == SIGINT ? 0 : 2);
+        }
+        ::_exit(3);  // never stopped
+    }
+    std::string film;
+    while (film.size() < 20000)
+        film += plotter.read(1024, 10);
+    ::kill(child, SIGINT);
+    for (std::string more = "-"; !more.empty();) {
+        more = plotter.read(1024, 300);
+        film += more;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string tail = film.substr(film.size() > 60 ? film.size() - 60 : 0);
+    ASSERT_TRUE(film.ends_with("PU;")) << tail;
+    std::size_t at = 0;
+    int whole = 0;
+    while (whole < kStrokes && film.compare(at, stroke(whole).size(), stroke(whole)) == 0) {
+        at += stroke(whole).size();
+        ++whole;
+    }
+    EXPECT_EQ(at, film.size() - 3) << "after " << whole << " whole strokes: " << tail;
+    EXPECT_GT(whole, 0);
+    EXPECT_LT(whole, kStrokes);
+}
+
+// With no device the same holds for the bytes kept: nothing is sent once a signal is
+// pending, and the shutter is closed.
+TEST(PlotterLinkTest, NothingIsSentOnceAnEndingSignalIsPending) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGTERM, SIG_DFL);
+        installEndingSignalHandlers(nullptr);
+        const EndingSignalsHeld held;
+        PlotterLink link;
+        sendCommand(link, "PD 1, 1;");
+        ::raise(SIGTERM);
+        try {
+            sendCommand(link, "PD 2, 2;");
+            ::_exit(2);
+        } catch (const EndingSignal& ending) {
+            if (ending.signalNumber != SIGTERM) ::_exit(3);
+        }
+        closePlotterLinkAfterSignal(link);
+        ::_exit(link.sent == "PD 1, 1;PU;" ? 0 : 4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(PlotterLinkTest, NumbersOfAnAnswerAreReadByTheItemRule) {

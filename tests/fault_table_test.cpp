@@ -75,6 +75,9 @@ struct Fault {
     RunLimits limits = {};
     std::function<void(const TempFolder&)> prepare = nullptr;  // permissions and the like
     std::function<void(const TempFolder&)> check = nullptr;    // what must hold afterwards
+    // When not empty, a command that a shell runs before it becomes the program
+    // ("ulimit -f 4"): the program starts as a real user's shell starts it.
+    std::string shellFirst = "";
 };
 
 // A failing case prints its name, not the bytes of the struct.
@@ -110,8 +113,13 @@ TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
     if (fault.prepare) fault.prepare(folder);
 
     const std::string program = fault.program == Program::kKpx ? KPX_PATH : KTX_PATH;
-    const BinaryRun run = runBinary(program, folder.path, fault.keys, {},
-                                    {"KPX_COM1=" + folder.file(".plotter")}, 60, fault.limits);
+    const std::vector<std::string> environment{"KPX_COM1=" + folder.file(".plotter")};
+    const BinaryRun run =
+        fault.shellFirst.empty()
+            ? runBinary(program, folder.path, fault.keys, {}, environment, 60, fault.limits)
+            : runBinary("/bin/bash", folder.path, fault.keys,
+                        {"-c", fault.shellFirst + " && exec \"$0\"", program}, environment, 60,
+                        fault.limits);
     if (fault.reportPart.empty()) {
         EXPECT_EQ(run.exitStatus, 0) << run.standardError.substr(0, 300);
         EXPECT_EQ(run.standardError.substr(0, 300), "");
@@ -250,6 +258,17 @@ INSTANTIATE_TEST_SUITE_P(
               ktxRun("board.pcb", "top.gbr"),
               "cannot write \"board.pcb\": File too large",
               RunLimits{false, 4096}},
+        // The same past the limit of the shell that started ktx, which leaves SIGXFSZ
+        // as it is: the failed write is reported as above, not ended by the signal.
+        Fault{"OutputPastTheShellsFileLimit",
+              Program::kKtx,
+              {{"top.gbr", kTracks}},
+              ktxRun("board.pcb", "top.gbr"),
+              "cannot write \"board.pcb\": File too large",
+              RunLimits{},
+              nullptr,
+              nullptr,
+              "ulimit -f 4"},
         // Outputs that are no regular files stay what they are.
         Fault{"PcbFileIsAFifo",
               Program::kKtx,

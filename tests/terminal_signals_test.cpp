@@ -1,7 +1,7 @@
 // The terminal as the operator gets it back: the real kpx and ktx on a pseudo
-// terminal, ended by signals at a prompt and in the middle of a plot, stopped with
-// Ctrl-Z and brought back with fg, resized while a plot runs, and started on a
-// window too small for their screen.
+// terminal, ended by signals at a prompt, in the middle of a plot and while the PCB
+// file is written, stopped with Ctrl-Z and brought back with fg, resized while a plot
+// runs, and started on a window too small for their screen.
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/number_text.h"
 #include "tests/support/pty_plotter.h"
 #include "tests/support/pty_program.h"
 #include "tests/support/temp_folder.h"
@@ -34,6 +36,7 @@ using namespace std::chrono_literals;
 const std::string kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";
 const std::string kEnter = "\r", kEscape = "\x1b";
 constexpr char kCtrlC = '\x03';
+constexpr char kCtrlBackslash = '\x1c';
 constexpr char kCtrlZ = '\x1a';
 
 // A plotter that takes the film's bytes at the pace the test sets. plotter-sim takes
@@ -52,10 +55,31 @@ struct PacedPlotter {
 
     void fullSpeed() { fast = true; }
 
+    // Every byte received so far.
+    std::string film() {
+        const std::lock_guard<std::mutex> lock(filmMutex);
+        return bytes;
+    }
+
+    // Every byte received, once kpx has gone and the line has been quiet a while.
+    std::string wholeFilm() {
+        fullSpeed();
+        std::size_t before = 0;
+        do {
+            before = received;
+            std::this_thread::sleep_for(300ms);
+        } while (received != before);
+        return film();
+    }
+
     void serve() {
         std::string tail;  // the end of the last read, where a question may have begun
         while (!leaving) {
             const std::string got = line.read(fast ? 65536 : 1024, 10);
+            {
+                const std::lock_guard<std::mutex> lock(filmMutex);
+                bytes += got;
+            }
             received += got.size();
             tail += got;
             for (std::size_t at = tail.find("OC;"); at != std::string::npos;
@@ -75,17 +99,31 @@ struct PacedPlotter {
     std::atomic<bool> fast{false};
     std::atomic<bool> leaving{false};
     std::atomic<std::size_t> received{0};
-    std::thread room;  // last: it starts once everything it uses is there
+    std::mutex filmMutex;
+    std::string bytes;  // every byte received, under filmMutex
+    std::thread room;   // last: it starts once everything it uses is there
 };
+
+constexpr int kLongPlotTracks = 100000;
 
 // A plot file of 100000 tracks with one aperture.
 std::string longPlotFile() {
     std::string text = "G54D10*X0Y0D02*";
     text.reserve(1300000);
-    for (int n = 0; n < 100000; ++n) {
+    for (int n = 0; n < kLongPlotTracks; ++n) {
         text += "X" + std::to_string(n % 1000) + "Y" + std::to_string(n % 777) + "D01*";
     }
     return text + "M02*";
+}
+
+// The strokes kpx sends for the tracks of longPlotFile, one command each, in order:
+// no pads, so no track is trimmed.
+std::vector<std::string> longPlotStrokes() {
+    std::vector<std::string> strokes;
+    for (int n = 0; n < kLongPlotTracks; ++n) {
+        strokes.push_back("PD" + numberText(n % 1000) + "," + numberText(n % 777) + ";");
+    }
+    return strokes;
 }
 
 void copyDemoFiles(const TempFolder& folder, std::initializer_list<const char*> names) {
@@ -130,14 +168,6 @@ std::string describeStatus(int status) {
     return "status " + std::to_string(status);
 }
 
-// What the screen shows, row by row, for a failure message.
-std::string screenText(const VtScreen& vt) {
-    std::string text;
-    for (int row = 1; row <= kVtRows; ++row)
-        text += "\n|" + vtTextAt(vt, row, 1, kVtColumns) + "|";
-    return text;
-}
-
 enum class Stage { kKtxForm, kKpxPlot };
 
 class TerminalSignalsTest : public testing::Test {
@@ -154,7 +184,7 @@ class TerminalSignalsTest : public testing::Test {
         copyDemoFiles(folder, {"ktx.inf", "top.gbr"});
         run = start(KTX_PATH);
         if (!run->waitForText(3, 13, "Output PCB Filename")) {
-            return testing::AssertionFailure() << "no form:" << screenText(run->vt);
+            return testing::AssertionFailure() << "no form:" << vtScreenText(run->vt);
         }
         return testing::AssertionSuccess();
     }
@@ -167,13 +197,13 @@ class TerminalSignalsTest : public testing::Test {
         plotter = std::make_unique<PacedPlotter>();
         run = start(KPX_PATH, {"KPX_COM1=" + plotter->line.slavePath});
         if (!run->waitForText(5, 6, "1:")) {
-            return testing::AssertionFailure() << "no plot-file list:" << screenText(run->vt);
+            return testing::AssertionFailure() << "no plot-file list:" << vtScreenText(run->vt);
         }
         // Row 1 names the file; its options: no wait at the plotter.
         const std::string noWait = kRight + kDown + kDown + kDown + kDown + kDown + kEnter + kLeft;
         run->type(kEnter + "long.gbr" + kEnter + noWait + kEscape + "y");
         if (!run->waitForText(16, 8, "Ploting X:") || !run->waitForText(3, 11, "Photo Ploting")) {
-            return testing::AssertionFailure() << "no plot window:" << screenText(run->vt);
+            return testing::AssertionFailure() << "no plot window:" << vtScreenText(run->vt);
         }
         // The plot has begun: the plotter takes its tracks.
         if (!run->waitUntil([&] { return plotter->received > 20000; })) {
@@ -229,15 +259,109 @@ TEST_P(EndingSignalTest, EndsByTheSignalWithTheTerminalGivenBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stages, EndingSignalTest,
-    testing::Values(EndingCase{"CtrlCAtTheKtxForm", Stage::kKtxForm, SIGINT, kCtrlC},
-                    EndingCase{"SigintAtTheKtxForm", Stage::kKtxForm, SIGINT, 0},
-                    EndingCase{"SigtermAtTheKtxForm", Stage::kKtxForm, SIGTERM, 0},
-                    EndingCase{"SighupAtTheKtxForm", Stage::kKtxForm, SIGHUP, 0},
-                    EndingCase{"CtrlCDuringTheKpxPlot", Stage::kKpxPlot, SIGINT, kCtrlC},
-                    EndingCase{"SigintDuringTheKpxPlot", Stage::kKpxPlot, SIGINT, 0},
-                    EndingCase{"SigtermDuringTheKpxPlot", Stage::kKpxPlot, SIGTERM, 0},
-                    EndingCase{"SighupDuringTheKpxPlot", Stage::kKpxPlot, SIGHUP, 0}),
+    testing::Values(
+        EndingCase{"CtrlCAtTheKtxForm", Stage::kKtxForm, SIGINT, kCtrlC},
+        EndingCase{"SigintAtTheKtxForm", Stage::kKtxForm, SIGINT, 0},
+        EndingCase{"SigtermAtTheKtxForm", Stage::kKtxForm, SIGTERM, 0},
+        EndingCase{"SighupAtTheKtxForm", Stage::kKtxForm, SIGHUP, 0},
+        EndingCase{"CtrlCDuringTheKpxPlot", Stage::kKpxPlot, SIGINT, kCtrlC},
+        EndingCase{"SigintDuringTheKpxPlot", Stage::kKpxPlot, SIGINT, 0},
+        EndingCase{"SigtermDuringTheKpxPlot", Stage::kKpxPlot, SIGTERM, 0},
+        EndingCase{"SighupDuringTheKpxPlot", Stage::kKpxPlot, SIGHUP, 0},
+        EndingCase{"CtrlBackslashAtTheKtxForm", Stage::kKtxForm, SIGQUIT, kCtrlBackslash},
+        EndingCase{"SigusrOneAtTheKtxForm", Stage::kKtxForm, SIGUSR1, 0},
+        EndingCase{"SigusrTwoAtTheKtxForm", Stage::kKtxForm, SIGUSR2, 0},
+        EndingCase{"SigalrmAtTheKtxForm", Stage::kKtxForm, SIGALRM, 0},
+        EndingCase{"SigpipeAtTheKtxForm", Stage::kKtxForm, SIGPIPE, 0},
+        EndingCase{"SigxcpuAtTheKtxForm", Stage::kKtxForm, SIGXCPU, 0},
+        EndingCase{"CtrlBackslashDuringTheKpxPlot", Stage::kKpxPlot, SIGQUIT, kCtrlBackslash},
+        EndingCase{"SigusrOneDuringTheKpxPlot", Stage::kKpxPlot, SIGUSR1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where the film stands when a plot is ended by a signal: the command that was going
+// out when the signal came went out whole, and "PU;" closed the shutter after it.
+// The plotter's bytes from the first stroke on must be the plot's strokes in order,
+// each whole, and then "PU;".
+class StoppedPlotTest : public TerminalSignalsTest,
+                        public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(StoppedPlotTest, TheLastCommandIsWholeAndTheShutterIsClosed) {
+    const EndingCase& ending = GetParam();
+    ASSERT_TRUE(startKpxInItsPlot());
+    if (ending.typed != 0) {
+        run->type(std::string(1, ending.typed));
+    } else {
+        run->signal(ending.signalNumber);
+    }
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signalNumber)
+        << describeStatus(status);
+    EXPECT_TRUE(givenBack(*run));
+
+    const std::string film = plotter->wholeFilm();
+    const std::string tail = film.substr(film.size() > 60 ? film.size() - 60 : 0);
+    ASSERT_TRUE(film.ends_with("PU;")) << "the film ends with: " << tail;
+    const std::vector<std::string> strokes = longPlotStrokes();
+    const std::size_t first = film.find(strokes[0]);
+    ASSERT_NE(first, std::string::npos) << "no stroke: " << tail;
+    const std::string_view sent(film.data() + first, film.size() - 3 - first);
+    std::size_t at = 0;
+    std::size_t whole = 0;
+    while (whole < strokes.size() && sent.substr(at, strokes[whole].size()) == strokes[whole]) {
+        at += strokes[whole].size();
+        ++whole;
+    }
+    EXPECT_EQ(at, sent.size()) << "after " << whole << " whole strokes: " << sent.substr(at, 40);
+    EXPECT_GT(whole, 0u);
+    EXPECT_LT(whole, strokes.size()) << "the plot was not stopped part way";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedPlotTest,
+                         testing::Values(EndingCase{"CtrlC", Stage::kKpxPlot, SIGINT, kCtrlC},
+                                         EndingCase{"Sigterm", Stage::kKpxPlot, SIGTERM, 0},
+                                         EndingCase{"Sighup", Stage::kKpxPlot, SIGHUP, 0},
+                                         EndingCase{"CtrlBackslash", Stage::kKpxPlot, SIGQUIT,
+                                                    kCtrlBackslash}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A layer of some 20 MB of tracks: ktx writes its PCB file for a good part of a
+// second, long enough for the test to see the temporary file and act.
+std::string largeLayer() {
+    std::string text = "G54D10*X0Y0D02*";
+    text.reserve(21000000);
+    for (int n = 0; text.size() < 20000000; ++n) {
+        text += "X" + std::to_string(n % 10000) + "Y" + std::to_string(n % 7777) + "D01*";
+    }
+    return text + "M02*";
+}
+
+// The hidden files of `folder` whose names begin with `prefix`.
+std::vector<std::string> hiddenFiles(const TempFolder& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(TerminalSignalsTest, CtrlBackslashWhileThePcbFileIsWrittenLeavesNoTemporary) {
+    copyDemoFiles(folder, {"ktx.inf"});
+    folder.write("board.pcb", "an earlier board\r\n");
+    folder.write("large.gbr", largeLayer());
+    run = start(KTX_PATH);
+    ASSERT_TRUE(run->waitForText(3, 13, "Output PCB Filename")) << vtScreenText(run->vt);
+    run->type("board.pcb" + kEnter + "large.gbr" + std::string(8, '\r') + "1" + kEnter + "g");
+    ASSERT_TRUE(run->waitUntil([&] { return !hiddenFiles(folder, ".board.pcb.").empty(); }))
+        << "no temporary PCB file seen";
+
+    run->type(std::string(1, kCtrlBackslash));
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << describeStatus(status);
+    EXPECT_TRUE(givenBack(*run));
+    EXPECT_EQ(folder.read("board.pcb"), "an earlier board\r\n");
+    EXPECT_EQ(hiddenFiles(folder, "."), std::vector<std::string>{});
+}
 
 // Ctrl-Z stops the program, which gives the terminal back before it stops (the shell's
 // screen, its cursor and its modes); SIGCONT, what fg sends, lets it go on, and
@@ -254,7 +378,7 @@ void stopAndContinue(PtyProgram& run, Redrawn redrawn) {
     run.signal(SIGCONT);
     const int continued = run.awaitChange();
     ASSERT_TRUE(WIFCONTINUED(continued)) << describeStatus(continued);
-    EXPECT_TRUE(run.waitUntil(redrawn)) << screenText(run.vt);
+    EXPECT_TRUE(run.waitUntil(redrawn)) << vtScreenText(run.vt);
 }
 
 TEST_F(TerminalSignalsTest, CtrlZGivesTheTerminalBackAndFgDrawsTheFormAgain) {
@@ -291,10 +415,10 @@ TEST_F(TerminalSignalsTest, AResizeDuringAPlotDrawsTheWholeScreenAgain) {
     run->vt = {};
     ASSERT_TRUE(run->waitUntil([&] { return run->vt.printed > 0; }));
     run->readTerminal();
-    EXPECT_FALSE(showsThePlotFrame(*run)) << screenText(run->vt);
+    EXPECT_FALSE(showsThePlotFrame(*run)) << vtScreenText(run->vt);
 
     run->resize(30, 100);
-    EXPECT_TRUE(run->waitUntil([&] { return showsThePlotFrame(*run); })) << screenText(run->vt);
+    EXPECT_TRUE(run->waitUntil([&] { return showsThePlotFrame(*run); })) << vtScreenText(run->vt);
     EXPECT_GE(run->vt.printed, kVtRows * kVtColumns);
     EXPECT_EQ(run->vt.scrolls, 0);
 
@@ -322,17 +446,17 @@ TEST_F(TerminalSignalsTest, ASmallTerminalShowsOnlyTheNoticeUntilItIsResized) {
     copyDemoFiles(folder, {"ktx.inf", "top.gbr"});
     run = start(KTX_PATH, {}, 20, 60);
     const std::string notice = "This screen needs at least 80 x 25 cells (now 60 x 20)";
-    ASSERT_TRUE(run->waitForText(1, 1, notice)) << screenText(run->vt);
+    ASSERT_TRUE(run->waitForText(1, 1, notice)) << vtScreenText(run->vt);
     // A key at the form changes the screen, but not what this terminal shows.
     run->type("b");
     std::this_thread::sleep_for(200ms);
     run->readTerminal();
-    EXPECT_EQ(run->vt.printed, static_cast<int>(notice.size())) << screenText(run->vt);
+    EXPECT_EQ(run->vt.printed, static_cast<int>(notice.size())) << vtScreenText(run->vt);
 
     run->resize(25, 80);
     EXPECT_TRUE(run->waitUntil([&] {
         return run->shows(3, 13, "Output PCB Filename") && run->shows(5, 15, "b");
-    })) << screenText(run->vt);
+    })) << vtScreenText(run->vt);
     EXPECT_FALSE(run->shows(1, 1, "This screen"));
     EXPECT_EQ(run->vt.scrolls, 0);
 }

@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -228,10 +229,15 @@ struct PtyProgram {
             ::dup2(tty, 2);
             if (tty > 2) ::close(tty);
             if (::chdir(folder) != 0) ::_exit(126);
-            for (const int signalNumber :
-                 {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGTTOU, SIGTTIN, SIGPIPE}) {
+            for (const int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP,
+                                           SIGTTOU, SIGTTIN, SIGPIPE, SIGXFSZ}) {
                 ::signal(signalNumber, SIG_DFL);
             }
+            // A program ended by Ctrl-\ leaves no core file in the test's folder.
+            rlimit noCore{};
+            ::getrlimit(RLIMIT_CORE, &noCore);
+            noCore.rlim_cur = 0;
+            ::setrlimit(RLIMIT_CORE, &noCore);
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -50,6 +50,11 @@ BinaryRun runBinary(const std::string& path, const std::string& folder, const st
         }
         ::dup2(output[1], 1);
         ::dup2(error[1], 2);
+        // As a shell starts a program: the signals this test process ignores (consoles
+        // started by other tests ignore SIGXFSZ, this function SIGPIPE) have their
+        // default action again.
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGXFSZ, SIG_DFL);
         if (limits.fileSizeLimit >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit size{static_cast<rlim_t>(limits.fileSizeLimit),

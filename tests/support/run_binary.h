@@ -13,7 +13,8 @@ struct BinaryRun {
 
 // What the program may do: `dropRoot` runs it as the user "nobody" when the test runs as
 // root (so file permissions count); `fileSizeLimit` (bytes, when not negative) makes a
-// write that would grow a file past it fail, as on a full disk.
+// write that would grow a file past it fail, as on a full disk (SIGXFSZ ignored, so the
+// write fails rather than the program ending).
 // `closeStandardInput` starts it with descriptor 0 closed instead of the keys.
 struct RunLimits {
     bool dropRoot = false;

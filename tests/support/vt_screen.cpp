@@ -288,3 +288,10 @@ std::string vtTextAt(const VtScreen& vt, int row, int column, int length) {
     }
     return out;
 }
+
+std::string vtScreenText(const VtScreen& vt) {
+    std::string text;
+    for (int row = 1; row <= kVtRows; ++row)
+        text += "\n|" + vtTextAt(vt, row, 1, kVtColumns) + "|";
+    return text;
+}

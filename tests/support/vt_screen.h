@@ -84,3 +84,6 @@ const VtCell& vtCellAt(const VtScreen& vt, int row, int column);
 
 // The glyphs of `length` cells from (row, column) on the screen now showing, as UTF-8.
 std::string vtTextAt(const VtScreen& vt, int row, int column, int length);
+
+// The whole screen, each row on a line of its own between bars, for failure messages.
+std::string vtScreenText(const VtScreen& vt);
