@@ -57,6 +57,10 @@ void plotBlock(KpxContext& context, const BlockText& text, ParsedBlock& block) {
     } else if (block.d == 2) {
         state.shutterOpen = 0;
         showShutter(screen, false);
+    } else if (block.d == 3) {
+        // The head goes to a flash with the shutter closed, whatever was being drawn:
+        // the move is no track across the film. The flash keeps it closed, unshown.
+        state.shutterOpen = 0;
     } else if (block.d >= 10 && block.d <= kDcodes) {
         selectAperture(context, block.d);
         showDcode(screen, block.d, DcodeForm::kSelected);

@@ -114,6 +114,32 @@ TEST(PlotPassTest, HolePassRunsAtTheEndWhenAsked) {
     EXPECT_EQ(sent.substr(sent.size() - holes.size() - kHome.size()), holes + kHome);
 }
 
+TEST(PlotPassTest, AFlashBlockMovesWithTheShutterClosed) {
+    // The shutter is open when each flash block comes: the move to the flash is made
+    // as with the shutter closed, untrimmed at the recorded pad, and a flash block
+    // with centre offsets is no arc.
+    PassFixture fixture(
+        "G54D10*X1000Y1000D02*D01*X2000Y1000*X3000Y1000D03*X4000Y1000*"
+        "D01*X5000Y1000*G75*G02X6000Y2000I1000J0D03*M02*");
+    fixture.setOption(kQuality, 1);
+    fixture.context.settings.apertureTable[12][kTrimColumn] = 30;
+    registerFlash(fixture.context.flashMap, 3000, 1000);
+    EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kGoOn);
+    EXPECT_EQ(fixture.takeSent(), kSelect12 +
+                                      "PU 1000, 1000;PD 2000, 1000;"
+                                      "PU 3000, 1000;PU;PA 3000, 1000;PD;PD;PU;"
+                                      "PU 4000, 1000;"
+                                      "PD 5000, 1000;"
+                                      "PU 6000, 2000;PU;PA 6000, 2000;PD;PD;PU;"
+                                      "PU;" +
+                                      kHome);
+    const PlotState& state = fixture.context.plotState;
+    EXPECT_EQ(state.trackCount, 2);
+    EXPECT_EQ(state.arcCount, 0);
+    EXPECT_EQ(state.flashCount, 2);
+    EXPECT_EQ(fixture.cells(15, 20, 5), "Open ");  // closed by the flashes, unshown
+}
+
 TEST(PlotPassTest, OverflowInTheFileIsAnErrorNamingIt) {
     PassFixture fixture("X1E50*");
     try {

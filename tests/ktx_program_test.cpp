@@ -65,7 +65,7 @@ const std::string kTopLayer = crlf({
     "X-500Y-600*",
     "D11*",
     "X1000D01*",
-    "X1000Y1000D03*",  // a track to the flash point, then a flash: no pad on this layer
+    "X1000Y1000D03*",  // to the flash point with the pen up; no pad on this layer
     "X2000*",          // the flash lifted the pen
     "G04 D03 in a comment*",
     "D05*",
@@ -114,8 +114,6 @@ TEST_F(KtxProgramTest, TranslatesTwoLayersWithDivisorTen) {
                                             " 30 20 30 40 8 1 1",
                                             "FT",
                                             "-50 -60 100 -60 12 1 1",
-                                            "FT",
-                                            " 100 -60 100 100 12 1 1",
                                             "FP",
                                             " 50 60 60 62 1 30 1 13",
                                             "0",

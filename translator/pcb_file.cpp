@@ -172,9 +172,11 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
         // A G04 block is a comment: it draws nothing and changes no state, but a D03
         // in it still counts as a flash.
         if (block.g != 4) {
+            // A flash block moves to its point with the pen up, whatever came before it:
+            // a draw that ends in a flash must not leave a track across the board.
             if (block.d == 1) {
                 penDown = true;
-            } else if (block.d == 2) {
+            } else if (block.d == 2 || block.d == 3) {
                 penDown = false;
             } else if (block.d >= 10 && block.d <= kHighestDcode) {
                 context.currentDcode = block.d;

@@ -297,7 +297,7 @@ TEST_F(PassScreenTest, TranslatingPanelShowsCountsCodeAndPoint) {
         "X-300Y200D01*"  // track 1, to (-30, 20)
         "D11*"           //
         "Y-12345D01*"    // track 2, to (-30, -1234): -1234.5 rounds up
-        "X500Y600D03*"   // track 3 to (50, 60), then flash 1; the pen is lifted
+        "X500Y600D03*"   // to (50, 60) with the pen up, then flash 1
         "G04D12*";       // a comment selects no aperture
     while (blocks.size() < 1100)
         blocks += "G01*";
@@ -327,7 +327,7 @@ TEST_F(PassScreenTest, TranslatingPanelShowsCountsCodeAndPoint) {
 
     expectBlackOnCyan(screen(), 6, 18, " 100 %");
     expectBlackOnCyan(screen(), 8, 18, " 2 ");
-    expectBlackOnCyan(screen(), 9, 18, " 3 ");
+    expectBlackOnCyan(screen(), 9, 18, " 2 ");
     expectBlackOnCyan(screen(), 10, 19, "D011");
     // Six columns are blanked before each point is shown: no trace of -1234 is left.
     expectBlackOnCyan(screen(), 11, 18, "-1    ");
@@ -382,6 +382,38 @@ TEST_F(PassScreenTest, ANegativeNumberIsPartedFromTheNumberBeforeIt) {
                                             "FT",
                                             "-1230000 -1230000 -1230000 5 -.25 6 1",
                                         }));
+}
+
+TEST_F(PassScreenTest, AFlashBlockMovesWithThePenUpAfterADraw) {
+    // The pen is down when the flash block comes; its move to the flash point draws
+    // nothing, on the pad layer and off it, and the flash lifts the pen for the move
+    // after it.
+    context.coordinateDivisor = 1;
+    context.dcodeShapes[10] = {12, 20, 1};
+    const std::string layer = "G54D10*X100Y100D01*X200Y100D03*X300Y100*X400Y100D01*";
+    folder.write("bottom.gbr", layer);
+    folder.write("top.gbr", layer);
+    context.layers[1].fileName = "top.gbr";
+    context.layers[kPadSlot].fileName = "bottom.gbr";
+
+    translateLayers(context);
+
+    EXPECT_EQ(folder.read("board.pcb"), pcbLines({
+                                            "PCB FILE 4",
+                                            "FT",
+                                            " 0 0 100 100 12 1 1",
+                                            "FT",
+                                            " 300 100 400 100 12 1 1",
+                                            "FT",
+                                            " 0 0 100 100 12 6 1",
+                                            "FP",
+                                            " 200 100 12 20 1 30 1 13",
+                                            "0",
+                                            "FT",
+                                            " 300 100 400 100 12 6 1",
+                                        }));
+    expectBlackOnCyan(screen(), 8, 18, " 1 ");
+    expectBlackOnCyan(screen(), 9, 18, " 2 ");
 }
 
 }  // namespace
