@@ -34,6 +34,7 @@ void selectAperture(KpxContext& context, float dcode) {
     // The head must stand still before the aperture wheel turns: the plotter answers
     // "OC;" only when it has done everything before it.
     sendCommand(context.link, "PU;OC;");
+    state.penUp = true;
     for (int n = 0; n < 3; ++n)
         (void)readNumber(context.link);
     sendCommand(context.link, std::string{7, 7, 7, 7, 1, static_cast<char>(row), ';'});

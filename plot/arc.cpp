@@ -68,6 +68,7 @@ void drawArc(KpxContext& context, float x, float y, float& i, float& j) {
     PlotState& state = context.plotState;
     if (state.shutterOpen != 1) {
         sendCommand(context.link, "PU" + numberText(x) + "," + numberText(y) + ";");
+        state.penUp = true;
         state.currentX = x;
         state.currentY = y;
         return;
@@ -86,11 +87,15 @@ void drawArc(KpxContext& context, float x, float y, float& i, float& j) {
         const float a0 = vectorAngle(-i, -j);
         const float a1 = vectorAngle(x - state.currentX - i, y - state.currentY - j);
         const float sweep = sweepOf(state.arcDirection, a0, a1);
+        // "AA" moves the head with the pen as it is: after a move or a flash the arc would
+        // be drawn with the shutter closed, and the film show only a dot at its end.
+        if (state.penUp) sendCommand(context.link, "PD;");
         sendCommand(context.link, "AA" + numberText(state.currentX + i) + "," +
                                       numberText(state.currentY + j) + "," + numberText(sweep) +
                                       ";");
     }
     sendCommand(context.link, "PD" + numberText(x) + "," + numberText(y) + ";");
+    state.penUp = false;
 
     ++state.arcCount;
     showArcCount(context.console.screen, state.arcCount);

@@ -13,7 +13,8 @@ float vectorAngle(float dx, float dy);
 // unsigned): of the four candidate centres within 1.415 of the radius the one with
 // the smallest sweep, the earlier on a tie. Sends "AA" with a positive sweep for a
 // clockwise arc (360 for a full circle) and a negative one for a counter-clockwise
-// arc, then "PD" to the end point. A radius below 10, or a single-quadrant arc that
-// no candidate centre fits, is drawn as its chord. Counts arcs; `i` and `j` are
+// arc, then "PD" to the end point; when the last pen command was a pen-up, "PD;" goes
+// ahead of "AA" so the arc is exposed. A radius below 10, or a single-quadrant arc
+// that no candidate centre fits, is drawn as its chord. Counts arcs; `i` and `j` are
 // replaced by the offsets used.
 void drawArc(KpxContext& context, float x, float y, float& i, float& j);

@@ -77,6 +77,7 @@ void plotBlock(KpxContext& context, const BlockText& text, ParsedBlock& block) {
 void endOfFile(KpxContext& context) {
     PlotterLink& link = context.link;
     sendCommand(link, "PU;");
+    context.plotState.penUp = true;
     if (option(context, kHoleInPad) == 1) holePass(context);
     sendCommand(link, "IP0,0,17272,11880;");
     sendCommand(link, "SC0,17272,0,11880;");

@@ -140,6 +140,35 @@ TEST(PlotPassTest, AFlashBlockMovesWithTheShutterClosed) {
     EXPECT_EQ(fixture.cells(15, 20, 5), "Open ");  // closed by the flashes, unshown
 }
 
+TEST(PlotPassTest, AnArcIsExposedWhateverTheLastPenCommandWas) {
+    // Arcs after a move, after an arc, after a flash and after a track trimmed at the
+    // pad it ends on: wherever the pen was left up, "PD;" goes ahead of "AA".
+    PassFixture fixture(
+        "G75*G54D10*X1000Y1000D02*G02X1100Y1100I100J0D01*G02X1200Y1200I100J0*"
+        "X1300Y1200D03*G02X1400Y1300I100J0D01*X1500Y1300*G02X1600Y1400I100J0*M02*");
+    fixture.setOption(kQuality, 1);
+    fixture.context.settings.apertureTable[12][kTrimColumn] = 30;
+    registerFlash(fixture.context.flashMap, 1500, 1300);
+    EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kGoOn);
+    EXPECT_EQ(fixture.takeSent(), kSelect12 +
+                                      "PU 1000, 1000;PD;AA 1100, 1000, 90;PD 1100, 1100;"
+                                      "AA 1200, 1100, 90;PD 1200, 1200;"
+                                      "PU 1300, 1200;PU;PA 1300, 1200;PD;PD;PU;"
+                                      "PD;AA 1400, 1200, 90;PD 1400, 1300;"
+                                      "PD 1470, 1300;PU 1500, 1300;"
+                                      "PD;AA 1600, 1300, 90;PD 1600, 1400;"
+                                      "PU;" +
+                                      kHome);
+    EXPECT_EQ(fixture.context.plotState.arcCount, 4);
+}
+
+TEST(PlotPassTest, AnArcRightAfterTheApertureChangeIsExposed) {
+    // The aperture change's "PU;OC;" leaves the pen up.
+    PassFixture fixture("G75*D01*G54D10*G02X100Y100I100J0*M02*");
+    runPlotPass(fixture.context);
+    EXPECT_EQ(fixture.takeSent(), kSelect12 + "PD;AA 100, 0, 90;PD 100, 100;PU;" + kHome);
+}
+
 TEST(PlotPassTest, OverflowInTheFileIsAnErrorNamingIt) {
     PassFixture fixture("X1E50*");
     try {

@@ -11,6 +11,7 @@ namespace {
 
 void penTo(KpxContext& context, const char* pen, float x, float y) {
     sendCommand(context.link, pen + numberText(x) + "," + numberText(y) + ";");
+    context.plotState.penUp = pen[1] == 'U';
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ TEST_P(TrackTest, SendsTheRowOfTheTrimTable) {
 
     drawTrack(context, c.toX, c.toY);
     EXPECT_EQ(fixture.takeSent(), c.sent);
+    // A track that ends on a pad leaves the pen up at its end.
+    const std::string sent = c.sent;
+    EXPECT_EQ(context.plotState.penUp, sent.rfind("PU") + 1 > sent.rfind("PD") + 1);
     EXPECT_EQ(context.plotState.trackCount, 1);
     EXPECT_EQ(context.plotState.currentX, c.toX);
     EXPECT_EQ(context.plotState.currentY, c.toY);
