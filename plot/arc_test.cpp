@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error_report.h"
+#include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
 
 namespace {
@@ -98,6 +100,61 @@ TEST(ArcMoveTest, ClosedShutterSendsOnePenUpEvenInPlace) {
     EXPECT_EQ(fixture.takeSent(), "PU 0, 0;");
     EXPECT_EQ(context.plotState.arcCount, 0);
     EXPECT_TRUE(context.plotState.penUp);
+}
+
+struct OverflowCase {
+    const char* name;
+    float quadrantMode;
+    float fromX, fromY, toX, toY, i, j;
+};
+
+class ArcOverflowTest : public testing::TestWithParam<OverflowCase> {};
+
+TEST_P(ArcOverflowTest, StopsTheRunBeforeAnythingIsSent) {
+    const OverflowCase& c = GetParam();
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.gerberFile.name = "far.gbr";
+    context.plotState.shutterOpen = 1;
+    context.plotState.quadrantMode = c.quadrantMode;
+    context.plotState.currentX = c.fromX;
+    context.plotState.currentY = c.fromY;
+    float i = c.i, j = c.j;
+    try {
+        drawArc(context, c.toX, c.toY, i, j);
+        ADD_FAILURE() << "no error; sent " << fixture.takeSent();
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
+        EXPECT_EQ(error.subject, "far.gbr");
+    }
+    EXPECT_EQ(fixture.takeSent(), "");
+    EXPECT_EQ(context.plotState.arcCount, 0);
+    EXPECT_EQ(context.plotState.currentX, c.fromX);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArcOverflowTest,
+    testing::Values(
+        // The centre 3E38 + 3E38 lies beyond the largest float: "AA inf, 0, 360".
+        OverflowCase{"CentreBeyondTheNumbers", kMulti, 3e38f, 0, 3e38f, 0, 3e38f, 0},
+        // Both components of the direction to the end point overflow: a "nan" sweep.
+        OverflowCase{"SweepOfNoNumber", kMulti, -3e38f, -3e38f, 3e38f, 3e38f, 10, 0},
+        // One component overflows and the sweep comes out finite, but wrong.
+        OverflowCase{"EndDirectionBeyondTheNumbers", kMulti, 0, 0, -3e38f, 0, 3e38f, 0},
+        // A radius beyond the numbers fits no candidate: a chord for an arc.
+        OverflowCase{"RadiusBeyondTheNumbers", kSingle, 0, 0, 3e38f, 3e38f, 3e38f, 3e38f}),
+    [](const testing::TestParamInfo<OverflowCase>& info) { return info.param.name; });
+
+TEST(ArcOverflowTest, LargeButFiniteArcsAreSent) {
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.plotState.shutterOpen = 1;
+    context.plotState.quadrantMode = kMulti;
+    context.plotState.currentX = 1e38f;
+    float i = 1e38f, j = 0;
+    drawArc(context, 1e38f, 0, i, j);
+    EXPECT_EQ(fixture.takeSent(),
+              "PD;AA" + numberText(1e38f + 1e38f) + ", 0, 360;PD" + numberText(1e38f) + ", 0;");
 }
 
 }  // namespace

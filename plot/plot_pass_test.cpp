@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error_report.h"
+#include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/pty_plotter.h"
 #include "tests/support/temp_folder.h"
@@ -167,6 +168,20 @@ TEST(PlotPassTest, AnArcRightAfterTheApertureChangeIsExposed) {
     PassFixture fixture("G75*D01*G54D10*G02X100Y100I100J0*M02*");
     runPlotPass(fixture.context);
     EXPECT_EQ(fixture.takeSent(), kSelect12 + "PD;AA 100, 0, 90;PD 100, 100;PU;" + kHome);
+}
+
+TEST(PlotPassTest, ABlockWhoseArcOverflowsSendsNothing) {
+    // The block selects an aperture and draws an arc about a centre beyond the
+    // numbers: neither the aperture change nor anything of the arc goes out.
+    PassFixture fixture("G75*X3E38Y0D02*D01*G02X3E38Y0I3E38J0D10*M02*");
+    try {
+        runPlotPass(fixture.context);
+        FAIL() << "no error; sent " << fixture.takeSent();
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
+        EXPECT_NE(error.subject.find("plot.gbr"), std::string::npos);
+    }
+    EXPECT_EQ(fixture.takeSent(), "PU" + numberText(3e38f) + ", 0;");
 }
 
 TEST(PlotPassTest, OverflowInTheFileIsAnErrorNamingIt) {
