@@ -108,6 +108,9 @@ void prepareJob(KpxContext& context) {
         if (block.d >= 10 && block.d <= kDcodes) {
             padKind = context.dcodeTable[static_cast<int>(std::nearbyint(block.d))];
         }
+        // The plot moves to a flash with the shutter closed and the flash leaves it
+        // closed: neither that move nor the ones after it are tracks.
+        if (block.d == 3) shutterOpen = false;
         if (block.g != 4) {
             if (block.d == 1) shutterOpen = true;
             if (block.d == 2) shutterOpen = false;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/error_report.h"
+#include "plot/plot_pass.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -125,6 +126,23 @@ TEST(PrescanTest, LabelBlocksAndDivisor) {
     EXPECT_TRUE(isFlashPosition(scan.context.flashMap, 3, 3));
     EXPECT_EQ(scan.context.gerberFile.name, "scan.gbr");
     EXPECT_GE(scan.context.gerberFile.fd, 0);  // left open for the plot
+}
+
+TEST(PrescanTest, CountsTheTracksThePlotDraws) {
+    // A draw is under way at both flashes (the second in a comment): the flash
+    // block's own move and the moves after a flash are plain moves on the film, so the
+    // job panel counts the two tracks that the plot draws, not five.
+    PrescanFixture scan(
+        "G54D11*D01*X100Y100*X200Y100D03*X300Y100*D01*X400Y100*G04 D03*X500Y100*M02*");
+    expectStats(scan.context.prescanStats, {0, 2, 2, 0, 0, 500, 100});
+    EXPECT_EQ(scan.cells(10, 20, 3), " 2 ");
+
+    KpxContext& context = scan.context;
+    context.link.answers = "0,0,0\r\n";  // the plotter's answer at the aperture change
+    drawPlotWindow(context.console.screen);
+    runPlotPass(context);
+    EXPECT_EQ(context.plotState.trackCount, 2);
+    EXPECT_EQ(context.plotState.flashCount, 2);
 }
 
 TEST(PrescanTest, TheLoadingWindow) {

@@ -21,30 +21,35 @@ int apertureRow(float apertureClass) {
     return static_cast<int>(std::nearbyint(apertureClass));
 }
 
-void selectAperture(KpxContext& context, float dcode) {
+bool chooseAperture(KpxContext& context, float dcode) {
     PlotState& state = context.plotState;
-    Screen& screen = context.console.screen;
     const int code = static_cast<int>(std::nearbyint(dcode));
     const float padKind = context.dcodeTable[code];
 
-    showDcode(screen, dcode, DcodeForm::kSelecting);
+    showDcode(context.console.screen, dcode, DcodeForm::kSelecting);
 
     state.selectedPadKind = padKind;
     // A kind past the last class selects the last class.
     const float apertureClass = padKind >= kApertureClasses ? kApertureClasses : padKind;
-    if (apertureClass == state.activeApertureClass || apertureClass == 0) return;
+    if (apertureClass == state.activeApertureClass || apertureClass == 0) return false;
 
-    const int row = apertureRow(apertureClass);
-    if (row < 0) {
+    if (apertureRow(apertureClass) < 0) {
         // The plotter has no such aperture; carrying on would expose with a wrong one.
         throw FatalError(ErrorCode::kNoApertureClass, "D-code " + std::to_string(code),
                          "pad kind " + kindText(padKind), "selecting an aperture");
     }
     state.activeApertureClass = apertureClass;
+    return true;
+}
+
+void changeAperture(KpxContext& context) {
+    PlotState& state = context.plotState;
+    const int row = apertureRow(state.activeApertureClass);
 
     // The head must stand still before the aperture wheel turns: the plotter answers
     // "OC;" only when it has done everything before it.
     sendCommand(context.link, "PU;OC;");
+    state.penUp = true;
     for (int n = 0; n < 3; ++n)
         (void)readNumber(context.link);
     sendCommand(context.link, std::string{7, 7, 7, 7, 1, static_cast<char>(row), ';'});
@@ -72,4 +77,8 @@ void selectAperture(KpxContext& context, float dcode) {
     sendCommand(context.link, "VS" + numberText(aperture[kSpeedColumn]) + ";");
     sendCommand(context.link,
                 "PA" + numberText(state.currentX) + "," + numberText(state.currentY) + ";");
+}
+
+void selectAperture(KpxContext& context, float dcode) {
+    if (chooseAperture(context, dcode)) changeAperture(context);
 }

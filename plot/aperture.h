@@ -10,6 +10,14 @@
 // Throws FatalError when the pad kind names no aperture class (below 0).
 void selectAperture(KpxContext& context, float dcode);
 
+// The two halves of selectAperture, so that a block's drawing is worked out with the
+// aperture it selects before anything of the block is sent. chooseAperture shows the
+// D-code and sets the pad kind and the aperture class (throwing as selectAperture
+// does); it is true when the plotter must change its aperture, which changeAperture
+// then does.
+bool chooseAperture(KpxContext& context, float dcode);
+void changeAperture(KpxContext& context);
+
 // The aperture class a pad kind stands for, as the whole number that indexes the
 // aperture table (rounded to nearest, halves to even).
 int apertureRow(float apertureClass);

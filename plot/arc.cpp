@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "plot/plot_window.h"
 
@@ -64,36 +65,74 @@ float vectorAngle(float dx, float dy) {
     return 180 + t;
 }
 
-void drawArc(KpxContext& context, float x, float y, float& i, float& j) {
+ArcMoves planArc(const KpxContext& context, float x, float y, float i, float j) {
+    const PlotState& state = context.plotState;
+    ArcMoves planned;
+    planned.i = i;
+    planned.j = j;
+    if (state.shutterOpen != 1) return planned;
+    planned.exposed = true;
+
+    const float radius =
+        static_cast<float>(std::sqrt(static_cast<double>(i) * i + static_cast<double>(j) * j));
+    planned.asArc = radius >= kLeastRadius;
+    if (planned.asArc && state.quadrantMode == 0) {
+        Centre chosen{};
+        planned.asArc = chooseQuadrant(state, x, y, std::fabs(i), std::fabs(j), radius, chosen);
+        planned.i = chosen.i;
+        planned.j = chosen.j;
+    }
+    // A radius, a centre or an end direction beyond the plotter's numbers would give a
+    // chord for an arc, "inf" for the centre or "nan" for the sweep.
+    bool finite = std::isfinite(radius);
+    if (planned.asArc) {
+        const float toEndX = x - state.currentX - planned.i;
+        const float toEndY = y - state.currentY - planned.j;
+        const float a0 = vectorAngle(-planned.i, -planned.j);
+        const float a1 = vectorAngle(toEndX, toEndY);
+        planned.centreX = state.currentX + planned.i;
+        planned.centreY = state.currentY + planned.j;
+        planned.sweep = sweepOf(state.arcDirection, a0, a1);
+        finite = finite && std::isfinite(toEndX) && std::isfinite(toEndY) &&
+                 std::isfinite(planned.centreX) && std::isfinite(planned.centreY) &&
+                 std::isfinite(planned.sweep);
+    }
+    if (!finite) {
+        throw FatalError(ErrorCode::kNumberTooLarge, context.gerberFile.name,
+                         "an arc's radius, centre or sweep", "plotting");
+    }
+    return planned;
+}
+
+void sendArc(KpxContext& context, const ArcMoves& planned, float x, float y) {
     PlotState& state = context.plotState;
-    if (state.shutterOpen != 1) {
+    if (!planned.exposed) {
         sendCommand(context.link, "PU" + numberText(x) + "," + numberText(y) + ";");
+        state.penUp = true;
         state.currentX = x;
         state.currentY = y;
         return;
     }
-
-    const float radius =
-        static_cast<float>(std::sqrt(static_cast<double>(i) * i + static_cast<double>(j) * j));
-    bool asArc = radius >= kLeastRadius;
-    if (asArc && state.quadrantMode == 0) {
-        Centre chosen{};
-        asArc = chooseQuadrant(state, x, y, std::fabs(i), std::fabs(j), radius, chosen);
-        i = chosen.i;
-        j = chosen.j;
-    }
-    if (asArc) {
-        const float a0 = vectorAngle(-i, -j);
-        const float a1 = vectorAngle(x - state.currentX - i, y - state.currentY - j);
-        const float sweep = sweepOf(state.arcDirection, a0, a1);
-        sendCommand(context.link, "AA" + numberText(state.currentX + i) + "," +
-                                      numberText(state.currentY + j) + "," + numberText(sweep) +
-                                      ";");
+    if (planned.asArc) {
+        // "AA" moves the head with the pen as it is: after a move or a flash the arc would
+        // be drawn with the shutter closed, and the film show only a dot at its end.
+        if (state.penUp) sendCommand(context.link, "PD;");
+        sendCommand(context.link, "AA" + numberText(planned.centreX) + "," +
+                                      numberText(planned.centreY) + "," +
+                                      numberText(planned.sweep) + ";");
     }
     sendCommand(context.link, "PD" + numberText(x) + "," + numberText(y) + ";");
+    state.penUp = false;
 
     ++state.arcCount;
     showArcCount(context.console.screen, state.arcCount);
     state.currentX = x;
     state.currentY = y;
+}
+
+void drawArc(KpxContext& context, float x, float y, float& i, float& j) {
+    const ArcMoves planned = planArc(context, x, y, i, j);
+    i = planned.i;
+    j = planned.j;
+    sendArc(context, planned, x, y);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error_report.h"
+#include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
 
 namespace {
@@ -21,6 +23,7 @@ TEST(VectorAngleTest, QuadrantsAndAxes) {
 
 struct ArcCase {
     const char* name;
+    bool penUp;  // the last pen command sent: a pen-up (after a move or a flash)
     float quadrantMode, arcDirection;
     float fromX, fromY, toX, toY, i, j;
     const char* sent;
@@ -38,9 +41,11 @@ TEST_P(ArcTest, SendsTheArcAndTheEndPoint) {
     context.plotState.arcDirection = c.arcDirection;
     context.plotState.currentX = c.fromX;
     context.plotState.currentY = c.fromY;
+    context.plotState.penUp = c.penUp;
     float i = c.i, j = c.j;
     drawArc(context, c.toX, c.toY, i, j);
     EXPECT_EQ(fixture.takeSent(), c.sent);
+    EXPECT_FALSE(context.plotState.penUp);
     EXPECT_EQ(i, c.chosenI);
     EXPECT_EQ(j, c.chosenJ);
     EXPECT_EQ(context.plotState.arcCount, 1);
@@ -50,38 +55,106 @@ TEST_P(ArcTest, SendsTheArcAndTheEndPoint) {
 }
 
 constexpr float kMulti = 1, kSingle = 0, kClockwise = 0, kCounter = 1;
+constexpr bool kAfterADraw = false, kAfterAMove = true;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ArcTest,
-    testing::Values(ArcCase{"MultiClockwiseQuarter", kMulti, kClockwise, 0, 0, 100, 100, 100, 0,
-                            "AA 100, 0, 90;PD 100, 100;", 100, 0},
-                    ArcCase{"MultiCounterThreeQuarters", kMulti, kCounter, 0, 0, 100, 100, 100, 0,
-                            "AA 100, 0,-270;PD 100, 100;", 100, 0},
-                    ArcCase{"MultiCounterFullCircle", kMulti, kCounter, 0, 0, 0, 0, 50, 0,
-                            "AA 50, 0,-360;PD 0, 0;", 50, 0},
+    testing::Values(ArcCase{"MultiClockwiseQuarter", kAfterADraw, kMulti, kClockwise, 0, 0, 100,
+                            100, 100, 0, "AA 100, 0, 90;PD 100, 100;", 100, 0},
+                    ArcCase{"MultiCounterThreeQuarters", kAfterADraw, kMulti, kCounter, 0, 0, 100,
+                            100, 100, 0, "AA 100, 0,-270;PD 100, 100;", 100, 0},
+                    ArcCase{"MultiCounterFullCircle", kAfterADraw, kMulti, kCounter, 0, 0, 0, 0, 50,
+                            0, "AA 50, 0,-360;PD 0, 0;", 50, 0},
                     // A clockwise full circle turns once round instead of not at all.
-                    ArcCase{"MultiClockwiseFullCircle", kMulti, kClockwise, 0, 0, 0, 0, 50, 0,
-                            "AA 50, 0, 360;PD 0, 0;", 50, 0},
-                    ArcCase{"SingleClockwisePicksFirst", kSingle, kClockwise, 0, 0, 0, 100, 50, 50,
-                            "AA 50, 50, 90;PD 0, 100;", 50, 50},
-                    ArcCase{"SingleCounterPicksSecond", kSingle, kCounter, 0, 0, 0, 100, 50, 50,
-                            "AA-50, 50,-90;PD 0, 100;", -50, 50},
-                    ArcCase{"SingleSignsFromUnsigned", kSingle, kClockwise, 0, 0, 100, -100, 100, 0,
-                            "AA 100, 0, 270;PD 100,-100;", 100, 0},
-                    ArcCase{"SmallRadiusIsAChord", kMulti, kClockwise, 0, 0, 10, 5, 6, 7,
-                            "PD 10, 5;", 6, 7},
+                    ArcCase{"MultiClockwiseFullCircle", kAfterADraw, kMulti, kClockwise, 0, 0, 0, 0,
+                            50, 0, "AA 50, 0, 360;PD 0, 0;", 50, 0},
+                    ArcCase{"SingleClockwisePicksFirst", kAfterADraw, kSingle, kClockwise, 0, 0, 0,
+                            100, 50, 50, "AA 50, 50, 90;PD 0, 100;", 50, 50},
+                    ArcCase{"SingleCounterPicksSecond", kAfterADraw, kSingle, kCounter, 0, 0, 0,
+                            100, 50, 50, "AA-50, 50,-90;PD 0, 100;", -50, 50},
+                    ArcCase{"SingleSignsFromUnsigned", kAfterADraw, kSingle, kClockwise, 0, 0, 100,
+                            -100, 100, 0, "AA 100, 0, 270;PD 100,-100;", 100, 0},
+                    ArcCase{"SmallRadiusIsAChord", kAfterADraw, kMulti, kClockwise, 0, 0, 10, 5, 6,
+                            7, "PD 10, 5;", 6, 7},
                     // No centre fits the end point: the chord, not an arc about a stale centre.
-                    ArcCase{"SingleNoCandidateIsAChord", kSingle, kClockwise, 0, 0, 500, 0, 30, 40,
-                            "PD 500, 0;", 0, 0}),
+                    ArcCase{"SingleNoCandidateIsAChord", kAfterADraw, kSingle, kClockwise, 0, 0,
+                            500, 0, 30, 40, "PD 500, 0;", 0, 0},
+                    // With the pen up the arc would be drawn with the shutter closed.
+                    ArcCase{"AfterAMoveThePenGoesDownFirst", kAfterAMove, kMulti, kClockwise, 0, 0,
+                            100, 100, 100, 0, "PD;AA 100, 0, 90;PD 100, 100;", 100, 0},
+                    ArcCase{"SingleQuadrantAfterAMove", kAfterAMove, kSingle, kCounter, 0, 0, 0,
+                            100, 50, 50, "PD;AA-50, 50,-90;PD 0, 100;", -50, 50},
+                    ArcCase{"FullCircleAfterAMove", kAfterAMove, kMulti, kClockwise, 0, 0, 0, 0, 50,
+                            0, "PD;AA 50, 0, 360;PD 0, 0;", 50, 0},
+                    // A chord's own pen-down move exposes it.
+                    ArcCase{"ChordAfterAMove", kAfterAMove, kMulti, kClockwise, 0, 0, 10, 5, 6, 7,
+                            "PD 10, 5;", 6, 7}),
     [](const testing::TestParamInfo<ArcCase>& info) { return info.param.name; });
 
 TEST(ArcMoveTest, ClosedShutterSendsOnePenUpEvenInPlace) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
+    context.plotState.penUp = false;  // after a drawn track
     float i = 100, j = 0;
     drawArc(context, 0, 0, i, j);
     EXPECT_EQ(fixture.takeSent(), "PU 0, 0;");
     EXPECT_EQ(context.plotState.arcCount, 0);
+    EXPECT_TRUE(context.plotState.penUp);
+}
+
+struct OverflowCase {
+    const char* name;
+    float quadrantMode;
+    float fromX, fromY, toX, toY, i, j;
+};
+
+class ArcOverflowTest : public testing::TestWithParam<OverflowCase> {};
+
+TEST_P(ArcOverflowTest, StopsTheRunBeforeAnythingIsSent) {
+    const OverflowCase& c = GetParam();
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.gerberFile.name = "far.gbr";
+    context.plotState.shutterOpen = 1;
+    context.plotState.quadrantMode = c.quadrantMode;
+    context.plotState.currentX = c.fromX;
+    context.plotState.currentY = c.fromY;
+    float i = c.i, j = c.j;
+    try {
+        drawArc(context, c.toX, c.toY, i, j);
+        ADD_FAILURE() << "no error; sent " << fixture.takeSent();
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
+        EXPECT_EQ(error.subject, "far.gbr");
+    }
+    EXPECT_EQ(fixture.takeSent(), "");
+    EXPECT_EQ(context.plotState.arcCount, 0);
+    EXPECT_EQ(context.plotState.currentX, c.fromX);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArcOverflowTest,
+    testing::Values(
+        // The centre 3E38 + 3E38 lies beyond the largest float: "AA inf, 0, 360".
+        OverflowCase{"CentreBeyondTheNumbers", kMulti, 3e38f, 0, 3e38f, 0, 3e38f, 0},
+        // Both components of the direction to the end point overflow: a "nan" sweep.
+        OverflowCase{"SweepOfNoNumber", kMulti, -3e38f, -3e38f, 3e38f, 3e38f, 10, 0},
+        // One component overflows and the sweep comes out finite, but wrong.
+        OverflowCase{"EndDirectionBeyondTheNumbers", kMulti, 0, 0, -3e38f, 0, 3e38f, 0},
+        // A radius beyond the numbers fits no candidate: a chord for an arc.
+        OverflowCase{"RadiusBeyondTheNumbers", kSingle, 0, 0, 3e38f, 3e38f, 3e38f, 3e38f}),
+    [](const testing::TestParamInfo<OverflowCase>& info) { return info.param.name; });
+
+TEST(ArcOverflowTest, LargeButFiniteArcsAreSent) {
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.plotState.shutterOpen = 1;
+    context.plotState.quadrantMode = kMulti;
+    context.plotState.currentX = 1e38f;
+    float i = 1e38f, j = 0;
+    drawArc(context, 1e38f, 0, i, j);
+    EXPECT_EQ(fixture.takeSent(),
+              "PD;AA" + numberText(1e38f + 1e38f) + ", 0, 360;PD" + numberText(1e38f) + ", 0;");
 }
 
 }  // namespace

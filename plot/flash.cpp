@@ -53,6 +53,7 @@ void flashStep(KpxContext& context) {
     }
 
     state.shutterOpen = 0;
+    state.penUp = true;  // the positioning's "PU", and the exposures end with "PU;"
     ++state.flashCount;
     showFlashCount(context.console.screen, state.flashCount);
 }

@@ -74,6 +74,9 @@ struct PlotState {
     std::int64_t flashCount = 0;
     std::int64_t trackCount = 0;
     float selectedPadKind = 0;
+    // The last pen command sent was a pen-up: "PU", the flash's "PU;PA" and "PU;", the
+    // aperture change's "PU;OC;". The plotter's initialisation leaves the pen up too.
+    bool penUp = true;
 };
 
 struct PrescanStats {

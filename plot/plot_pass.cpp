@@ -1,5 +1,6 @@
 #include "plot/plot_pass.h"
 
+#include <optional>
 #include <string>
 
 #include "gerber/coordinates.h"
@@ -26,43 +27,70 @@ void applyGcode(PlotState& state, float g) {
     if (g == 75) state.quadrantMode = 1;
 }
 
-void moveOrDraw(KpxContext& context, ParsedBlock& block) {
-    PlotState& state = context.plotState;
+// A block's move, worked out before anything of the block is sent.
+struct BlockMove {
+    bool arc = false;
+    float x = 0, y = 0;
+    ArcMoves arcMoves;
+    TrackMoves trackMoves;
+};
+
+BlockMove planMove(const KpxContext& context, const ParsedBlock& block) {
+    const PlotState& state = context.plotState;
     const float divisor = option(context, kCoordinateDivisor);
     const std::string& name = context.gerberFile.name;
     const auto convert = [&](float value, float otherwise) {
         return present(value, kAbsentCoord) ? convertCoordinate(value, divisor, name) : otherwise;
     };
-    const float x = convert(block.x, state.currentX);
-    const float y = convert(block.y, state.currentY);
-    if (present(block.i, kAbsentCoord) || present(block.j, kAbsentCoord)) {
-        float i = convert(block.i, 0);
-        float j = convert(block.j, 0);
-        drawArc(context, x, y, i, j);
+    BlockMove move;
+    move.x = convert(block.x, state.currentX);
+    move.y = convert(block.y, state.currentY);
+    move.arc = present(block.i, kAbsentCoord) || present(block.j, kAbsentCoord);
+    if (move.arc) {
+        move.arcMoves = planArc(context, move.x, move.y, convert(block.i, 0), convert(block.j, 0));
     } else {
-        drawTrack(context, x, y);
+        move.trackMoves = planTrack(context, move.x, move.y);
     }
-    showPosition(context.console.screen, state.currentX, state.currentY);
+    return move;
 }
 
-void plotBlock(KpxContext& context, const BlockText& text, ParsedBlock& block) {
+void makeMove(KpxContext& context, const BlockMove& move) {
+    if (move.arc) {
+        sendArc(context, move.arcMoves, move.x, move.y);
+    } else {
+        sendTrack(context, move.trackMoves, move.x, move.y);
+    }
+    showPosition(context.console.screen, context.plotState.currentX, context.plotState.currentY);
+}
+
+void plotBlock(KpxContext& context, const BlockText& text, const ParsedBlock& block) {
     PlotState& state = context.plotState;
     Screen& screen = context.console.screen;
+    bool newAperture = false;
     if (block.d == 1) {
         state.shutterOpen = 1;
         showShutter(screen, true);
     } else if (block.d == 2) {
         state.shutterOpen = 0;
         showShutter(screen, false);
+    } else if (block.d == 3) {
+        // The head goes to a flash with the shutter closed, whatever was being drawn:
+        // the move is no track across the film. The flash keeps it closed, unshown.
+        state.shutterOpen = 0;
     } else if (block.d >= 10 && block.d <= kDcodes) {
-        selectAperture(context, block.d);
+        newAperture = chooseAperture(context, block.d);
         showDcode(screen, block.d, DcodeForm::kSelected);
     }
-    if (block.m >= 50 && block.m <= 54) setCharacterSize(context, block.m);
     applyGcode(state, block.g);
+    // The move is worked out, with the aperture the block selects, before anything of
+    // the block is sent: a block whose drawing overflows stops the plot unexposed.
+    std::optional<BlockMove> move;
     if (present(block.x, kAbsentCoord) || present(block.y, kAbsentCoord)) {
-        moveOrDraw(context, block);
+        move = planMove(context, block);
     }
+    if (newAperture) changeAperture(context);
+    if (block.m >= 50 && block.m <= 54) setCharacterSize(context, block.m);
+    if (move) makeMove(context, *move);
     if ((block.g == 56 || block.g == 58) && block.d != 100)
         labelStep(context, text.view(), block.m);
 }
@@ -70,6 +98,7 @@ void plotBlock(KpxContext& context, const BlockText& text, ParsedBlock& block) {
 void endOfFile(KpxContext& context) {
     PlotterLink& link = context.link;
     sendCommand(link, "PU;");
+    context.plotState.penUp = true;
     if (option(context, kHoleInPad) == 1) holePass(context);
     sendCommand(link, "IP0,0,17272,11880;");
     sendCommand(link, "SC0,17272,0,11880;");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error_report.h"
+#include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/pty_plotter.h"
 #include "tests/support/temp_folder.h"
@@ -112,6 +113,75 @@ TEST(PlotPassTest, HolePassRunsAtTheEndWhenAsked) {
                               "IW 350, 300, 16922, 11580;VS 0;PA 200, 100;"
                               "PA 100, 100;PD;PU;PA 200, 100;PD;PU;";
     EXPECT_EQ(sent.substr(sent.size() - holes.size() - kHome.size()), holes + kHome);
+}
+
+TEST(PlotPassTest, AFlashBlockMovesWithTheShutterClosed) {
+    // The shutter is open when each flash block comes: the move to the flash is made
+    // as with the shutter closed, untrimmed at the recorded pad, and a flash block
+    // with centre offsets is no arc.
+    PassFixture fixture(
+        "G54D10*X1000Y1000D02*D01*X2000Y1000*X3000Y1000D03*X4000Y1000*"
+        "D01*X5000Y1000*G75*G02X6000Y2000I1000J0D03*M02*");
+    fixture.setOption(kQuality, 1);
+    fixture.context.settings.apertureTable[12][kTrimColumn] = 30;
+    registerFlash(fixture.context.flashMap, 3000, 1000);
+    EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kGoOn);
+    EXPECT_EQ(fixture.takeSent(), kSelect12 +
+                                      "PU 1000, 1000;PD 2000, 1000;"
+                                      "PU 3000, 1000;PU;PA 3000, 1000;PD;PD;PU;"
+                                      "PU 4000, 1000;"
+                                      "PD 5000, 1000;"
+                                      "PU 6000, 2000;PU;PA 6000, 2000;PD;PD;PU;"
+                                      "PU;" +
+                                      kHome);
+    const PlotState& state = fixture.context.plotState;
+    EXPECT_EQ(state.trackCount, 2);
+    EXPECT_EQ(state.arcCount, 0);
+    EXPECT_EQ(state.flashCount, 2);
+    EXPECT_EQ(fixture.cells(15, 20, 5), "Open ");  // closed by the flashes, unshown
+}
+
+TEST(PlotPassTest, AnArcIsExposedWhateverTheLastPenCommandWas) {
+    // Arcs after a move, after an arc, after a flash and after a track trimmed at the
+    // pad it ends on: wherever the pen was left up, "PD;" goes ahead of "AA".
+    PassFixture fixture(
+        "G75*G54D10*X1000Y1000D02*G02X1100Y1100I100J0D01*G02X1200Y1200I100J0*"
+        "X1300Y1200D03*G02X1400Y1300I100J0D01*X1500Y1300*G02X1600Y1400I100J0*M02*");
+    fixture.setOption(kQuality, 1);
+    fixture.context.settings.apertureTable[12][kTrimColumn] = 30;
+    registerFlash(fixture.context.flashMap, 1500, 1300);
+    EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kGoOn);
+    EXPECT_EQ(fixture.takeSent(), kSelect12 +
+                                      "PU 1000, 1000;PD;AA 1100, 1000, 90;PD 1100, 1100;"
+                                      "AA 1200, 1100, 90;PD 1200, 1200;"
+                                      "PU 1300, 1200;PU;PA 1300, 1200;PD;PD;PU;"
+                                      "PD;AA 1400, 1200, 90;PD 1400, 1300;"
+                                      "PD 1470, 1300;PU 1500, 1300;"
+                                      "PD;AA 1600, 1300, 90;PD 1600, 1400;"
+                                      "PU;" +
+                                      kHome);
+    EXPECT_EQ(fixture.context.plotState.arcCount, 4);
+}
+
+TEST(PlotPassTest, AnArcRightAfterTheApertureChangeIsExposed) {
+    // The aperture change's "PU;OC;" leaves the pen up.
+    PassFixture fixture("G75*D01*G54D10*G02X100Y100I100J0*M02*");
+    runPlotPass(fixture.context);
+    EXPECT_EQ(fixture.takeSent(), kSelect12 + "PD;AA 100, 0, 90;PD 100, 100;PU;" + kHome);
+}
+
+TEST(PlotPassTest, ABlockWhoseArcOverflowsSendsNothing) {
+    // The block selects an aperture and draws an arc about a centre beyond the
+    // numbers: neither the aperture change nor anything of the arc goes out.
+    PassFixture fixture("G75*X3E38Y0D02*D01*G02X3E38Y0I3E38J0D10*M02*");
+    try {
+        runPlotPass(fixture.context);
+        FAIL() << "no error; sent " << fixture.takeSent();
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
+        EXPECT_NE(error.subject.find("plot.gbr"), std::string::npos);
+    }
+    EXPECT_EQ(fixture.takeSent(), "PU" + numberText(3e38f) + ", 0;");
 }
 
 TEST(PlotPassTest, OverflowInTheFileIsAnErrorNamingIt) {

@@ -3,31 +3,37 @@
 #include <cmath>
 #include <string>
 
+#include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "plot/aperture.h"
 #include "plot/plot_window.h"
 
 namespace {
 
-void penTo(KpxContext& context, const char* pen, float x, float y) {
-    sendCommand(context.link, pen + numberText(x) + "," + numberText(y) + ";");
+void add(TrackMoves& planned, bool down, float x, float y) {
+    planned.moves[planned.count++] = {down, x, y};
 }
 
 }  // namespace
 
-void drawTrack(KpxContext& context, float x, float y) {
-    PlotState& state = context.plotState;
+TrackMoves planTrack(const KpxContext& context, float x, float y) {
+    const PlotState& state = context.plotState;
+    TrackMoves planned;
     if (state.shutterOpen == 0) {
-        if (x != state.currentX || y != state.currentY) penTo(context, "PU", x, y);
-        state.currentX = x;
-        state.currentY = y;
-        return;
+        if (x != state.currentX || y != state.currentY) add(planned, false, x, y);
+        return planned;
     }
+    planned.track = true;
 
     const float startX = state.currentX;
     const float startY = state.currentY;
     const bool startOnPad = isFlashPosition(context.flashMap, startX, startY);
     const bool endOnPad = isFlashPosition(context.flashMap, x, y);
+    if (!startOnPad && !endOnPad) {
+        add(planned, true, x, y);
+        return planned;
+    }
+
     const float trim =
         state.activeApertureClass == 0
             ? 0
@@ -43,32 +49,56 @@ void drawTrack(KpxContext& context, float x, float y) {
         p2y = static_cast<float>(y - trim * dy / length);
     }
 
-    if (!startOnPad && !endOnPad) {
-        penTo(context, "PD", x, y);
-    } else if (startOnPad && !endOnPad) {
+    if (startOnPad && !endOnPad) {
         if (trim > length) {
-            penTo(context, "PU", x, y);
+            add(planned, false, x, y);
         } else {
-            penTo(context, "PU", p1x, p1y);
-            penTo(context, "PD", x, y);
+            add(planned, false, p1x, p1y);
+            add(planned, true, x, y);
         }
     } else if (!startOnPad && endOnPad) {
         if (trim > length) {
-            penTo(context, "PU", x, y);
+            add(planned, false, x, y);
         } else {
-            penTo(context, "PD", p2x, p2y);
-            penTo(context, "PU", x, y);
+            add(planned, true, p2x, p2y);
+            add(planned, false, x, y);
         }
     } else if (2 * trim > length) {
-        penTo(context, "PU", x, y);
+        add(planned, false, x, y);
     } else {
-        penTo(context, "PU", p1x, p1y);
-        penTo(context, "PD", p2x, p2y);
-        penTo(context, "PU", x, y);
+        add(planned, false, p1x, p1y);
+        add(planned, true, p2x, p2y);
+        add(planned, false, x, y);
     }
 
-    ++state.trackCount;
-    showTrackCount(context.console.screen, state.trackCount);
+    // A track longer than the plotter's numbers reach, or a trim that carries a point
+    // past them, would put the trimmed ends in the wrong place or send "inf".
+    bool finite = std::isfinite(length);
+    for (int n = 0; n < planned.count; ++n)
+        finite = finite && std::isfinite(planned.moves[n].x) && std::isfinite(planned.moves[n].y);
+    if (!finite) {
+        throw FatalError(ErrorCode::kNumberTooLarge, context.gerberFile.name,
+                         "a track trimmed at its pad", "plotting");
+    }
+    return planned;
+}
+
+void sendTrack(KpxContext& context, const TrackMoves& planned, float x, float y) {
+    PlotState& state = context.plotState;
+    for (int n = 0; n < planned.count; ++n) {
+        const TrackMoves::PenMove& move = planned.moves[n];
+        sendCommand(context.link, (move.down ? "PD" : "PU") + numberText(move.x) + "," +
+                                      numberText(move.y) + ";");
+        state.penUp = !move.down;
+    }
+    if (planned.track) {
+        ++state.trackCount;
+        showTrackCount(context.console.screen, state.trackCount);
+    }
     state.currentX = x;
     state.currentY = y;
+}
+
+void drawTrack(KpxContext& context, float x, float y) {
+    sendTrack(context, planTrack(context, x, y), x, y);
 }

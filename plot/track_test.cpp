@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error_report.h"
+#include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
 
 namespace {
@@ -30,6 +32,9 @@ TEST_P(TrackTest, SendsTheRowOfTheTrimTable) {
 
     drawTrack(context, c.toX, c.toY);
     EXPECT_EQ(fixture.takeSent(), c.sent);
+    // A track that ends on a pad leaves the pen up at its end.
+    const std::string sent = c.sent;
+    EXPECT_EQ(context.plotState.penUp, sent.rfind("PU") + 1 > sent.rfind("PD") + 1);
     EXPECT_EQ(context.plotState.trackCount, 1);
     EXPECT_EQ(context.plotState.currentX, c.toX);
     EXPECT_EQ(context.plotState.currentY, c.toY);
@@ -78,6 +83,32 @@ TEST(TrackMoveTest, NoApertureMeansNoTrim) {
     registerFlash(context.flashMap, 0, 0);
     drawTrack(context, 500, 0);
     EXPECT_EQ(fixture.takeSent(), "PU 0, 0;PD 500, 0;");
+}
+
+TEST(TrackOverflowTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
+    // From a pad at the origin to (-3E38, -3E38): the length overflows, and the point 30
+    // along the track would come out as the pad's centre.
+    PlotFixture fixture;
+    KpxContext& context = fixture.context;
+    context.gerberFile.name = "far.gbr";
+    context.plotState.shutterOpen = 1;
+    context.plotState.activeApertureClass = 3;
+    context.settings.apertureTable[3][kTrimColumn] = 30;
+    registerFlash(context.flashMap, 0, 0);
+    try {
+        drawTrack(context, -3e38f, -3e38f);
+        ADD_FAILURE() << "no error; sent " << fixture.takeSent();
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
+        EXPECT_EQ(error.subject, "far.gbr");
+    }
+    EXPECT_EQ(fixture.takeSent(), "");
+    EXPECT_EQ(context.plotState.trackCount, 0);
+
+    // Off the pads the length is not needed: the track is sent as it stands.
+    context.plotState.currentX = 100;
+    drawTrack(context, -3e38f, -3e38f);
+    EXPECT_EQ(fixture.takeSent(), "PD" + numberText(-3e38f) + "," + numberText(-3e38f) + ";");
 }
 
 }  // namespace

@@ -411,6 +411,21 @@ INSTANTIATE_TEST_SUITE_P(
               {{"zero.gbr", std::string(100000, '\0')}},
               kpxOneFile("zero.gbr") + kEscape + "y",
               ""},
+        // Finite coordinates whose arc centre lies beyond the numbers: nothing of the arc
+        // reaches the plotter, and no "inf" or "nan" at all.
+        Fault{"ArcCentreBeyondTheNumbers",
+              Program::kKpx,
+              {{"far.gbr", "G75*X3E38Y0D02*D01*G02X3E38Y0I3E38J0*M02*"}},
+              kpxOneFile("far.gbr") + kEscape + "y",
+              "number too large in \"far.gbr\": an arc's radius, centre or sweep (plotting)",
+              {},
+              nullptr,
+              [](const TempFolder& folder) {
+                  const std::string sent = folder.read(".plotter");
+                  EXPECT_EQ(sent.find("AA"), std::string::npos) << sent;
+                  EXPECT_EQ(sent.find("inf"), std::string::npos) << sent;
+                  EXPECT_EQ(sent.find("nan"), std::string::npos) << sent;
+              }},
         Fault{"GerberOneHugeBlock",
               Program::kKpx,
               {{"huge.gbr", "D01*X1" + std::string(5 << 20, '1') + "Y5*"}},

@@ -280,6 +280,20 @@ TEST_F(KpxProgramTest, DroppedBytesAreReportedWithTheFilmToCheck) {
         << result.standardError;
 }
 
+TEST_F(KpxProgramTest, AnArcAfterAMoveIsOnTheFilm) {
+    // The quarter circle from (100, 100) to (110, 110) about (110, 100), in mils.
+    folder.write("arc.gbr", "G75*G54D10*X1000Y1000D02*G02X1100Y1100I100J0D01*M02*");
+    PlotterSim sim(folder, {"--svg", folder.file("film.svg"), "--once"}, PLOTTER_SIM_PATH);
+    const std::string noWait = kRight + kDown + kDown + kDown + kDown + kDown + kEnter + kDown +
+                               kDown + "+" + kLeft;  // and divisor 10
+    run = runBinary(kKpx, folder.path, kEnter + "arc.gbr" + kEnter + noWait + kEscape + "y", {},
+                    {"KPX_COM1=" + sim.linkPath});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    ASSERT_EQ(sim.waitForEnd(3000), 0);
+    const std::string film = folder.read("film.svg");
+    EXPECT_NE(film.find("class=\"arc\""), std::string::npos) << film;
+}
+
 // How often `pattern` matches in `text`.
 std::size_t count(const std::string& text, const std::string& pattern) {
     const std::regex expression(pattern);

@@ -65,7 +65,7 @@ const std::string kTopLayer = crlf({
     "X-500Y-600*",
     "D11*",
     "X1000D01*",
-    "X1000Y1000D03*",  // a track to the flash point, then a flash: no pad on this layer
+    "X1000Y1000D03*",  // to the flash point with the pen up; no pad on this layer
     "X2000*",          // the flash lifted the pen
     "G04 D03 in a comment*",
     "D05*",
@@ -113,9 +113,7 @@ TEST_F(KtxProgramTest, TranslatesTwoLayersWithDivisorTen) {
                                             "FT",
                                             " 30 20 30 40 8 1 1",
                                             "FT",
-                                            "-50-60 100-60 12 1 1",
-                                            "FT",
-                                            " 100-60 100 100 12 1 1",
+                                            "-50 -60 100 -60 12 1 1",
                                             "FP",
                                             " 50 60 60 62 1 30 1 13",
                                             "0",
@@ -123,7 +121,7 @@ TEST_F(KtxProgramTest, TranslatesTwoLayersWithDivisorTen) {
                                             " 70 80 70 70 3 30 1 13",
                                             "0",
                                             "FT",
-                                            " 70 80 1235-1234 70 6 1",
+                                            " 70 80 1235 -1234 70 6 1",
                                         }));
 }
 
@@ -134,8 +132,8 @@ TEST_F(KtxProgramTest, DivisorOneKeepsFileUnitsAndAllSlotsAreRead) {
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     // The layer number is the slot: 5 and 8; a flash off the pad layer writes nothing.
     EXPECT_EQ(folder.read("out.pcb"),
-              crlf({"PCB FILE 4", "FT", " 0 0-7 8 8 5 1", "FT", "-7 8 9 8 8 5 1", "FT",
-                    " 0 0-7 8 8 8 1", "FT", "-7 8 9 8 8 8 1"}));
+              crlf({"PCB FILE 4", "FT", " 0 0 -7 8 8 5 1", "FT", "-7 8 9 8 8 5 1", "FT",
+                    " 0 0 -7 8 8 8 1", "FT", "-7 8 9 8 8 8 1"}));
 }
 
 TEST_F(KtxProgramTest, AllSlotsEmptyWritesTheHeaderAlone) {

@@ -34,29 +34,50 @@ void drawTranslatingPanel(Screen& screen) {
 // The text of a number of the records, kept while its value stays: a track starts
 // where the one before it ended, and widths, sizes and the layer seldom change, so most
 // numbers of a PCB file are copied instead of written anew. Only short texts are kept
-// (shortNumberText), in a register's worth of bytes.
+// (shortNumberText), in a register's worth of bytes, in two forms: as the first number
+// of a line, and after another number, where a negative one has a blank before its
+// "-", so that a reader splitting the line at blanks does not take " 100-200" for one.
 struct KeptNumber {
     std::uint32_t bits = 0xFFFFFFFF;  // a NaN, which no record holds: nothing kept yet
     std::uint64_t bytes = 0;
+    std::uint64_t parted = 0;  // the form after another number
     int length = 0;
+    int partedLength = 0;
 };
 
 // Writes `value` at `out`, which has room for kNumberTextRoom characters, and keeps
-// its text in `kept` when it is short; gives the end of what was written. Kept out of
-// line, so that the copy of a kept text stays small enough to be inlined.
+// its texts in `kept` when they are short; gives the end of what was written. Kept out
+// of line, so that the copy of a kept text stays small enough to be inlined.
 [[gnu::noinline]] char* writeNewNumber(char* out, KeptNumber& kept, float value) {
     if (!shortNumberText(value, kept.bytes, kept.length)) {
         kept.bits = 0xFFFFFFFF;
         return writeNumberText(out, value);
     }
-    kept.bits = std::bit_cast<std::uint32_t>(value);
+    const bool negative = value < 0;
+    // A blank and eight characters are more than a register holds.
+    kept.bits = negative && kept.length == 8 ? 0xFFFFFFFF : std::bit_cast<std::uint32_t>(value);
+    kept.parted = negative ? (kept.bytes << 8) | ' ' : kept.bytes;
+    kept.partedLength = kept.length + negative;
     std::memcpy(out, &kept.bytes, sizeof kept.bytes);
     return out + kept.length;
 }
 
 // Writes `value` at `out` as writeNewNumber does, from `kept` when it holds that value.
+// With `after` (the value follows another number of its line) a negative value has a
+// blank before it; the copy of a kept text costs no more for that.
+template <bool after>
 char* writeKeptNumber(char* out, KeptNumber& kept, float value) {
-    if (std::bit_cast<std::uint32_t>(value) != kept.bits) return writeNewNumber(out, kept, value);
+    if (std::bit_cast<std::uint32_t>(value) != kept.bits) {
+        if (after) {
+            *out = ' ';
+            out += value < 0;
+        }
+        return writeNewNumber(out, kept, value);
+    }
+    if (after) {
+        std::memcpy(out, &kept.parted, sizeof kept.parted);
+        return out + kept.partedLength;
+    }
     std::memcpy(out, &kept.bytes, sizeof kept.bytes);
     return out + kept.length;
 }
@@ -75,11 +96,13 @@ class RecordLines {
     explicit RecordLines(ReplacementFile& output)
         : output_(output), bytes_(kSendAt + kRecordRoom) {}
 
-    // Starts a record with `head`; add the numbers, then end it with `tail`.
+    // Starts a record with `head`; add its first number and then the others, then end
+    // it with `tail`.
     void start(std::string_view head) {
         at_ = std::copy(head.begin(), head.end(), bytes_.data() + used_);
     }
-    void add(KeptNumber& kept, float value) { at_ = writeKeptNumber(at_, kept, value); }
+    void first(KeptNumber& kept, float value) { at_ = writeKeptNumber<false>(at_, kept, value); }
+    void add(KeptNumber& kept, float value) { at_ = writeKeptNumber<true>(at_, kept, value); }
     void end(std::string_view tail) {
         at_ = std::copy(tail.begin(), tail.end(), at_);
         used_ = static_cast<std::size_t>(at_ - bytes_.data());
@@ -94,7 +117,7 @@ class RecordLines {
 
   private:
     static constexpr std::size_t kSendAt = 64 * 1024;
-    static constexpr std::size_t kRecordRoom = 16 + 6 * kNumberTextRoom + 16;
+    static constexpr std::size_t kRecordRoom = 16 + 6 * (1 + kNumberTextRoom) + 16;
 
     ReplacementFile& output_;
     std::vector<char> bytes_;
@@ -105,7 +128,7 @@ class RecordLines {
 void writeTrackRecord(RecordLines& lines, KeptNumbers& kept, float startX, float startY, float endX,
                       float endY, float width, int layer) {
     lines.start("FT\r\n");
-    lines.add(kept.x, startX);
+    lines.first(kept.x, startX);
     lines.add(kept.y, startY);
     lines.add(kept.x, endX);
     lines.add(kept.y, endY);
@@ -117,7 +140,7 @@ void writeTrackRecord(RecordLines& lines, KeptNumbers& kept, float startX, float
 void writePadRecord(RecordLines& lines, KeptNumbers& kept, float x, float y,
                     const DcodeShape& shape) {
     lines.start("FP\r\n");
-    lines.add(kept.x, x);
+    lines.first(kept.x, x);
     lines.add(kept.y, y);
     lines.add(kept.xSize, shape.xSize);
     lines.add(kept.ySize, shape.ySize);
@@ -144,9 +167,11 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
         // A G04 block is a comment: it draws nothing and changes no state, but a D03
         // in it still counts as a flash.
         if (block.g != 4) {
+            // A flash block moves to its point with the pen up, whatever came before it:
+            // a draw that ends in a flash must not leave a track across the board.
             if (block.d == 1) {
                 penDown = true;
-            } else if (block.d == 2) {
+            } else if (block.d == 2 || block.d == 3) {
                 penDown = false;
             } else if (block.d >= 10 && block.d <= kHighestDcode) {
                 context.currentDcode = block.d;

@@ -2,8 +2,9 @@
 //
 // After the header line, every exposing move of every layer file becomes a track
 // record and every flash of the pad layer (slot 6) a pad record, in slot order and
-// block order. Lines end with CR LF; the numbers of a record line are joined, each
-// with its sign position (a blank, or "-") and no other separator.
+// block order. Lines end with CR LF; each number of a record line is written with its
+// sign position (a blank, or "-"), and a negative one that follows another number has
+// a blank before its "-" (" 100 -200"), so readers that split at blanks read it right.
 #pragma once
 
 #include <string>

@@ -297,7 +297,7 @@ TEST_F(PassScreenTest, TranslatingPanelShowsCountsCodeAndPoint) {
         "X-300Y200D01*"  // track 1, to (-30, 20)
         "D11*"           //
         "Y-12345D01*"    // track 2, to (-30, -1234): -1234.5 rounds up
-        "X500Y600D03*"   // track 3 to (50, 60), then flash 1; the pen is lifted
+        "X500Y600D03*"   // to (50, 60) with the pen up, then flash 1
         "G04D12*";       // a comment selects no aperture
     while (blocks.size() < 1100)
         blocks += "G01*";
@@ -327,7 +327,7 @@ TEST_F(PassScreenTest, TranslatingPanelShowsCountsCodeAndPoint) {
 
     expectBlackOnCyan(screen(), 6, 18, " 100 %");
     expectBlackOnCyan(screen(), 8, 18, " 2 ");
-    expectBlackOnCyan(screen(), 9, 18, " 3 ");
+    expectBlackOnCyan(screen(), 9, 18, " 2 ");
     expectBlackOnCyan(screen(), 10, 19, "D011");
     // Six columns are blanked before each point is shown: no trace of -1234 is left.
     expectBlackOnCyan(screen(), 11, 18, "-1    ");
@@ -335,6 +335,85 @@ TEST_F(PassScreenTest, TranslatingPanelShowsCountsCodeAndPoint) {
     // Nothing is shown beside "Arcs".
     EXPECT_EQ(bytesAt(screen(), 7, 18, 13), std::string(13, ' '));
     expectColours(screen(), 7, 18, 13, 1, 3);
+}
+
+// The lines of a PCB file, each ended by CR LF.
+std::string pcbLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+TEST_F(PassScreenTest, ANegativeNumberIsPartedFromTheNumberBeforeIt) {
+    // Every place of a record meets a negative number, whole (seven digits too) and with
+    // a fraction; the first number of a line has no number before it, and a line
+    // without a negative number is as it always was.
+    context.coordinateDivisor = 1;
+    context.dcodeShapes[10] = {12, 12, 1};
+    context.dcodeShapes[11] = {-0.25f, -3, -2};
+    folder.write("bottom.gbr",
+                 "G54D10*X-100Y-200D02*X300Y-400D01*X-500Y600*X700Y800*X100Y100*D02*"
+                 "X-5Y-6D03*G54D11*X7Y-8D03*X9Y9D01*X-123E4Y-123E4*Y5*");
+    context.layers[kPadSlot].fileName = "bottom.gbr";
+
+    translateLayers(context);
+
+    EXPECT_EQ(folder.read("board.pcb"), pcbLines({
+                                            "PCB FILE 4",
+                                            "FT",
+                                            "-100 -200 300 -400 12 6 1",
+                                            "FT",
+                                            " 300 -400 -500 600 12 6 1",
+                                            "FT",
+                                            "-500 600 700 800 12 6 1",
+                                            "FT",
+                                            " 700 800 100 100 12 6 1",
+                                            "FP",
+                                            "-5 -6 12 12 1 30 1 13",
+                                            "0",
+                                            "FP",
+                                            " 7 -8 -.25 -3 -2 30 1 13",
+                                            "0",
+                                            "FT",
+                                            " 7 -8 9 9 -.25 6 1",
+                                            "FT",
+                                            " 9 9 -1230000 -1230000 -.25 6 1",
+                                            "FT",
+                                            "-1230000 -1230000 -1230000 5 -.25 6 1",
+                                        }));
+}
+
+TEST_F(PassScreenTest, AFlashBlockMovesWithThePenUpAfterADraw) {
+    // The pen is down when the flash block comes; its move to the flash point draws
+    // nothing, on the pad layer and off it, and the flash lifts the pen for the move
+    // after it.
+    context.coordinateDivisor = 1;
+    context.dcodeShapes[10] = {12, 20, 1};
+    const std::string layer = "G54D10*X100Y100D01*X200Y100D03*X300Y100*X400Y100D01*";
+    folder.write("bottom.gbr", layer);
+    folder.write("top.gbr", layer);
+    context.layers[1].fileName = "top.gbr";
+    context.layers[kPadSlot].fileName = "bottom.gbr";
+
+    translateLayers(context);
+
+    EXPECT_EQ(folder.read("board.pcb"), pcbLines({
+                                            "PCB FILE 4",
+                                            "FT",
+                                            " 0 0 100 100 12 1 1",
+                                            "FT",
+                                            " 300 100 400 100 12 1 1",
+                                            "FT",
+                                            " 0 0 100 100 12 6 1",
+                                            "FP",
+                                            " 200 100 12 20 1 30 1 13",
+                                            "0",
+                                            "FT",
+                                            " 300 100 400 100 12 6 1",
+                                        }));
+    expectBlackOnCyan(screen(), 8, 18, " 1 ");
+    expectBlackOnCyan(screen(), 9, 18, " 2 ");
 }
 
 }  // namespace
