@@ -6,6 +6,7 @@
 #include "driver/date_format.h"
 #include "driver/job_setup.h"
 #include "platform/number_text.h"
+#include "plot/plot_pass.h"
 #include "screens/title_box.h"
 #include "screens/window_frame.h"
 
@@ -71,7 +72,5 @@ void showJobPanel(KpxContext& context) {
     // pen up at the corner where the operator lays the film.
     PlotterLink& link = context.link;
     sendCommand(link, "DF;IN;IM;");
-    sendCommand(link, "IP0,0,17272,11880;");
-    sendCommand(link, "SC0,17272,0,11880;");
-    sendCommand(link, optionValue(kMirror) == 0 ? "PU;PA0,0;" : "PU;PA17272,0;");
+    sendWholeFilmScaling(link, optionValue(kMirror) != 0);
 }

@@ -62,7 +62,7 @@ void loadDcodeTable(DcodeTable& table, const std::string& name) {
 void readDcodeTable(DcodeTable& table, TextItemReader& reader) {
     const std::string& name = reader.name;
     DcodeTable loaded{};
-    for (int dcode = 1; dcode <= kDcodes; ++dcode) {
+    for (int dcode = 1; dcode <= kHighestDcode; ++dcode) {
         const std::optional<std::string> item = readNumberItem(reader);
         if (!item) {
             throw FatalError(ErrorCode::kTooFewItems, name,
@@ -105,7 +105,7 @@ void prepareJob(KpxContext& context) {
         return true;
     };
     const auto scanBlock = [&](const BlockText& /*text*/, const ParsedBlock& block) {
-        if (block.d >= 10 && block.d <= kDcodes) {
+        if (block.d >= 10 && block.d <= kHighestDcode) {
             padKind = context.dcodeTable[static_cast<int>(std::nearbyint(block.d))];
         }
         // The plot moves to a flash with the shutter closed and the flash leaves it

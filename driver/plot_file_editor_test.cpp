@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "screens/window_frame.h"
 #include "platform/error_report.h"
+#include "screens/window_frame.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -126,7 +126,7 @@ void restartReader(GerberReader& reader, RecordFile& file) {
     makeRoom(reader, kFetchSize);
 }
 
-BlockText nextBlockFurther(GerberReader& reader) {
+BlockText nextBlockBeyondWindow(GerberReader& reader) {
     const char* star =
         findStar(reader.carry.data() + reader.carryStart, reader.carry.data() + reader.carryRead);
     if (star == nullptr) [[unlikely]] {

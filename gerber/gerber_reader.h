@@ -62,7 +62,7 @@ void restartReader(GerberReader& reader, RecordFile& file);
 inline BlockText nextBlock(GerberReader& reader);
 
 // What nextBlock does when the block does not end within the 32 bytes it looks at first.
-BlockText nextBlockFurther(GerberReader& reader);
+BlockText nextBlockBeyondWindow(GerberReader& reader);
 
 // The bytes read and not handed out yet, from the start of the next block to the end of
 // the records read: what a pass may look over before it asks for the blocks in them.
@@ -83,7 +83,7 @@ BlockText nextBlock(GerberReader& reader) {
     const auto* const text = reinterpret_cast<const unsigned char*>(reader.carry.data() + start);
     const std::uint32_t stars = byte_masks::equalBytes32(text, '*');
     const std::size_t length = static_cast<std::size_t>(std::countr_zero(stars)) + 1;
-    if (stars == 0 || start + length > reader.carryRead) return nextBlockFurther(reader);
+    if (stars == 0 || start + length > reader.carryRead) return nextBlockBeyondWindow(reader);
     reader.carryStart = start + length;
     return {reader.carry.data() + start, length};
 }

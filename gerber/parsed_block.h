@@ -5,6 +5,10 @@ inline constexpr float kAbsentCode = 999;       // d, g
 inline constexpr float kAbsentCoord = -999999;  // x, y, i, j
 inline constexpr float kAbsentWM = 100;         // w, m
 
+// Aperture D-codes run from 10 up to this one; kpx's D-code files and "ktx.inf" hold an
+// entry for each D-code from 1 to it.
+inline constexpr int kHighestDcode = 249;
+
 struct ParsedBlock {
     float d = kAbsentCode;
     float g = kAbsentCode;

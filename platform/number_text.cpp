@@ -44,7 +44,7 @@ std::string exponentForm(const std::string& digits, int exponent) {
 
 }  // namespace
 
-char* writeNumberTextFurther(char* out, double value) {
+char* writeNumberTextInFull(char* out, double value) {
     if (std::fabs(value) < 1e15) {
         const auto whole = static_cast<std::uint64_t>(std::fabs(value));
         if (static_cast<double>(whole) == std::fabs(value)) {

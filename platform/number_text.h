@@ -35,7 +35,7 @@ inline constexpr int kNumberTextRoom = 310;
 inline char* writeNumberText(char* out, double value);
 
 // What writeNumberText does for any value but a whole number below 10^7.
-char* writeNumberTextFurther(char* out, double value);
+char* writeNumberTextInFull(char* out, double value);
 
 // The form shown on the screen or written alone on a line: one trailing blank.
 std::string screenNumber(double value);
@@ -86,7 +86,7 @@ inline bool shortNumberText(double value, std::uint64_t& bytes, int& length) {
 char* writeNumberText(char* out, double value) {
     std::uint64_t bytes = 0;
     int length = 0;
-    if (!shortNumberText(value, bytes, length)) return writeNumberTextFurther(out, value);
+    if (!shortNumberText(value, bytes, length)) return writeNumberTextInFull(out, value);
     std::memcpy(out, &bytes, sizeof bytes);
     return out + length;
 }

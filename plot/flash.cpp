@@ -29,7 +29,7 @@ std::string at(float x, float y) {
 
 }  // namespace
 
-void flashStep(KpxContext& context) {
+void paintFlash(KpxContext& context) {
     PlotState& state = context.plotState;
     const float x = state.currentX;
     const float y = state.currentY;
@@ -60,7 +60,7 @@ void flashStep(KpxContext& context) {
 
 void holePass(KpxContext& context) {
     Screen& screen = context.console.screen;
-    for (int dcode = 10; dcode <= kDcodes; ++dcode) {
+    for (int dcode = 10; dcode <= kHighestDcode; ++dcode) {
         if (context.dcodeTable[dcode] == kHoleApertureKind) {
             selectAperture(context, static_cast<float>(dcode));
             break;

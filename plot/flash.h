@@ -8,7 +8,7 @@
 // the right, so backlash is always taken up the same way) and exposes the pad: an
 // aperture class 1..19 by its two exposure counts, kinds 20..24 and 200 as circles,
 // any other kind not at all. Closes the shutter and counts the flash.
-void flashStep(KpxContext& context);
+void paintFlash(KpxContext& context);
 
 // A further pass over the Gerber file: selects the first D-code (from 10 up) whose
 // pad kind is 7, then sends "PA" and "PD;PU;" at every flash position.

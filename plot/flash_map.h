@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "plot/kpx_tables.h"
 
 inline constexpr int kFlashMapRows = 6001;
-inline constexpr float kHighestFlashKey = 17272;
+inline constexpr float kHighestFlashKey = kFilmWidth;
 
 struct FlashMap {
     std::array<std::vector<std::uint16_t>, kFlashMapRows> rows;

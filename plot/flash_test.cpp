@@ -28,7 +28,7 @@ TEST_P(FlashTest, ExposesByPadKindAndQuality) {
     context.settings.apertureTable[5][kSecondExposure] = 3;
     fixture.setOption(kQuality, GetParam().quality);
 
-    flashStep(context);
+    paintFlash(context);
     EXPECT_EQ(fixture.takeSent(), GetParam().sent);
     EXPECT_EQ(context.plotState.shutterOpen, 0);
     EXPECT_EQ(context.plotState.flashCount, 1);
@@ -67,7 +67,7 @@ TEST(FlashCountTest, ExposureCountsBelowOneAndFractions) {
     for (const Case& c : {Case{-1, -1, 0}, Case{0, 0, 1}, Case{0.5f, 0.9f, 2}, Case{1, 0, 2}}) {
         context.settings.apertureTable[5][kFirstExposure] = c.first;
         context.settings.apertureTable[5][kSecondExposure] = c.second;
-        flashStep(context);
+        paintFlash(context);
         std::string expected = NORMAL;
         for (int n = 0; n < c.pens; ++n)
             expected += "PD;";
@@ -121,7 +121,7 @@ TEST(LabelTest, DirectionTextAndReset) {
              // A byte 3 in the text cannot end the label and smuggle in commands.
              Case{"G56S10A\x03;IN;*", 0, "DR 1000, 0;LBA;IN;*\x03;DR1,0;"},
          }) {
-        labelStep(fixture.context, c.text, c.m);
+        writeLabel(fixture.context, c.text, c.m);
         EXPECT_EQ(fixture.takeSent(), c.sent) << c.text;
     }
 }

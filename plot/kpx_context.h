@@ -2,11 +2,11 @@
 // the plotter link and the console, passed by reference to every step.
 #pragma once
 
-#include "plot/kpx_tables.h"
 #include "gerber/gerber_reader.h"
 #include "platform/console.h"
 #include "platform/record_file.h"
 #include "plot/flash_map.h"
+#include "plot/kpx_tables.h"
 #include "plot/plotter_link.h"
 
 struct KpxContext {

@@ -11,11 +11,17 @@
 #include <cstdint>
 #include <string>
 
+#include "gerber/parsed_block.h"
+
 inline constexpr int kApertureClasses = 19;
 inline constexpr int kApertureColumns = 7;
 inline constexpr int kPlotFiles = 16;
 inline constexpr int kOptions = 8;
-inline constexpr int kDcodes = 249;
+
+// The plotter's whole film in plotter units: the area that a job starts from and that
+// each file's end gives back, and the right-hand corner a mirrored film is laid at.
+inline constexpr int kFilmWidth = 17272;
+inline constexpr int kFilmHeight = 11880;
 
 // Option numbers of a plot file, as the editor and the job screens count them. What
 // a value does is what the screens show for it: Mirror 0 "No", anything else mirrors;
@@ -60,7 +66,7 @@ struct PlotFileEntry {
 using PlotFileTable = std::array<PlotFileEntry, kPlotFiles + 1>;
 
 // Pad kind by D-code 0..249; entry 0 is never loaded and always reads 0.
-using DcodeTable = std::array<float, kDcodes + 1>;
+using DcodeTable = std::array<float, kHighestDcode + 1>;
 
 struct PlotState {
     float currentX = 0;  // mils

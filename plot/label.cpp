@@ -11,7 +11,7 @@ constexpr char kEndOfText = 3;
 
 }  // namespace
 
-void labelStep(KpxContext& context, std::string_view text, float m) {
+void writeLabel(KpxContext& context, std::string_view text, float m) {
     const double angle = m * 3.1415 / 360000;
     sendCommand(context.link, "DR" + numberText(1000 * std::cos(angle)) + "," +
                                   numberText(1000 * std::sin(angle)) + ";");

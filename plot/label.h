@@ -9,4 +9,4 @@
 // text from the third character after its first "S", the replaced D, to its end)
 // and the reset of the direction. A byte 3 in the text would end the label command
 // early and let the rest act as plotter commands, so it is left out.
-void labelStep(KpxContext& context, std::string_view text, float m);
+void writeLabel(KpxContext& context, std::string_view text, float m);

@@ -77,7 +77,7 @@ void plotBlock(KpxContext& context, const BlockText& text, const ParsedBlock& bl
         // The head goes to a flash with the shutter closed, whatever was being drawn:
         // the move is no track across the film. The flash keeps it closed, unshown.
         state.shutterOpen = 0;
-    } else if (block.d >= 10 && block.d <= kDcodes) {
+    } else if (block.d >= 10 && block.d <= kHighestDcode) {
         newAperture = chooseAperture(context, block.d);
         showDcode(screen, block.d, DcodeForm::kSelected);
     }
@@ -92,7 +92,7 @@ void plotBlock(KpxContext& context, const BlockText& text, const ParsedBlock& bl
     if (block.m >= 50 && block.m <= 54) setCharacterSize(context, block.m);
     if (move) makeMove(context, *move);
     if ((block.g == 56 || block.g == 58) && block.d != 100)
-        labelStep(context, text.view(), block.m);
+        writeLabel(context, text.view(), block.m);
 }
 
 void endOfFile(KpxContext& context) {
@@ -100,9 +100,7 @@ void endOfFile(KpxContext& context) {
     sendCommand(link, "PU;");
     context.plotState.penUp = true;
     if (option(context, kHoleInPad) == 1) holePass(context);
-    sendCommand(link, "IP0,0,17272,11880;");
-    sendCommand(link, "SC0,17272,0,11880;");
-    sendCommand(link, option(context, kMirror) == 0 ? "PU;PA0,0;" : "PU;PA17272,0;");
+    sendWholeFilmScaling(link, option(context, kMirror) != 0);
     sendCommand(link, "PA0,0;");
     flushLink(link);
     closeRecordFile(context.gerberFile);
@@ -122,11 +120,19 @@ OperatorAnswer runPlotPass(KpxContext& context) {
     const auto plotOne = [&](const BlockText& text, ParsedBlock& block) {
         // A G04 block is a comment: only its flash and its end code act.
         if (block.g != 4) plotBlock(context, text, block);
-        if (block.d == 3) flashStep(context);
+        if (block.d == 3) paintFlash(context);
     };
     runGerberPass<ParsedBlock>(context.reader, context.gerberFile, kPlotStep, PassEnd::kStopCode,
                                askOperator, plotOne);
     if (answer == OperatorAnswer::kEndProgram) return answer;
     endOfFile(context);
     return OperatorAnswer::kGoOn;
+}
+
+void sendWholeFilmScaling(PlotterLink& link, bool mirrored) {
+    const std::string width = std::to_string(kFilmWidth);
+    const std::string height = std::to_string(kFilmHeight);
+    sendCommand(link, "IP0,0," + width + "," + height + ";");
+    sendCommand(link, "SC0," + width + ",0," + height + ";");
+    sendCommand(link, mirrored ? "PU;PA" + width + ",0;" : "PU;PA0,0;");
 }

@@ -3,10 +3,15 @@
 // scaling and corner, the file closed and a tone.
 #pragma once
 
-#include "plot/plot_window.h"
 #include "plot/kpx_context.h"
+#include "plot/plot_window.h"
 
 // Plots file context.currentFile. Returns kEndProgram when the operator answered "Y"
 // to the exit question (nothing more is sent), else kGoOn after the end-of-file
 // sequence.
 OperatorAnswer runPlotPass(KpxContext& context);
+
+// One user unit per plotter unit over the whole film ("IP" and "SC"), then the pen up
+// at the corner where the film is laid: the left one, or the right one for a mirrored
+// plot. A job starts from it and each file's end gives it back.
+void sendWholeFilmScaling(PlotterLink& link, bool mirrored);

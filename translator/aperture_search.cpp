@@ -7,7 +7,7 @@
 #include "translator/layer_file.h"
 #include "translator/layer_form.h"
 #include "translator/pass_screen.h"
-#include "translator/quiet_blocks.h"
+#include "translator/skippable_blocks.h"
 
 namespace {
 
@@ -21,23 +21,23 @@ void drawSearchPanel(Screen& screen) {
     writeText(screen, "Drift    :");
 }
 
-void noteDcode(TranslatorContext& context, float dcode) {
+void noteDcode(KtxContext& context, float dcode) {
     context.currentDcode = dcode;
     const auto first = context.foundDcodes.begin() + 1;
     const auto last = first + context.foundCount;
     if (std::find(first, last, dcode) == last) context.foundDcodes[++context.foundCount] = dcode;
 }
 
-void searchLayer(TranslatorContext& context, RecordFile& file) {
+void searchLayer(KtxContext& context, RecordFile& file) {
     PassFigures figures;
     figures.fileLength = file.length;
     std::int64_t blocks = 0;
-    static_assert(kCarrySlack >= kQuietLookPast);
-    const auto passQuietBlocks = [&](GerberReader& reader) {
-        // The blocks before the first loud byte in what is read hold nothing for the
+    static_assert(kCarrySlack >= kSkippableLookPast);
+    const auto passOverSkippableBlocks = [&](GerberReader& reader) {
+        // The blocks before the first byte that matters in what is read hold nothing for the
         // search; the block with that byte, and the first of each record, are parsed.
         const BlockText ahead = textAhead(reader);
-        skipBlocks(reader, quietLength(ahead.data, ahead.size));
+        skipBlocks(reader, skippableLength(ahead.data, ahead.size));
         passBlockStarts(context.console, reader, figures, blocks, showSearchFigures);
         return true;
     };
@@ -47,14 +47,14 @@ void searchLayer(TranslatorContext& context, RecordFile& file) {
             figures.dcode = codes.d;
         }
     };
-    runGerberPass<BlockCodes>(file, kStep, PassEnd::kStopCodeOfPlainGerber, passQuietBlocks,
+    runGerberPass<BlockCodes>(file, kStep, PassEnd::kStopCodeOfPlainGerber, passOverSkippableBlocks,
                               noteCodes);
     showSearchFigures(context.console.screen, figures);
 }
 
 }  // namespace
 
-void searchApertures(TranslatorContext& context) {
+void searchApertures(KtxContext& context) {
     Screen& screen = context.console.screen;
     drawStatusBox(context);
     moveCursor(screen, 3, 59);

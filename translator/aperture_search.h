@@ -3,8 +3,8 @@
 // table lists only those. It writes no file.
 #pragma once
 
-#include "translator/translator_tables.h"
+#include "translator/ktx_tables.h"
 
 // Fills foundDcodes and foundCount, and leaves currentDcode at the last aperture
 // code met. A layer file ends at M00, M01 or M02 or at the reader's end mark.
-void searchApertures(TranslatorContext& context);
+void searchApertures(KtxContext& context);

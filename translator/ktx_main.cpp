@@ -1,7 +1,7 @@
 // ktx: translates the Gerber layer files of one board into one "PCB FILE 4" file.
 
 #include "platform/program_main.h"
-#include "translator/translator.h"
+#include "translator/ktx_program.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ constexpr ProgramInfo kKtx{
 
 int main(int argc, char** argv) {
     return runProgram(kKtx, argc, argv, [](Console& console) {
-        TranslatorContext context(console);
-        runTranslator(context);
+        KtxContext context(console);
+        runKtx(context);
         return 0;
     });
 }

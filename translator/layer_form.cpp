@@ -9,7 +9,7 @@
 
 namespace {
 
-void drawForm(Screen& screen, const TranslatorContext& context) {
+void drawForm(Screen& screen, const KtxContext& context) {
     // Two windows, one under the other, with one shadow.
     setColours(screen, 7, 1);
     drawWindow(screen, 2, 4, 38, 6, "        Output PCB Filename         ");
@@ -39,7 +39,7 @@ void drawDateFormatBox(Screen& screen) {
 
 }  // namespace
 
-void editLayerFiles(TranslatorContext& context) {
+void editLayerFiles(KtxContext& context) {
     Screen& screen = context.console.screen;
     drawTitleBox(screen, kKtxBanner);
     drawForm(screen, context);
@@ -58,7 +58,7 @@ void editLayerFiles(TranslatorContext& context) {
     context.coordinateDivisor = readTypedNumber(context.console, 7, 52);
 }
 
-void drawStatusBox(TranslatorContext& context) {
+void drawStatusBox(KtxContext& context) {
     Screen& screen = context.console.screen;
     setColours(screen, 1, 7);
     writeAt(screen, 2, 40, "╔═════════════════════════════════════╗");
@@ -69,7 +69,7 @@ void drawStatusBox(TranslatorContext& context) {
     writeAt(screen, 7, 40, "╚═════════════════════════════════════╝");
 }
 
-void showLayerStatus(TranslatorContext& context, int slot) {
+void showLayerStatus(KtxContext& context, int slot) {
     Screen& screen = context.console.screen;
     setColours(screen, 1, 7);
     moveCursor(screen, 4, 59);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "screens/title_box.h"
 #include "platform/error_report.h"
+#include "screens/title_box.h"
 #include "tests/support/key_pipe.h"
 #include "tests/support/screen_checks.h"
 
@@ -45,7 +45,7 @@ class LayerFormTest : public testing::Test {
     const Screen& screen() const { return console.screen; }
 
     Console console;
-    TranslatorContext context{console};
+    KtxContext context{console};
 };
 
 TEST_F(LayerFormTest, DrawsTheFormAndStoresWhatIsTyped) {

@@ -148,8 +148,7 @@ void writePadRecord(RecordLines& lines, KeptNumbers& kept, float x, float y,
     lines.end(" 30 1 13\r\n0\r\n");
 }
 
-void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
-                    ReplacementFile& output) {
+void translateLayer(KtxContext& context, int slot, RecordFile& file, ReplacementFile& output) {
     const float divisor = context.coordinateDivisor;
     PassFigures figures;
     figures.fileLength = file.length;
@@ -213,7 +212,7 @@ void translateLayer(TranslatorContext& context, int slot, RecordFile& file,
 
 }  // namespace
 
-void translateLayers(TranslatorContext& context) {
+void translateLayers(KtxContext& context) {
     Screen& screen = context.console.screen;
     drawStatusBox(context);
     ReplacementFile output = beginReplacement(context.outputFileName, "creating the PCB file");

@@ -9,11 +9,11 @@
 
 #include <string>
 
-#include "translator/translator_tables.h"
+#include "translator/ktx_tables.h"
 
 inline const std::string kPcbHeader = "PCB FILE 4";
 
 // Writes the PCB file outputFileName from the layer files. The file replaces an
 // earlier one only when it is complete: an error part way (a divisor of 0, a layer
 // file that cannot be read) leaves the earlier file as it was.
-void translateLayers(TranslatorContext& context);
+void translateLayers(KtxContext& context);

@@ -20,7 +20,7 @@ float* field(DcodeShape& shape, int n) {
 
 }  // namespace
 
-void loadDcodeShapes(TranslatorContext& context, const std::string& name) {
+void loadDcodeShapes(KtxContext& context, const std::string& name) {
     TextItemReader reader = openTextItems(name, kLoadStep);
     // Read into a copy, so a short file changes nothing of the table.
     auto shapes = context.dcodeShapes;
@@ -36,7 +36,7 @@ void loadDcodeShapes(TranslatorContext& context, const std::string& name) {
     context.dcodeShapes = shapes;
 }
 
-void saveDcodeShapes(const TranslatorContext& context, const std::string& name) {
+void saveDcodeShapes(const KtxContext& context, const std::string& name) {
     ReplacementFile file = beginReplacement(name, "saving the D-code shapes");
     for (int dcode = 1; dcode <= kHighestDcode; ++dcode) {
         const DcodeShape& shape = context.dcodeShapes[dcode];

@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "translator/translator_tables.h"
+#include "translator/ktx_tables.h"
 
 inline const std::string kShapeFileName = "ktx.inf";
 
 // Reads entries 1..249 from `name`. The numbers may be separated by commas, blanks
 // or line ends; what follows the 747th is ignored. Throws FatalError when the file
 // cannot be read, holds fewer than 747 numbers, or a number beyond the float range.
-void loadDcodeShapes(TranslatorContext& context, const std::string& name);
+void loadDcodeShapes(KtxContext& context, const std::string& name);
 
 // Replaces `name` with entries 1..249, one number per line in the screen form with
 // its trailing blank and CR LF. The earlier file stays whole if this fails.
-void saveDcodeShapes(const TranslatorContext& context, const std::string& name);
+void saveDcodeShapes(const KtxContext& context, const std::string& name);

@@ -52,7 +52,7 @@ void drawListHead(Screen& screen) {
 }
 
 // The code at `position` and its three values, in the current colours.
-void writeEntry(Screen& screen, const TranslatorContext& context, int position, int row) {
+void writeEntry(Screen& screen, const KtxContext& context, int position, int row) {
     const float dcode = context.foundDcodes[position];
     const DcodeShape& shape = context.dcodeShapes[static_cast<int>(dcode)];
     char code[8];
@@ -67,7 +67,7 @@ int rowOf(const ListWindow& window, int position) {
     return 5 + (position - window.listTop + 1);
 }
 
-void drawList(Screen& screen, const TranslatorContext& context, const ListWindow& window) {
+void drawList(Screen& screen, const KtxContext& context, const ListWindow& window) {
     for (int position = window.listTop; position <= window.listBottom; ++position) {
         const int row = rowOf(window, position);
         setColours(screen, 7, 1);
@@ -91,7 +91,7 @@ void drawList(Screen& screen, const TranslatorContext& context, const ListWindow
     writeEntry(screen, context, window.selected, barRow);
 }
 
-void editEntry(TranslatorContext& context, const ListWindow& window) {
+void editEntry(KtxContext& context, const ListWindow& window) {
     Screen& screen = context.console.screen;
     DcodeShape& shape = context.dcodeShapes[static_cast<int>(context.foundDcodes[window.selected])];
     const int row = rowOf(window, window.selected);
@@ -119,7 +119,7 @@ void follow(ListWindow& window, int foundCount) {
 
 }  // namespace
 
-bool editDcodeShapes(TranslatorContext& context, int foundCount) {
+bool editDcodeShapes(KtxContext& context, int foundCount) {
     context.console.step = "filling the D-code shape table";
     Screen& screen = context.console.screen;
     drawLegend(screen);

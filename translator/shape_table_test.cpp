@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "screens/title_box.h"
 #include "platform/error_report.h"
 #include "platform/number_text.h"
+#include "screens/title_box.h"
 #include "tests/support/key_pipe.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/temp_folder.h"
@@ -83,7 +83,7 @@ class ShapeTableTest : public testing::Test {
     TempFolder folder;
     std::filesystem::path before;
     Console console;
-    TranslatorContext context{console};
+    KtxContext context{console};
 };
 
 const std::vector<ShapeEntry> kShapes = {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "screens/title_box.h"
 #include "gerber/gerber_reader.h"
 #include "gerber/word_parser.h"
 #include "platform/error_report.h"
+#include "screens/title_box.h"
 #include "tests/support/key_pipe.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/temp_folder.h"
@@ -50,7 +50,7 @@ class PassScreenTest : public testing::Test {
     std::filesystem::path before;
     KeyPipe keys{""};  // the passes read no key
     Console console;
-    TranslatorContext context{console};
+    KtxContext context{console};
 };
 
 TEST_F(PassScreenTest, StatusBoxShowsTheSlotsFileLabelAndDivisor) {

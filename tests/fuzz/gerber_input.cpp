@@ -1,6 +1,6 @@
 // Any bytes as a Gerber file: read block by block to the end mark, every block parsed,
 // and each step held against a plain model of the reader and of the word parser; then
-// searched for apertures as ktx does, passing over quiet blocks, against parsing them.
+// searched for apertures as ktx does, passing over the blocks it can skip, against parsing them.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "gerber/word_parser.h"
 #include "platform/record_file.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "translator/quiet_blocks.h"
+#include "translator/skippable_blocks.h"
 
 namespace {
 
@@ -133,15 +133,15 @@ struct SearchTrace {
     }
 };
 
-// The search as ktx runs it: the blocks before the first loud byte of what is read
+// The search as ktx runs it: the blocks before the first byte that matters of what is read
 // are passed over, the others parsed.
-SearchTrace searchPassingQuietBlocks(RecordFile& file) {
+SearchTrace searchPassingSkippableBlocks(RecordFile& file) {
     GerberReader reader;
     restartReader(reader, file);
     SearchTrace trace;
     while (!trace.stopped) {
         const BlockText ahead = textAhead(reader);
-        skipBlocks(reader, quietLength(ahead.data, ahead.size));
+        skipBlocks(reader, skippableLength(ahead.data, ahead.size));
         trace.take(nextBlock(reader));
     }
     return trace;
@@ -202,9 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(modelNextBlock(model) == kEndMark && reader.readerRecord == model.recordsRead + 1,
               "a call after the end mark reads one record");
 
-    const SearchTrace passing = searchPassingQuietBlocks(file);
-    fuzzCheck(passing.tooLarge == everyBlock.tooLarge && passing.codes == everyBlock.codes,
-              "passing over quiet blocks, the search finds what parsing every block finds");
+    const SearchTrace passing = searchPassingSkippableBlocks(file);
+    fuzzCheck(
+        passing.tooLarge == everyBlock.tooLarge && passing.codes == everyBlock.codes,
+        "passing over the blocks it can skip, the search finds what parsing every block finds");
 
     // A second pass starts at the file's first byte whatever the carry held.
     restartReader(reader, file);

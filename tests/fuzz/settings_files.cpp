@@ -16,8 +16,8 @@
 #include "platform/console.h"
 #include "platform/error_report.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "translator/ktx_tables.h"
 #include "translator/shape_file.h"
-#include "translator/translator_tables.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ void checkSettings(const std::string& path, std::string_view bytes) {
 }
 
 void checkDcodeTable(const std::string& path, std::string_view bytes) {
-    const ModelOutcome model = modelLoad(bytes, kDcodes, -1);
+    const ModelOutcome model = modelLoad(bytes, kHighestDcode, -1);
     DcodeTable table{};
     const std::optional<ErrorCode> refused = refusal([&] { loadDcodeTable(table, path); });
     fuzzCheck(refused == model.refused,
@@ -183,7 +183,7 @@ void checkDcodeTable(const std::string& path, std::string_view bytes) {
 void checkShapes(const std::string& path, std::string_view bytes) {
     const ModelOutcome model = modelLoad(bytes, kShapeItems, -1);
     Console console;
-    TranslatorContext context(console);
+    KtxContext context(console);
     // Shapes from an earlier file, which a refused file must leave as they are.
     for (std::size_t dcode = 0; dcode < context.dcodeShapes.size(); ++dcode) {
         const auto base = static_cast<float>(dcode);

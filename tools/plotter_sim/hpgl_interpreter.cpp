@@ -245,7 +245,7 @@ struct Interpretation {
             p.rise = v.size() >= 2 ? v[1] : 0;
         } else if (m == "IP") {
             p.scaling.p1 = v.size() >= 4 ? Point{v[0], v[1]} : Point{0, 0};
-            p.scaling.p2 = v.size() >= 4 ? Point{v[2], v[3]} : Point{17272, 11880};
+            p.scaling.p2 = v.size() >= 4 ? Point{v[2], v[3]} : Point{kFilmWidth, kFilmHeight};
         } else if (m == "SC") {
             p.scaling.on = v.size() >= 4 && v[0] != v[1] && v[2] != v[3];
             if (p.scaling.on) {

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plot/kpx_tables.h"
 #include "tools/plotter_sim/film_elements.h"
 
 namespace plotter_sim {
@@ -39,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 // User units to plotter units: SC x1,x2,y1,y2 maps onto the points P1, P2 of IP.
 struct Scaling {
     Point p1{0, 0};
-    Point p2{17272, 11880};
+    Point p2{kFilmWidth, kFilmHeight};
     bool on = false;
     double x1 = 0, x2 = 1, y1 = 0, y2 = 1;
 

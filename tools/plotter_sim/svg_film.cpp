@@ -5,6 +5,7 @@
 #include <numbers>
 #include <utility>
 
+#include "plot/kpx_tables.h"
 #include "tools/plotter_sim/system_failure.h"
 
 namespace plotter_sim {
@@ -148,23 +149,25 @@ void SvgFilm::finish() {
         const bool exposed = low.x <= high.x;
         const double left = exposed ? std::max(0.0, low.x - kMargin) : 0;
         const double bottom = exposed ? std::max(0.0, low.y - kMargin) : 0;
-        const double right = exposed ? std::min(17272.0, high.x + kMargin) : 17272;
-        const double top = exposed ? std::min(11880.0, high.y + kMargin) : 11880;
-        const std::string view = svgNumber(left) + " " + svgNumber(11880 - top) + " " +
+        constexpr double kWidth = kFilmWidth;
+        constexpr double kHeight = kFilmHeight;
+        const double right = exposed ? std::min(kWidth, high.x + kMargin) : kWidth;
+        const double top = exposed ? std::min(kHeight, high.y + kMargin) : kHeight;
+        const std::string view = svgNumber(left) + " " + svgNumber(kHeight - top) + " " +
                                  svgNumber(right - left) + " " + svgNumber(top - bottom);
         std::fprintf(svg,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%smm\" "
                      "height=\"%smm\" viewBox=\"%s\">\n"
                      "<!-- exposed film, plotter units (40 to the mm), y up -->\n"
-                     "<rect class=\"film\" x=\"0\" y=\"0\" width=\"17272\" "
-                     "height=\"11880\" fill=\"#f2f2ea\" stroke=\"#808080\" "
+                     "<rect class=\"film\" x=\"0\" y=\"0\" width=\"%d\" "
+                     "height=\"%d\" fill=\"#f2f2ea\" stroke=\"#808080\" "
                      "stroke-width=\"10\"/>\n"
-                     "<g transform=\"matrix(1 0 0 -1 0 11880)\" fill=\"none\" "
+                     "<g transform=\"matrix(1 0 0 -1 0 %d)\" fill=\"none\" "
                      "stroke=\"#000\" stroke-linecap=\"round\" "
                      "stroke-linejoin=\"round\">\n",
                      svgNumber((right - left) / 40).c_str(), svgNumber((top - bottom) / 40).c_str(),
-                     view.c_str());
+                     view.c_str(), kFilmWidth, kFilmHeight, kFilmHeight);
         char buffer[65536];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
             std::fwrite(buffer, 1, n, svg);

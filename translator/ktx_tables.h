@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "gerber/parsed_block.h"
 #include "platform/console.h"
 
 inline constexpr int kLayerSlots = 8;
 inline constexpr int kPadSlot = 6;  // the bottom layer: only its flashes become pads
-inline constexpr int kHighestDcode = 249;
 inline constexpr int kShapeItems = 3 * kHighestDcode;  // numbers in "ktx.inf"
 
 struct LayerEntry {
@@ -28,8 +28,8 @@ struct DcodeShape {
     float shape = 0;  // 1 Round, 2 Rectangular, 3 Oct, 4 Ellipse, 5 Targe, 6 Moire
 };
 
-struct TranslatorContext {
-    explicit TranslatorContext(Console& console) : console(console) {}
+struct KtxContext {
+    explicit KtxContext(Console& console) : console(console) {}
 
     Console& console;
     // Slots 1..8; element 0 is not used, so slot numbers index directly.

@@ -3,23 +3,24 @@
 // Nearly every block of a photoplot file draws or moves: its D-code, if it has one, is
 // D01, D02 or D03, and it holds no M word and no exponent. Such a block adds no
 // aperture, does not end the layer and cannot hold a number too large, so the search
-// learns nothing from it. A byte is "loud" when the block that holds it may matter:
+// learns nothing from it. A byte matters to the search when the block that holds it may tell it
+// something:
 //   - an "M" (M00, M01 and M02 end the layer);
 //   - an exponent marker "E", "e" or "d" (a number too large is an error);
 //   - a "D" not followed by "0" and one of "1", "2", "3": the D-code of the block may
 //     be an aperture, or a second "D" may be an exponent larger than 3.
-// A block without loud bytes gives D 1, 2, 3 or none, M none, and finite numbers,
+// A block without a byte that matters gives D 1, 2, 3 or none, M none, and finite numbers,
 // whichever of its "D" is the first.
 #pragma once
 
 #include <cstddef>
 
-// Bytes after `size` that quietLength may read.
-inline constexpr std::size_t kQuietLookPast = 18;
+// Bytes after `size` that skippableLength may read.
+inline constexpr std::size_t kSkippableLookPast = 18;
 
-// The place of the first loud byte of the `size` bytes at `text`, or `size` when there is
+// The place of the first byte that matters of the `size` bytes at `text`, or `size` when there is
 // none. The two bytes after the last one count for a "D" there.
-std::size_t quietLength(const char* text, std::size_t size);
+std::size_t skippableLength(const char* text, std::size_t size);
 
 // The same, a byte at a time: for processors without SSE2, and for the tests.
-std::size_t plainQuietLength(const char* text, std::size_t size);
+std::size_t skippableLengthByteByByte(const char* text, std::size_t size);

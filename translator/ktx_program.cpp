@@ -1,4 +1,4 @@
-#include "translator/translator.h"
+#include "translator/ktx_program.h"
 
 #include "screens/title_box.h"
 #include "translator/aperture_search.h"
@@ -6,7 +6,7 @@
 #include "translator/pcb_file.h"
 #include "translator/shape_table.h"
 
-void runTranslator(TranslatorContext& context) {
+void runKtx(KtxContext& context) {
     Screen& screen = context.console.screen;
     context.foundDcodes.fill(0);
     editLayerFiles(context);

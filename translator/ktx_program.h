@@ -2,9 +2,9 @@
 // aperture search, the D-code shape table and the translation.
 #pragma once
 
-#include "translator/translator_tables.h"
+#include "translator/ktx_tables.h"
 
 // Runs the four steps. Returns when the PCB file is written, or when the operator
 // quits at the shape table with [ESC] (then no PCB file is touched and "ktx.inf" is
 // not saved).
-void runTranslator(TranslatorContext& context);
+void runKtx(KtxContext& context);
