@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(DcodeFileTest, NamesAndLoading) {
+TEST(JobSetupTest, NamesAndLoading) {
     EXPECT_EQ(dcodeFileName(1), "D_code.01");
     EXPECT_EQ(dcodeFileName(16), "D_code.16");
     EXPECT_EQ(dcodeFileName(42), "D_code.42");
@@ -94,7 +94,7 @@ void expectStats(const PrescanStats& stats, const Extent& e) {
     EXPECT_EQ(stats.maxY, e.maxY);
 }
 
-TEST(PrescanTest, CountsAndExtentWithTheOriginIncluded) {
+TEST(JobSetupTest, CountsAndExtentWithTheOriginIncluded) {
     // Positive coordinates: the start at (0, 0) still makes the minimum 0.
     PrescanFixture positive(
         "G54D11*X1000Y2000D03*D01*X3000*G02X3000Y4000I0J1000*D02*X5000Y100*"
@@ -117,7 +117,7 @@ TEST(PrescanTest, CountsAndExtentWithTheOriginIncluded) {
     EXPECT_EQ(negative.cells(11, 20, 6), "-300  ");
 }
 
-TEST(PrescanTest, LabelBlocksAndDivisor) {
+TEST(JobSetupTest, LabelBlocksAndDivisor) {
     // G56/G58 blocks neither count nor move, but their D01/D02 still set the shutter;
     // an arc counts even with zero offsets once one of them is written.
     PrescanFixture scan(
@@ -128,7 +128,7 @@ TEST(PrescanTest, LabelBlocksAndDivisor) {
     EXPECT_GE(scan.context.gerberFile.fd, 0);  // left open for the plot
 }
 
-TEST(PrescanTest, CountsTheTracksThePlotDraws) {
+TEST(JobSetupTest, CountsTheTracksThePlotDraws) {
     // A draw is under way at both flashes (the second in a comment): the flash
     // block's own move and the moves after a flash are plain moves on the film, so the
     // job panel counts the two tracks that the plot draws, not five.
@@ -145,7 +145,7 @@ TEST(PrescanTest, CountsTheTracksThePlotDraws) {
     EXPECT_EQ(context.plotState.flashCount, 2);
 }
 
-TEST(PrescanTest, TheLoadingWindow) {
+TEST(JobSetupTest, TheLoadingWindow) {
     PrescanFixture scan("M02*");
     const Screen& screen = scan.context.console.screen;
     EXPECT_EQ(textAt(screen, 2, 3, 29), "┌───────────────────────────┐");

@@ -194,7 +194,7 @@ std::string plotBlock(std::mt19937& random) {
     return text;
 }
 
-TEST(ParseBlockAgreement, FollowsTheRulesLetterByLetter) {
+TEST(ParseBlockTest, FollowsTheRulesLetterByLetter) {
     std::mt19937 random(1987);
     for (int n = 0; n < 100000; ++n) {
         const std::string original = n % 2 == 0 ? randomBlock(random) : plotBlock(random);

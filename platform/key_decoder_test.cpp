@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, DecodeStreamTest, testing::ValuesIn(kStreamCas
 
 // ---- properties over many inputs -------------------------------------------------
 
-TEST(DecodeKeyBytes, EveryOtherByteIsItsOwnKey) {
+TEST(DecodeKeyTest, EveryOtherByteIsItsOwnKey) {
     for (int b = 1; b <= 255; ++b) {
         if (b == '\r' || b == '\n' || b == 8 || b == 127 || b == 27) continue;
         const std::string bytes(1, static_cast<char>(b));
@@ -188,7 +188,7 @@ TEST(DecodeKeyBytes, EveryOtherByteIsItsOwnKey) {
 
 // However a key's sequence is split between reads, its start never comes out as keys:
 // it waits while more may follow, and is dropped whole when nothing more can.
-TEST(DecodeKeyBytes, PrefixOfSequenceWaitsOrIsDroppedWhole) {
+TEST(DecodeKeyTest, PrefixOfSequenceWaitsOrIsDroppedWhole) {
     const std::string sequences[] = {"\x1b[A",  "\x1bOD",    "\x1b[1;5C",       "\x1b[24~",
                                      "\x1b[[B", "\x1b[M !!", "\x1b[<0;120;40M", "\x1bO5A"};
     for (const std::string& sequence : sequences) {
@@ -206,7 +206,7 @@ TEST(DecodeKeyBytes, PrefixOfSequenceWaitsOrIsDroppedWhole) {
 
 // The bound on a sequence's length: a CSI waits for its final byte only while it is
 // shorter than 32 bytes.
-TEST(DecodeKeyBytes, UnfinishedCsiStopsWaitingAt32Bytes) {
+TEST(DecodeKeyTest, UnfinishedCsiStopsWaitingAt32Bytes) {
     const std::string shortCsi = "\x1b[" + std::string(29, '1');  // 31 bytes
     EXPECT_EQ(decodeKey(shortCsi, true).consumed, 0u);
     const std::string longCsi = shortCsi + "1";  // 32 bytes

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A record is built in buffers of kNumberTextRoom characters per number, so the room must
 // hold the longest text of any value: a value computed in double can reach the largest
 // double, 309 digits in fixed point.
-TEST(NumberTextRoom, HoldsTheTextOfEveryValue) {
+TEST(NumberTextTest, HoldsTheTextOfEveryValue) {
     for (const double value : {-DBL_MAX, DBL_MAX, 1e47, -1e300, -double{FLT_MAX}, -0x1p-1074,
                                -1234567890123456.7, -999999999999999.0}) {
         const std::string text = numberText(value);

@@ -71,7 +71,7 @@ TEST(TextItemsTest, ItemsAreCutAt255Characters) {
               (Items{std::string(255, '7'), std::string(255, '7'), std::string(90, '7'), "<end>"}));
 }
 
-TEST(TextItemsFileTest, StreamsAFileAcrossItsBuffer) {
+TEST(TextItemsTest, StreamsAFileAcrossItsBuffer) {
     const TempFolder folder;
     const std::string path = folder.write("many.inf", std::string(4090, ' ') + "12345,678\r\n9");
     TextItemReader reader = openTextItems(path, "reading");
@@ -81,7 +81,7 @@ TEST(TextItemsFileTest, StreamsAFileAcrossItsBuffer) {
     EXPECT_EQ(readNumberItem(reader), std::nullopt);
 }
 
-TEST(TextItemsFileTest, MissingFileAndDirectoryAreReported) {
+TEST(TextItemsTest, MissingFileAndDirectoryAreReported) {
     const TempFolder folder;
     try {
         openTextItems(folder.path + "/none.inf", "loading the settings");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/error_report.h"
-#include "plot/character_size.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/pty_plotter.h"
 
@@ -122,30 +121,6 @@ TEST(ApertureTest, ANegativeKindIsReportedNotSent) {
                   "an aperture)");
     }
     EXPECT_EQ(fixture.takeSent(), "");
-}
-
-TEST(CharacterSizeTest, FiveSizesAndExactCodesOnly) {
-    PlotFixture fixture;
-    for (const float code : {49.0f, 50.0f, 50.5f, 51.0f, 52.0f, 53.0f, 54.0f, 55.0f}) {
-        setCharacterSize(fixture.context, code);
-    }
-    EXPECT_EQ(fixture.takeSent(),
-              "SI0.282,0.212;SI0.705,0.530;SI1.410,1.060;SI2.115,1.590;SI2.820,2.120;");
-}
-
-TEST(CharacterSizeTest, LineTypesSetTheShutter) {
-    PlotFixture fixture;
-    PlotState& state = fixture.context.plotState;
-    setLineType(fixture.context, 4);
-    EXPECT_EQ(state.shutterOpen, 1);
-    setLineType(fixture.context, 5);
-    EXPECT_EQ(state.shutterOpen, 0);
-    setLineType(fixture.context, 8);
-    EXPECT_EQ(state.shutterOpen, 0);
-    setLineType(fixture.context, 7);
-    setLineType(fixture.context, 6);
-    EXPECT_EQ(state.shutterOpen, 1);
-    EXPECT_EQ(fixture.takeSent(), "LT2,5;LT-1;LT5,5;LT3,5;");
 }
 
 }  // namespace

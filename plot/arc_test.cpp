@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(VectorAngleTest, QuadrantsAndAxes) {
+TEST(ArcTest, QuadrantsAndAxes) {
     struct Case {
         float dx, dy, angle;
     };
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "PD 10, 5;", 6, 7}),
     [](const testing::TestParamInfo<ArcCase>& info) { return info.param.name; });
 
-TEST(ArcMoveTest, ClosedShutterSendsOnePenUpEvenInPlace) {
+TEST(ArcTest, ClosedShutterSendsOnePenUpEvenInPlace) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.plotState.penUp = false;  // after a drawn track
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverflowCase{"RadiusBeyondTheNumbers", kSingle, 0, 0, 3e38f, 3e38f, 3e38f, 3e38f}),
     [](const testing::TestParamInfo<OverflowCase>& info) { return info.param.name; });
 
-TEST(ArcOverflowTest, LargeButFiniteArcsAreSent) {
+TEST(ArcTest, LargeButFiniteArcsAreSent) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.plotState.shutterOpen = 1;

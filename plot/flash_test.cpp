@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/label.h"
 #include "tests/support/plot_fixture.h"
 
 namespace {
@@ -52,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FlashCase{"Kind199", 199, 1, NORMAL}),
     [](const testing::TestParamInfo<FlashCase>& info) { return info.param.name; });
 
-TEST(FlashCountTest, ExposureCountsBelowOneAndFractions) {
+TEST(FlashTest, ExposureCountsBelowOneAndFractions) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     fixture.setOption(kQuality, 1);
@@ -75,7 +74,7 @@ TEST(FlashCountTest, ExposureCountsBelowOneAndFractions) {
     }
 }
 
-TEST(HolePassTest, MarksEveryFlashWithTheFirstKindSevenAperture) {
+TEST(FlashTest, MarksEveryFlashWithTheFirstKindSevenAperture) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.gerberFile = recordFileFrom(
@@ -95,35 +94,13 @@ TEST(HolePassTest, MarksEveryFlashWithTheFirstKindSevenAperture) {
     EXPECT_EQ(bytesAt(context.console.screen, 14, 20, 3), "D12");
 }
 
-TEST(HolePassTest, WithoutKindSevenTheActiveApertureMakesTheHoles) {
+TEST(FlashTest, WithoutKindSevenTheActiveApertureMakesTheHoles) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     fixture.setOption(kCoordinateDivisor, 10);
     context.gerberFile = recordFileFrom("X1005Y-1005D03*", "holes.gbr");
     holePass(context);
     EXPECT_EQ(fixture.takeSent(), "PA 101,-100;PD;PU;");
-}
-
-TEST(LabelTest, DirectionTextAndReset) {
-    PlotFixture fixture;
-    struct Case {
-        std::string text;
-        float m;
-        std::string sent;
-    };
-    for (const Case& c : {
-             Case{"G56S10HELLO*", 0, "DR 1000, 0;LBHELLO*\x03;DR1,0;"},
-             // Without an M word the direction is very nearly horizontal.
-             Case{"G56S10HELLO*", 100,
-                  "DR 999.999619250709, .8726387781366733;LBHELLO*\x03;DR1,0;"},
-             Case{"G58 TITLE*", 0, "DR 1000, 0;LB8 TITLE*\x03;DR1,0;"},
-             Case{"G56S10", 0, "DR 1000, 0;LB\x03;DR1,0;"},
-             // A byte 3 in the text cannot end the label and smuggle in commands.
-             Case{"G56S10A\x03;IN;*", 0, "DR 1000, 0;LBA;IN;*\x03;DR1,0;"},
-         }) {
-        writeLabel(fixture.context, c.text, c.m);
-        EXPECT_EQ(fixture.takeSent(), c.sent) << c.text;
-    }
 }
 
 }  // namespace

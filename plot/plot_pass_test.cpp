@@ -200,7 +200,7 @@ TEST(PlotPassTest, OverflowInTheFileIsAnErrorNamingIt) {
 // key that the check of the question's own block takes.
 const std::string kStrokes = "X10Y10D02*D01*X100Y10*X100Y100*D02*X0Y0*X50Y50*M02*";
 
-TEST(ExitQuestionTest, EscDuringAStrokeWaitsForTheShutterToClose) {
+TEST(PlotPassTest, EscDuringAStrokeWaitsForTheShutterToClose) {
     // ESC at block 3 (shutter open); the question comes at block 6, after the D02.
     PassFixture fixture(kStrokes, std::string("ab\x1b") + "cde" + "n");
     EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kGoOn);
@@ -213,14 +213,14 @@ TEST(ExitQuestionTest, EscDuringAStrokeWaitsForTheShutterToClose) {
     EXPECT_EQ(fixture.context.plotState.stopRequested, 0);
 }
 
-TEST(ExitQuestionTest, YesEndsWithNothingMoreSent) {
+TEST(PlotPassTest, YesEndsWithNothingMoreSent) {
     PassFixture fixture(kStrokes, std::string("ab\x1b") + "cde" + "y");
     EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kEndProgram);
     EXPECT_EQ(fixture.takeSent(), "PU 10, 10;PD 100, 10;PD 100, 100;");
     EXPECT_EQ(cellAt(fixture.context.console.screen, 10, 10), (Cell{' ', 15, 0}));
 }
 
-TEST(ExitQuestionTest, SkipRunsTheEndOfFileSequenceWithTheHoles) {
+TEST(PlotPassTest, SkipRunsTheEndOfFileSequenceWithTheHoles) {
     PassFixture fixture("X10Y10D03*" + kStrokes, std::string("\x1b") + "S");
     fixture.setOption(kHoleInPad, 1);
     EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kGoOn);
@@ -232,7 +232,7 @@ TEST(ExitQuestionTest, SkipRunsTheEndOfFileSequenceWithTheHoles) {
     EXPECT_EQ(sent.substr(sent.size() - kHome.size()), kHome);
 }
 
-TEST(ExitQuestionTest, SeveralEscsDuringAStrokeAskOnce) {
+TEST(PlotPassTest, SeveralEscsDuringAStrokeAskOnce) {
     // Both ESCs come while the shutter is open; a second question would wait for a
     // key that never comes and end the run.
     PassFixture fixture("D01*X10Y10*X20Y20*D02*X30Y30*M02*", std::string("a\x1b\x1b") + "bc" + "n");

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrackCase{"BelowZero", 100, -50, -900, -50, true, true, 25, "PD-900,-50;"}),
     [](const testing::TestParamInfo<TrackCase>& info) { return info.param.name; });
 
-TEST(TrackMoveTest, ClosedShutterMovesWithThePenUpAndCountsNothing) {
+TEST(TrackTest, ClosedShutterMovesWithThePenUpAndCountsNothing) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     drawTrack(context, 0, 0);  // where the head stands: nothing at all
@@ -75,7 +75,7 @@ TEST(TrackMoveTest, ClosedShutterMovesWithThePenUpAndCountsNothing) {
     EXPECT_EQ(context.plotState.currentX, 1200);
 }
 
-TEST(TrackMoveTest, NoApertureMeansNoTrim) {
+TEST(TrackTest, NoApertureMeansNoTrim) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.plotState.shutterOpen = 1;
@@ -85,7 +85,7 @@ TEST(TrackMoveTest, NoApertureMeansNoTrim) {
     EXPECT_EQ(fixture.takeSent(), "PU 0, 0;PD 500, 0;");
 }
 
-TEST(TrackOverflowTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
+TEST(TrackTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
     // From a pad at the origin to (-3E38, -3E38): the length overflows, and the point 30
     // along the track would come out as the pad's centre.
     PlotFixture fixture;

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(FilmDiffPictureTest, ReadsGreyAndColourAndDrawsTheDifference) {
+TEST(FilmDiffTest, ReadsGreyAndColourAndDrawsTheDifference) {
     TempFolder folder;
     // A colour film with a comment in its header: dark where the mean of red, green and
     // blue is below half (the hole marks' red is dark, the film's light sheet is not).
@@ -136,7 +136,7 @@ TEST(FilmDiffPictureTest, ReadsGreyAndColourAndDrawsTheDifference) {
     EXPECT_EQ(folder.read("diff.ppm"), expected);
 }
 
-TEST(FilmDiffPictureTest, RefusesPicturesOfDifferentSizesAndExplainsItsUse) {
+TEST(FilmDiffTest, RefusesPicturesOfDifferentSizesAndExplainsItsUse) {
     TempFolder folder;
     folder.write("film.pgm", greyPicture({"....", "...."}));
     folder.write("gerbv.pgm", greyPicture({"...", "..."}));
