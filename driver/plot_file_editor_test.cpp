@@ -188,6 +188,10 @@ struct ListCase {
     int barRow;
 };
 
+void PrintTo(const ListCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class EditorListModeTest : public PlotFileEditorTest,
                            public testing::WithParamInterface<ListCase> {};
 
@@ -233,6 +237,10 @@ struct OptionCase {
     float value;
     std::string listText;
 };
+
+void PrintTo(const OptionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EditorOptionModeTest : public PlotFileEditorTest,
                              public testing::WithParamInterface<OptionCase> {};
@@ -323,6 +331,10 @@ struct NameCase {
     std::string stored;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class EditorNameEntryTest : public PlotFileEditorTest,
                             public testing::WithParamInterface<NameCase> {};
 
@@ -363,6 +375,10 @@ struct FieldCase {
     std::string keys;   // after Enter
     std::string field;  // the 30 cells from column 9
 };
+
+void PrintTo(const FieldCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EditorNameFieldTest : public PlotFileEditorTest,
                             public testing::WithParamInterface<FieldCase> {};
@@ -438,6 +454,10 @@ struct AnswerCase {
     std::string answer;
     EditorResult result;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << "answer \"" << c.answer << '"';
+}
 
 class EditorVerifyAnswerTest : public PlotFileEditorTest,
                                public testing::WithParamInterface<AnswerCase> {};

@@ -14,6 +14,10 @@ struct NumberCase {
     const char* text;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* out) {
+    *out << c.value << " as \"" << c.text << '"';
+}
+
 class NumberTextTest : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberTextTest, WritesTheRuleForm) {

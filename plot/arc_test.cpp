@@ -30,6 +30,10 @@ struct ArcCase {
     float chosenI, chosenJ;
 };
 
+void PrintTo(const ArcCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ArcTest : public testing::TestWithParam<ArcCase> {};
 
 TEST_P(ArcTest, SendsTheArcAndTheEndPoint) {
@@ -107,6 +111,10 @@ struct OverflowCase {
     float quadrantMode;
     float fromX, fromY, toX, toY, i, j;
 };
+
+void PrintTo(const OverflowCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ArcOverflowTest : public testing::TestWithParam<OverflowCase> {};
 

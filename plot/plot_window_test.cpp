@@ -72,6 +72,10 @@ struct FieldCase {
     int cursorRow, cursorColumn;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PlotWindowFieldTest : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(PlotWindowFieldTest, WritesItsCellsOnly) {

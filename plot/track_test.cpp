@@ -16,6 +16,10 @@ struct TrackCase {
     const char* sent;
 };
 
+void PrintTo(const TrackCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class TrackTest : public testing::TestWithParam<TrackCase> {};
 
 TEST_P(TrackTest, SendsTheRowOfTheTrimTable) {

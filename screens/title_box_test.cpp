@@ -11,6 +11,10 @@ struct BannerCase {
     int lastColumn;
 };
 
+void PrintTo(const BannerCase& c, std::ostream* out) {
+    *out << '"' << c.banner << '"';
+}
+
 class TitleBoxTest : public testing::TestWithParam<BannerCase> {};
 
 TEST_P(TitleBoxTest, DrawsFrameAndBanner) {

@@ -157,6 +157,10 @@ struct KpxFault {
     std::string reportPart;
 };
 
+void PrintTo(const KpxFault& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class KpxFaultTest : public KpxProgramTest, public testing::WithParamInterface<KpxFault> {};
 
 TEST_P(KpxFaultTest, EndsWithAClearReport) {

@@ -203,6 +203,10 @@ struct BadInput {
     std::string reportPart;  // what the error line must hold
 };
 
+void PrintTo(const BadInput& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class KtxBadInputTest : public KtxProgramTest, public testing::WithParamInterface<BadInput> {};
 
 TEST_P(KtxBadInputTest, EndsWithAReportAndDamagesNoFile) {

@@ -39,6 +39,10 @@ struct Comparison {
     const char* gerbvOnly;
 };
 
+void PrintTo(const Comparison& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class FilmDiffTest : public testing::TestWithParam<Comparison> {};
 
 TEST_P(FilmDiffTest, CountsTheDarkPixelsBeyondTheDistanceEachWay) {
