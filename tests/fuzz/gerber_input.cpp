@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "gerber/gerber_pass.h"
 #include "gerber/gerber_reader.h"
 #include "gerber/word_parser.h"
+#include "platform/error_report.h"
 #include "platform/record_file.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "translator/skippable_blocks.h"
@@ -120,6 +122,7 @@ struct SearchTrace {
     std::vector<float> codes;
     bool tooLarge = false;
     bool stopped = false;
+    std::string stopCodeBlock;  // the block of the M00, M01 or M02 that stopped it
 
     void take(BlockText text) {
         float d = 0, m = 0;
@@ -129,6 +132,7 @@ struct SearchTrace {
             return;
         }
         if (d >= 10 && d <= 249) codes.push_back(d);
+        if (m == 0 || m == 1 || m == 2) stopCodeBlock = std::string(text.view());
         stopped = m == 0 || m == 1 || m == 2 || isEndMark(text);
     }
 };
@@ -206,6 +210,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(
         passing.tooLarge == everyBlock.tooLarge && passing.codes == everyBlock.codes,
         "passing over the blocks it can skip, the search finds what parsing every block finds");
+
+    // The first pass over a file stops the program at a stop code in a parameter block
+    // (the first byte after the line ends and blanks that open the block is "%"): the
+    // file is extended Gerber. Any other stop, and a number too large first, as ever.
+    const std::size_t opening = everyBlock.stopCodeBlock.find_first_not_of("\r\n \t");
+    const bool extended = !everyBlock.tooLarge && opening != std::string::npos &&
+                          everyBlock.stopCodeBlock[opening] == '%';
+    std::optional<ErrorCode> refused;
+    try {
+        runGerberPass<BlockCodes>(
+            file, "fuzzing", PassEnd::kStopCodeOfPlainGerber, [](GerberReader&) { return true; },
+            [](const BlockText&, const BlockCodes&) {});
+    } catch (const FatalError& error) {
+        refused = error.code;
+    }
+    const std::optional<ErrorCode> expectedRefusal =
+        everyBlock.tooLarge ? std::optional(ErrorCode::kNumberTooLarge)
+        : extended          ? std::optional(ErrorCode::kExtendedGerber)
+                            : std::nullopt;
+    fuzzCheck(refused == expectedRefusal,
+              "the first pass refuses exactly a number too large, or a stop code in a "
+              "parameter block");
 
     // A second pass starts at the file's first byte whatever the carry held.
     restartReader(reader, file);

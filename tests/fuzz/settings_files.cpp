@@ -5,6 +5,7 @@
 // takes must give the model's values, none of them infinite or NaN.
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,8 +105,11 @@ struct ModelOutcome {
     std::optional<ErrorCode> refused;
 };
 
-// `count` number items after `textAfter` of them a text item (none when it is -1).
-ModelOutcome modelLoad(std::string_view bytes, int count, int textAfter) {
+// `count` number items after `textAfter` of them a text item (none when it is -1). An
+// item n (from 0) whose value `refusedValue(n, value)` says is out of bounds refuses the
+// file there as too large.
+ModelOutcome modelLoad(std::string_view bytes, int count, int textAfter,
+                       const std::function<bool(int, float)>& refusedValue = nullptr) {
     ItemModel items{bytes};
     ModelOutcome outcome;
     for (int n = 0; n < count; ++n) {
@@ -123,7 +127,8 @@ ModelOutcome modelLoad(std::string_view bytes, int count, int textAfter) {
             return outcome;
         }
         outcome.numbers.push_back(textToNumber(*item));
-        if (std::isinf(outcome.numbers.back())) {
+        if (std::isinf(outcome.numbers.back()) ||
+            (refusedValue && refusedValue(n, outcome.numbers.back()))) {
             outcome.refused = ErrorCode::kNumberTooLarge;
             return outcome;
         }
@@ -153,11 +158,17 @@ void checkStored(const std::vector<float>& stored, const ModelOutcome& model) {
 
 void checkSettings(const std::string& path, std::string_view bytes) {
     constexpr int kNumbers = 3 + kApertureClasses * kApertureColumns;
-    const ModelOutcome model = modelLoad(bytes, kNumbers, 3);
+    // The two exposure counts of each aperture class are at most 1000.
+    const auto exposureTooLarge = [](int n, float value) {
+        const int column = n < 3 ? 0 : (n - 3) % kApertureColumns + 1;
+        return (column == kFirstExposure || column == kSecondExposure) && value > 1000;
+    };
+    const ModelOutcome model = modelLoad(bytes, kNumbers, 3, exposureTooLarge);
     Settings settings;
     const std::optional<ErrorCode> refused = refusal([&] { settings = loadSettings(path); });
     fuzzCheck(refused == model.refused,
-              "kpx.inf is refused exactly when an item is missing or too large");
+              "kpx.inf is refused exactly when an item is missing or too large, or an "
+              "exposure count is above 1000");
     if (refused) return;
     std::vector<float> stored = {settings.serialPort, settings.scaleSpanX, settings.scaleSpanY};
     for (int apertureClass = 1; apertureClass <= kApertureClasses; ++apertureClass) {
@@ -177,7 +188,15 @@ void checkDcodeTable(const std::string& path, std::string_view bytes) {
               "a D-code file is refused exactly when a number is missing or too large");
     if (refused) return;
     fuzzCheck(table[0] == 0, "D-code 0 stays 0");
-    checkStored(std::vector<float>(table.begin() + 1, table.end()), model);
+    // A pad kind is its item's nearest whole number, halves to even, and never -0.
+    ModelOutcome whole = model;
+    for (float& kind : whole.numbers) {
+        kind = std::nearbyint(kind);
+        if (kind == 0) kind = 0;
+    }
+    checkStored(std::vector<float>(table.begin() + 1, table.end()), whole);
+    for (int dcode = 1; dcode <= kHighestDcode; ++dcode)
+        fuzzCheck(!std::signbit(table[dcode]) || table[dcode] != 0, "no pad kind is -0");
 }
 
 void checkShapes(const std::string& path, std::string_view bytes) {
