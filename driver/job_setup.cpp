@@ -88,7 +88,14 @@ void prepareJob(KpxContext& context) {
 
     drawTitleBox(screen, kKpxBanner);
     drawLoadingWindow(screen, entry.gerberPath);
-    clearFlashMap(context.flashMap, screen);
+    // The loading window shows the map's clearing where the pre-scan's progress will
+    // stand, and erases it before the pre-scan begins.
+    clearFlashMap(context.flashMap, [&](double percent) {
+        moveCursor(screen, 6, 20);
+        writeBytes(screen, screenNumber(percent) + "%");
+    });
+    moveCursor(screen, 6, 20);
+    writeBytes(screen, "      ");
 
     PrescanStats& stats = context.prescanStats;
     stats = PrescanStats{};

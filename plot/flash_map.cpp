@@ -4,8 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "platform/number_text.h"
-
 namespace {
 
 // The band of a position, or -1 outside the table; the key, or -1 when it cannot be
@@ -22,17 +20,14 @@ int keyOf(float x) {
 
 }  // namespace
 
-void clearFlashMap(FlashMap& map, Screen& screen) {
+void clearFlashMap(FlashMap& map, const std::function<void(double percent)>& showProgress) {
     for (int k = 0; k <= 5990; k += 10) {
-        moveCursor(screen, 6, 20);
-        writeBytes(screen, screenNumber(std::floor(k * 100.0 / 6000)) + "%");
+        showProgress(std::floor(k * 100.0 / 6000));
         for (int row = k; row < k + 10; ++row)
             map.rows[row].clear();
     }
     map.rows[6000].clear();
     map.indexed = true;
-    moveCursor(screen, 6, 20);
-    writeBytes(screen, "      ");
 }
 
 void registerFlash(FlashMap& map, float x, float y) {

@@ -14,9 +14,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include "platform/screen.h"
 #include "plot/kpx_tables.h"
 
 inline constexpr int kFlashMapRows = 6001;
@@ -27,9 +27,9 @@ struct FlashMap {
     bool indexed = true;  // every row ascending without repeats
 };
 
-// Empties every row, showing its progress (0 to 99 and "%") at (6, 20) in the
-// current colours, once per ten rows, and erasing it at the end.
-void clearFlashMap(FlashMap& map, Screen& screen);
+// Empties every row. Once per ten rows it calls `showProgress` with the share of the
+// rows emptied so far, 0 to 99 (a whole number), for the window that waits on it.
+void clearFlashMap(FlashMap& map, const std::function<void(double percent)>& showProgress);
 
 // Appends the position to its row; the map is then unindexed.
 void registerFlash(FlashMap& map, float x, float y);

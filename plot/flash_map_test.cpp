@@ -41,17 +41,17 @@ TEST(FlashMapTest, DuplicatesAreKeptAndAClearEmptiesEveryRow) {
     EXPECT_TRUE(isFlashPosition(map, 258, 3));
     registerFlash(map, 10, 24000);
 
-    Screen screen;
-    setColours(screen, 0, 3);
-    moveCursor(screen, 6, 20);
-    writeBytes(screen, "xxxxxxxx");
-    clearFlashMap(map, screen);
+    std::vector<double> shown;
+    clearFlashMap(map, [&](double percent) { shown.push_back(percent); });
     for (const auto& row : map.rows)
         EXPECT_TRUE(row.empty());
     EXPECT_FALSE(isFlashPosition(map, 258, 0));
     EXPECT_FALSE(isFlashPosition(map, 10, 24000));
-    // The progress display is erased with six blanks; what lay beyond stays.
-    EXPECT_EQ(bytesAt(screen, 6, 20, 8), "      xx");
+    // Once per ten rows, from 0 up to 99 (the rows before 5990 of 6000).
+    ASSERT_EQ(shown.size(), 600u);
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown[6], 1);  // 60 of 6000 rows
+    EXPECT_EQ(shown.back(), 99);
 }
 
 // The rule written out plainly: a position matches when some recorded pad has a whole
@@ -163,8 +163,7 @@ TEST(FlashMapTest, TheIndexAnswersAsThePlainRule) {
     indexFlashMap(map);
     expectTheRule(map, pads, moreQueries);
 
-    Screen screen;
-    clearFlashMap(map, screen);
+    clearFlashMap(map, [](double) {});
     EXPECT_TRUE(map.indexed);
     EXPECT_FALSE(isFlashPosition(map, pads[0].x, pads[0].y));
 }
