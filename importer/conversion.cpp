@@ -1,0 +1,45 @@
+#include "importer/conversion.h"
+
+#include <cmath>
+
+#include "importer/command_reader.h"
+#include "importer/image_extent.h"
+
+Conversion::Conversion(const ConversionSettings& settings) : interpreter(diagnostics) {
+    diagnostics.fileName = settings.sourceName;
+    diagnostics.lenient = settings.lenient;
+    diagnostics.out = settings.warnings;
+    writer.diagnostics = &diagnostics;
+    writer.shapes = &interpreter.shapes;
+    writer.facts = &interpreter.facts;
+    writer.sourceName = settings.sourceName;
+    writer.segments = settings.segments;
+}
+
+void convert(Conversion& conversion, const std::function<RecordFile()>& openSource,
+             const ConversionSettings& settings) {
+    Diagnostics& diagnostics = conversion.diagnostics;
+    FlatWriter& writer = conversion.writer;
+    if (settings.origin) {
+        Interpreter measuring(diagnostics);
+        ImageExtent extent;
+        measuring.sink = [&](const ImageObject& object) {
+            addObject(extent, measuring.shapes, object);
+        };
+        CommandReader reader;
+        openCommands(reader, openSource());
+        interpretFile(measuring, reader);
+        if (extent.any) {
+            writer.shiftX = -static_cast<long long>(std::floor(extent.box.minX));
+            writer.shiftY = -static_cast<long long>(std::floor(extent.box.minY));
+        }
+        diagnostics.quiet = true;  // the second reading finds the same
+    }
+    Interpreter& interpreter = conversion.interpreter;
+    interpreter.sink = [&](const ImageObject& object) { writeObject(writer, object); };
+    CommandReader reader;
+    openCommands(reader, openSource());
+    interpretFile(interpreter, reader);
+    finishFlatFile(writer);
+    diagnostics.quiet = false;
+}

@@ -1,0 +1,268 @@
+#include "importer/flat_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr std::size_t kHandOver = 64 * 1024;
+// The largest distance of an arc's chord from the arc, in tenths of a mil: with the
+// rounding of the ends to whole tenths (at most 0.71 each way) the moves stay within a
+// tenth of a mil of the arc.
+constexpr double kChordError = 0.25;
+
+void flush(FlatWriter& w) {
+    if (w.file != nullptr && w.text.size() >= kHandOver) {
+        writeLines(*w.file, w.text);
+        w.text.clear();
+    }
+}
+
+void appendNumber(std::string& text, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+void header(FlatWriter& w) {
+    if (w.headerWritten) return;
+    w.headerWritten = true;
+    std::string& t = w.text;
+    t += "G04 flat file of " + safeCommentText(w.sourceName) + ", written by kxd " + KPX_VERSION +
+         "*\n";
+    t += "G04 units of the source: " + w.facts->units;
+    if (!w.facts->format.empty()) t += ", format " + safeCommentText(w.facts->format);
+    t += "*\n";
+    if (w.shiftX != 0 || w.shiftY != 0) {
+        t += "G04 image moved by ";
+        appendNumber(t, w.shiftX);
+        t += ", ";
+        appendNumber(t, w.shiftY);
+        t += " tenths of a mil, its lower left corner to 0,0*\n";
+    }
+    t += "G04 coordinates in 0.1 mil, absolute: Date Format xxxxx.*\n";
+    w.blocks += 3 + (w.shiftX != 0 || w.shiftY != 0);
+}
+
+long long flat(FlatWriter& w, const ImageObject& object, double value, long long shift,
+               char letter) {
+    const long long whole = static_cast<long long>(std::llround(value)) + shift;
+    if (whole < kLowestCoordinate || whole > kHighestCoordinate) {
+        const double inch = static_cast<double>(whole) / 10000;
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.4f", inch);
+        std::string message =
+            std::string(1, letter) + " at " + shown +
+            " inch does not fit the flat file, which holds -9.9999 to 99.9999 inch";
+        if (letter == 'I' || letter == 'J') {
+            message += ": an arc this large needs --segments";
+        } else if (w.shiftX == 0 && w.shiftY == 0) {
+            message += ": --origin moves the image's lower left corner to 0,0";
+        }
+        fail(*w.diagnostics, object.place, "", message);
+    }
+    return whole;
+}
+
+void coordinates(FlatWriter& w, long long x, long long y) {
+    w.text += 'X';
+    appendNumber(w.text, x);
+    w.text += 'Y';
+    appendNumber(w.text, y);
+}
+
+void moveTo(FlatWriter& w, long long x, long long y) {
+    if (x == w.x && y == w.y) return;
+    coordinates(w, x, y);
+    w.text += "D02*\n";
+    ++w.blocks;
+    w.x = x;
+    w.y = y;
+}
+
+void lineTo(FlatWriter& w, long long x, long long y) {
+    if (w.mode != 1) {
+        w.text += "G01";
+        w.mode = 1;
+    }
+    coordinates(w, x, y);
+    w.text += "D01*\n";
+    ++w.blocks;
+    w.x = x;
+    w.y = y;
+}
+
+void select(FlatWriter& w, const ImageObject& object) {
+    if (w.uses.size() <= static_cast<std::size_t>(object.shape))
+        w.uses.resize(static_cast<std::size_t>(object.shape) + 1);
+    ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
+    if (use.code == 0) {
+        const int next = kFirstFlatCode + static_cast<int>(w.codeShapes.size());
+        if (next > kLastFlatCode) {
+            fail(*w.diagnostics, object.place, "",
+                 "a 91st distinct aperture: kpx and ktx read two digits after \"D\", so the flat "
+                 "file holds 90 (D10 to D99)");
+        }
+        use.code = next;
+        w.codeShapes.push_back(object.shape);
+        const ApertureShape& shape = w.shapes->shapes[static_cast<std::size_t>(object.shape)];
+        if (needsPainting(shape)) {
+            warn(*w.diagnostics, object.place, "", "painting",
+                 "an aperture no wheel exposes as defined (macro, polygon or turned): it keeps a "
+                 "D-code of its own; painting it comes later");
+        }
+    }
+    if (use.code != w.code) {
+        w.text += 'D';
+        appendNumber(w.text, use.code);
+        w.text += "*\n";
+        ++w.blocks;
+        w.code = use.code;
+    }
+}
+
+void arcAsMoves(FlatWriter& w, const ImageObject& arc) {
+    const double r0 = std::hypot(arc.from.x - arc.centre.x, arc.from.y - arc.centre.y);
+    const double r1 = std::hypot(arc.to.x - arc.centre.x, arc.to.y - arc.centre.y);
+    const double a0 = std::atan2(arc.from.y - arc.centre.y, arc.from.x - arc.centre.x);
+    const double r = std::max(r0, r1);
+    int pieces = 1;
+    if (r > kChordError) {
+        const double step = 2 * std::acos(1 - kChordError / r);
+        pieces = static_cast<int>(std::min(1e6, std::ceil(arc.sweep / step)));
+    }
+    const double direction = arc.clockwise ? -1 : 1;
+    for (int n = 1; n <= pieces; ++n) {
+        if (n == pieces) {
+            lineTo(w, flat(w, arc, arc.to.x, w.shiftX, 'X'), flat(w, arc, arc.to.y, w.shiftY, 'Y'));
+            break;
+        }
+        const double share = static_cast<double>(n) / pieces;
+        const double angle = a0 + direction * arc.sweep * share;
+        const double radius = r0 + (r1 - r0) * share;
+        lineTo(w, flat(w, arc, arc.centre.x + radius * std::cos(angle), w.shiftX, 'X'),
+               flat(w, arc, arc.centre.y + radius * std::sin(angle), w.shiftY, 'Y'));
+    }
+}
+
+void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long long cx,
+           long long cy) {
+    const long long i = cx - w.x;
+    const long long j = cy - w.y;
+    if (i == 0 && j == 0) {
+        lineTo(w, x, y);
+        return;
+    }
+    const int mode = arc.clockwise ? 2 : 3;
+    if (w.mode != mode) {
+        w.text += arc.clockwise ? "G02" : "G03";
+        w.mode = mode;
+    }
+    coordinates(w, x, y);
+    w.text += 'I';
+    appendNumber(w.text, flat(w, arc, static_cast<double>(i), 0, 'I'));
+    w.text += 'J';
+    appendNumber(w.text, flat(w, arc, static_cast<double>(j), 0, 'J'));
+    w.text += "D01*\n";
+    ++w.blocks;
+    w.x = x;
+    w.y = y;
+}
+
+void arc(FlatWriter& w, const ImageObject& object) {
+    if (w.segments) {
+        arcAsMoves(w, object);
+        return;
+    }
+    if (!w.multiQuadrant) {
+        w.text += "G75*\n";
+        ++w.blocks;
+        w.multiQuadrant = true;
+    }
+    const long long cx = flat(w, object, object.centre.x, w.shiftX, 'X');
+    const long long cy = flat(w, object, object.centre.y, w.shiftY, 'Y');
+    const long long ex = flat(w, object, object.to.x, w.shiftX, 'X');
+    const long long ey = flat(w, object, object.to.y, w.shiftY, 'Y');
+    // A full circle (and any arc that ends where it began once rounded) in two halves:
+    // kpx sends the sweep from the angles of its ends, which a whole turn makes 0.
+    if (object.sweep > std::numbers::pi * 1.5 || (ex == w.x && ey == w.y)) {
+        const double a0 =
+            std::atan2(object.from.y - object.centre.y, object.from.x - object.centre.x);
+        const double half = a0 + (object.clockwise ? -1 : 1) * object.sweep / 2;
+        const double r =
+            std::hypot(object.from.x - object.centre.x, object.from.y - object.centre.y);
+        const long long mx = flat(w, object, object.centre.x + r * std::cos(half), w.shiftX, 'X');
+        const long long my = flat(w, object, object.centre.y + r * std::sin(half), w.shiftY, 'Y');
+        arcTo(w, object, mx, my, cx, cy);
+    }
+    arcTo(w, object, ex, ey, cx, cy);
+}
+
+}  // namespace
+
+std::string safeCommentText(std::string_view text) {
+    std::string safe;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte >= 127 || c == '*' || c == '%') {
+            safe += '_';
+        } else if (c == 'D' || c == 'M' || c == 'X' || c == 'Y' || c == 'I' || c == 'J' ||
+                   c == 'W') {
+            safe += static_cast<char>(c - 'A' + 'a');
+        } else {
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+void writeObject(FlatWriter& w, const ImageObject& object) {
+    addObject(w.extent, *w.shapes, object);
+    if (object.kind == ObjectKind::kRegionEnd) {
+        warn(*w.diagnostics, object.place, "", "region",
+             "a region (G36/G37): not exposed; painting regions comes later");
+        return;
+    }
+    if (object.kind > ObjectKind::kArc) return;  // the contour of a region
+    if (!object.dark) return;                    // clear polarity: reported where it was set
+    header(w);
+    select(w, object);
+    ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
+    const long long fx = flat(w, object, object.from.x, w.shiftX, 'X');
+    const long long fy = flat(w, object, object.from.y, w.shiftY, 'Y');
+    switch (object.kind) {
+        case ObjectKind::kFlash:
+            coordinates(w, fx, fy);
+            w.text += "D03*\n";
+            ++w.blocks;
+            w.x = fx;
+            w.y = fy;
+            ++use.flashes;
+            break;
+        case ObjectKind::kLine:
+            moveTo(w, fx, fy);
+            lineTo(w, flat(w, object, object.to.x, w.shiftX, 'X'),
+                   flat(w, object, object.to.y, w.shiftY, 'Y'));
+            ++use.strokes;
+            break;
+        case ObjectKind::kArc:
+            moveTo(w, fx, fy);
+            arc(w, object);
+            ++use.strokes;
+            break;
+        default:
+            break;
+    }
+    flush(w);
+}
+
+void finishFlatFile(FlatWriter& w) {
+    header(w);
+    w.text += "M02*\n";
+    ++w.blocks;
+    if (w.file != nullptr) {
+        writeLines(*w.file, w.text);
+        w.text.clear();
+    }
+}
