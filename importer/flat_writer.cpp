@@ -93,20 +93,42 @@ void lineTo(FlatWriter& w, long long x, long long y) {
     w.y = y;
 }
 
+bool sameEntry(const KtxShape& a, const KtxShape& b) {
+    return a.xSize == b.xSize && a.ySize == b.ySize && a.shape == b.shape;
+}
+
+// The D-code for a shape used the first time: the next one, or with ktx's table the
+// first that holds this aperture already, else the first that holds nothing.
+int nextCode(FlatWriter& w, const ApertureShape& shape, SourcePlace place) {
+    if (w.codeShapes.size() == kLastFlatCode - kFirstFlatCode + 1) {
+        fail(*w.diagnostics, place, "",
+             "a 91st distinct aperture: kpx and ktx read two digits after \"D\", so the flat "
+             "file holds 90 (D10 to D99)");
+    }
+    if (w.ktxShapes == nullptr) return kFirstFlatCode + static_cast<int>(w.codeShapes.size());
+    const KtxShape entry = ktxShapeOf(shape, *w.shapes);
+    const KtxShape empty{};
+    for (const bool same : {true, false}) {
+        for (int code = kFirstFlatCode; code <= kLastFlatCode; ++code) {
+            const KtxShape& held = (*w.ktxShapes)[static_cast<std::size_t>(code)];
+            if (!w.codeTaken[code] && sameEntry(held, same ? entry : empty)) return code;
+        }
+    }
+    fail(*w.diagnostics, place, "",
+         "no D-code from D10 to D99 is free in the shape table: the entries of other boards "
+         "hold them (start this board with a table of its own)");
+}
+
 void select(FlatWriter& w, const ImageObject& object) {
     if (w.uses.size() <= static_cast<std::size_t>(object.shape))
         w.uses.resize(static_cast<std::size_t>(object.shape) + 1);
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
     if (use.code == 0) {
-        const int next = kFirstFlatCode + static_cast<int>(w.codeShapes.size());
-        if (next > kLastFlatCode) {
-            fail(*w.diagnostics, object.place, "",
-                 "a 91st distinct aperture: kpx and ktx read two digits after \"D\", so the flat "
-                 "file holds 90 (D10 to D99)");
-        }
-        use.code = next;
-        w.codeShapes.push_back(object.shape);
         const ApertureShape& shape = w.shapes->shapes[static_cast<std::size_t>(object.shape)];
+        const int next = nextCode(w, shape, object.place);
+        use.code = next;
+        w.codeTaken[next] = true;
+        w.codeShapes.push_back(object.shape);
         if (needsPainting(shape)) {
             warn(*w.diagnostics, object.place, "", "painting",
                  "an aperture no wheel exposes as defined (macro, polygon or turned): it keeps a "

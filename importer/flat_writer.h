@@ -3,7 +3,10 @@
 // Every coordinate is a whole number of tenths of a mil, absolute, and each block that
 // moves says both X and Y, within the six characters the programs' word parser reads
 // after a letter (-99999 to 999999). D-codes are numbered 10 to 99 in order of first use,
-// as the parser reads two characters after "D". Arcs are multi-quadrant (G75) with
+// as the parser reads two characters after "D"; with a shape table of ktx at hand, a
+// D-code whose entry there is another aperture's (another board's) is left to it, and one
+// whose entry is this very aperture is taken again, so that layers converted one by one
+// share one table. Arcs are multi-quadrant (G75) with
 // signed I and J, full circles as two halves; with `segments` they are straight moves
 // within a tenth of a mil of the arc, since ktx turns every move into one straight
 // track. The header is comments whose text holds no letter that either program would
@@ -18,6 +21,7 @@
 #include "importer/gerber_interpreter.h"
 #include "importer/image_extent.h"
 #include "importer/image_object.h"
+#include "importer/ktx_shape_file.h"
 #include "platform/replacement_file.h"
 
 inline constexpr int kFirstFlatCode = 10;
@@ -38,23 +42,25 @@ struct FlatWriter {
     ReplacementFile* file = nullptr;  // null: the text stays in `text` (tests)
     std::string sourceName;
     bool segments = false;
-    long long shiftX = 0, shiftY = 0;  // --origin, tenths of a mil
+    long long shiftX = 0, shiftY = 0;      // --origin, tenths of a mil
+    const KtxShapes* ktxShapes = nullptr;  // --ktx-inf: the table as it was
 
     std::string text;  // written and not yet handed to the file
     bool headerWritten = false;
     std::vector<ShapeUse> uses;   // by shape
-    std::vector<int> codeShapes;  // by flat D-code - 10
-    long long x = 0, y = 0;       // the programs' current point: both start at 0,0
-    int code = 0;                 // the D-code selected last
-    int mode = 0;                 // 0 none written, 1 G01, 2 G02, 3 G03
-    bool multiQuadrant = false;   // G75 written
+    std::vector<int> codeShapes;  // the shapes with a D-code, in order of first use
+    bool codeTaken[kLastFlatCode + 1] = {};
+    long long x = 0, y = 0;      // the programs' current point: both start at 0,0
+    int code = 0;                // the D-code selected last
+    int mode = 0;                // 0 none written, 1 G01, 2 G02, 3 G03
+    bool multiQuadrant = false;  // G75 written
     long long blocks = 0;
     ImageExtent extent;  // of the whole image, before the shift
     SourcePlace firstRegion, firstClear;
 };
 
 // Hands the object to the flat file. Throws ImportError for a coordinate that does not
-// fit or a 91st distinct aperture.
+// fit, a 91st distinct aperture, or no D-code left free in the shape table.
 void writeObject(FlatWriter& writer, const ImageObject& object);
 
 // The header when nothing was written yet, then M02.

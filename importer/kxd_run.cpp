@@ -2,7 +2,10 @@
 
 #include "importer/aperture_list.h"
 #include "importer/conversion.h"
+#include "importer/dcode_matching.h"
 #include "importer/file_function.h"
+#include "importer/ktx_shape_file.h"
+#include "importer/wheel_file.h"
 #include "platform/error_report.h"
 #include "platform/record_file.h"
 #include "platform/replacement_file.h"
@@ -19,6 +22,11 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     settings.lenient = options.lenient;
     settings.warnings = &errors;
     Conversion conversion(settings);
+    KtxShapes table{};
+    if (!options.ktxInf.empty()) {
+        table = loadKtxShapes(options.ktxInf);
+        conversion.writer.ktxShapes = &table;
+    }
     ReplacementFile flatFile = beginReplacement(options.flatFile, "writing the flat file");
     conversion.writer.file = &flatFile;
     convert(
@@ -30,14 +38,56 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     ReplacementFile list = beginReplacement(options.apertureList, "writing the aperture list");
     writeLines(list, apertureListText(writer, options.flatFile, advice));
 
+    ReplacementFile shapes;
+    if (!options.ktxInf.empty()) {
+        for (const int index : writer.codeShapes) {
+            const ApertureShape& shape = writer.shapes->shapes[static_cast<std::size_t>(index)];
+            table[static_cast<std::size_t>(writer.uses[static_cast<std::size_t>(index)].code)] =
+                ktxShapeOf(shape, *writer.shapes);
+        }
+        shapes = beginReplacement(options.ktxInf, "saving the D-code shapes");
+        writeLines(shapes, ktxShapesText(table));
+    }
+    ReplacementFile dcodes;
+    DcodeFilePlan plan;
+    if (!options.wheel.empty()) {
+        Wheel wheel;
+        const std::string problem = loadWheel(options.wheel, wheel);
+        if (!problem.empty()) {
+            errors << "kxd: " << problem << "\n";
+            return 1;
+        }
+        plan = matchWheel(writer, wheel);
+        std::array<int, kDcodeFileEntries + 1> kinds = loadDcodeFile(options.dcodeFile);
+        for (const int index : writer.codeShapes) {
+            const auto code =
+                static_cast<std::size_t>(writer.uses[static_cast<std::size_t>(index)].code);
+            kinds[code] = plan.kinds[code];
+        }
+        dcodes = beginReplacement(options.dcodeFile, "writing the D-code file");
+        writeLines(dcodes, dcodeFileText(kinds));
+    }
+
     commitReplacement(flatFile);
     commitReplacement(list);
+    if (!options.ktxInf.empty()) commitReplacement(shapes);
+    if (!options.wheel.empty()) commitReplacement(dcodes);
     reportRepeatedWarnings(conversion.diagnostics);
+    for (const std::string& mismatch : plan.mismatches)
+        errors << "kxd: " << mismatch << "\n";
 
     out << "kxd: " << options.flatFile << ": " << writer.blocks << " blocks, "
         << writer.codeShapes.size() << " D-codes";
-    if (!writer.codeShapes.empty()) out << " (D10 to D" << 9 + writer.codeShapes.size() << ")";
     out << "; aperture list " << options.apertureList << "\n";
+    if (!options.ktxInf.empty()) {
+        out << "kxd: " << options.ktxInf << ": sizes and shapes of the " << writer.codeShapes.size()
+            << " D-codes set, the other entries kept\n";
+    }
+    if (!options.wheel.empty()) {
+        out << "kxd: " << options.dcodeFile << ": pad kinds from " << options.wheel << ", "
+            << plan.mismatches.size() << " D-codes off by more than 5 % or of another shape"
+            << (plan.mismatches.empty() ? "" : " (listed on standard error)") << "\n";
+    }
     out << "kxd: " << advice.text << "\n";
     if (facts.regions > 0 || facts.clearObjects > 0) {
         out << "kxd: not exposed: " << facts.regions << " regions, " << facts.clearObjects
