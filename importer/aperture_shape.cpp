@@ -234,8 +234,10 @@ std::string readApertureDefinition(std::string_view text, int& dcode,
         problem = sizes(2, 5);
         if (!passable && problem.empty() && (v[0] < 0 || (count > 3 && v[3] < 0)))
             problem = "a negative size";
-        if (!passable && problem.empty() && (v[1] != std::floor(v[1]) || v[1] < 3 || v[1] > 12))
+        if ((problem.empty() || passable) && (v[1] != std::floor(v[1]) || v[1] < 3 || v[1] > 12)) {
             problem = "a polygon has 3 to 12 vertices";
+            passable = false;
+        }
         if (problem.empty() && count > 3 && v[3] >= v[0])
             problem = "the hole is not inside the polygon";
         if (definition.values.size() < 3) definition.values.push_back(0);  // no rotation given

@@ -1,6 +1,10 @@
 #include "importer/command_reader.h"
 
+#include "gerber/byte_masks.h"
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -13,7 +17,7 @@ bool fill(CommandReader& reader, std::int64_t offset) {
     const std::int64_t record = offset / kRecordSize;
     const std::int64_t records = std::min(
         kChunkRecords, (reader.file.length - record * kRecordSize + kRecordSize - 1) / kRecordSize);
-    reader.chunk.resize(static_cast<std::size_t>(kChunkRecords * kRecordSize));
+    reader.chunk.resize(static_cast<std::size_t>(kChunkRecords * kRecordSize) + 64);
     readRecords(reader.file, record + 1, records, reader.chunk.data());
     reader.chunkOffset = record * kRecordSize;
     reader.chunkLength = static_cast<std::size_t>(std::min(
@@ -63,6 +67,50 @@ void keep(CommandReader& reader, const Diagnostics& diagnostics, const Command& 
     reader.text.push_back(static_cast<char>(c));
 }
 
+// Nearly every word command lies whole in the chunk, on one line: it is handed out where
+// it lies, without a copy. False when it does not, for the byte by byte way.
+bool wordInChunk(CommandReader& reader, Command& command) {
+    const char* start = reader.chunk.data() + reader.at;
+    const std::size_t room = reader.chunkLength - reader.at;
+    // A short command: a look at 64 bytes finds its "*" and any line end or "%" before
+    // it. The chunk has room for those bytes beyond its end.
+    if (reader.at + 64 <= reader.chunk.size()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(start);
+        const auto mask = [bytes](unsigned char value) {
+            return static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes, value)) |
+                   static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes + 32, value)) << 32;
+        };
+        const std::uint64_t stars = mask('*');
+        const auto length = static_cast<std::size_t>(std::countr_zero(stars));
+        if (stars != 0 && length < room) {
+            const std::uint64_t before = (std::uint64_t{1} << length) - 1;
+            const std::uint64_t special = mask('%') | mask('\r') | mask('\n');
+            if ((special & before) != 0) return false;
+            command.parameterBlock = false;
+            command.text = std::string_view(start, length);
+            reader.at += length + 1;
+            reader.mark.offset += static_cast<std::int64_t>(length + 1);
+            reader.mark.place.column += static_cast<long>(length + 1);
+            reader.mark.afterReturn = false;
+            return true;
+        }
+    }
+    const auto* star = static_cast<const char*>(std::memchr(start, '*', room));
+    if (star == nullptr) return false;
+    const auto length = static_cast<std::size_t>(star - start);
+    for (std::size_t n = 0; n < length; ++n) {
+        const char c = start[n];
+        if (c == '%' || c == '\r' || c == '\n') return false;
+    }
+    command.parameterBlock = false;
+    command.text = std::string_view(start, length);
+    reader.at += length + 1;
+    reader.mark.offset += static_cast<std::int64_t>(length + 1);
+    reader.mark.place.column += static_cast<long>(length + 1);
+    reader.mark.afterReturn = false;
+    return true;
+}
+
 }  // namespace
 
 void openCommands(CommandReader& reader, RecordFile file) {
@@ -76,6 +124,14 @@ void openCommands(CommandReader& reader, RecordFile file) {
 }
 
 bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& diagnostics) {
+    // The line end after the last command, the way most files are written.
+    if (reader.at < reader.chunkLength && reader.chunk[reader.at] == '\n' &&
+        !reader.mark.afterReturn) {
+        ++reader.at;
+        ++reader.mark.offset;
+        ++reader.mark.place.line;
+        reader.mark.place.column = 1;
+    }
     int c = peek(reader);
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
         take(reader);
@@ -84,6 +140,7 @@ bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& dia
     if (c < 0) return false;
     command.place = reader.mark.place;
     command.offset = reader.mark.offset;
+    if (c != '%' && wordInChunk(reader, command)) return true;
     reader.text.clear();
     take(reader);
     if (c == '%') {

@@ -28,7 +28,8 @@ struct SourceMark {
 
 struct Command {
     bool parameterBlock = false;  // between "%" marks
-    std::string_view text;        // without the "*" of a word command or the "%" marks
+    std::string_view text;        // without the "*" of a word command or the "%" marks;
+                                  // valid until the reader's next call
     SourcePlace place;            // of its first byte ("%" for a parameter block)
     std::int64_t offset = 0;
 };

@@ -14,6 +14,7 @@ Conversion::Conversion(const ConversionSettings& settings) : interpreter(diagnos
     writer.facts = &interpreter.facts;
     writer.sourceName = settings.sourceName;
     writer.segments = settings.segments;
+    interpreter.limits = settings.limits;
 }
 
 void convert(Conversion& conversion, const std::function<RecordFile()>& openSource,
@@ -22,6 +23,7 @@ void convert(Conversion& conversion, const std::function<RecordFile()>& openSour
     FlatWriter& writer = conversion.writer;
     if (settings.origin) {
         Interpreter measuring(diagnostics);
+        measuring.limits = settings.limits;
         ImageExtent extent;
         measuring.sink = [&](const ImageObject& object) {
             addObject(extent, measuring.shapes, object);
@@ -29,9 +31,14 @@ void convert(Conversion& conversion, const std::function<RecordFile()>& openSour
         CommandReader reader;
         openCommands(reader, openSource());
         interpretFile(measuring, reader);
+        // A corner too far out for any flat file is not moved: its coordinates are
+        // reported as they come.
+        const auto shift = [](double corner) {
+            return std::fabs(corner) < 1e12 ? -static_cast<long long>(std::floor(corner)) : 0LL;
+        };
         if (extent.any) {
-            writer.shiftX = -static_cast<long long>(std::floor(extent.box.minX));
-            writer.shiftY = -static_cast<long long>(std::floor(extent.box.minY));
+            writer.shiftX = shift(extent.box.minX);
+            writer.shiftY = shift(extent.box.minY);
         }
         diagnostics.quiet = true;  // the second reading finds the same
     }

@@ -18,6 +18,7 @@ struct ConversionSettings {
     bool segments = false;
     bool lenient = false;
     std::ostream* warnings = nullptr;
+    Interpreter::Limits limits;
 };
 
 struct Conversion {

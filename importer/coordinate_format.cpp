@@ -106,8 +106,13 @@ bool coordinateValue(std::string_view number, int integer, int decimal, ZeroOmis
     int power = decimal;
     // Trailing zeros omitted: the digits given are the leading ones of the full width.
     if (zeros == ZeroOmission::kTrailing && count < width) power = decimal - (width - count);
+    // Powers of ten up to 10^22 are exact doubles: one division or product rounds once.
     double read = static_cast<double>(whole);
-    read = power >= 0 ? read / std::pow(10.0, power) : read * std::pow(10.0, -power);
+    if (power >= 0) {
+        read = power <= 22 ? read / exactPowerOfTen(power) : read / std::pow(10.0, power);
+    } else {
+        read = -power <= 22 ? read * exactPowerOfTen(-power) : read * std::pow(10.0, -power);
+    }
     value = negative ? -read : read;
     return true;
 }

@@ -21,6 +21,14 @@ inline double tenthMilsPer(Units units) {
     return units == Units::kInch ? 10000.0 : 10000.0 / 25.4;
 }
 
+// 10^n for n from 0 to 22, exactly.
+inline double exactPowerOfTen(int n) {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return kTens[n];
+}
+
 // Reads the body of an FS statement (the text after "FS"): the zero omission (L, or
 // the deprecated T; D, an old way of saying no zeros are omitted, reads as L), the
 // notation (A, or the deprecated I), the digits of X and Y, and the historic N, G, D and

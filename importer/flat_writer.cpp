@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -12,12 +13,18 @@ constexpr std::size_t kHandOver = 64 * 1024;
 // tenth of a mil of the arc.
 constexpr double kChordError = 0.25;
 
+// The buffered blocks into the text, and the text to the file once it is large.
 void flush(FlatWriter& w) {
+    w.text.append(w.buffer.get(), w.buffered);
+    w.buffered = 0;
     if (w.file != nullptr && w.text.size() >= kHandOver) {
         writeLines(*w.file, w.text);
         w.text.clear();
     }
 }
+
+// The longest block kxd writes: an arc with G02 and four numbers of 7 characters.
+constexpr std::size_t kLongestBlock = 64;
 
 void appendNumber(std::string& text, long long value) {
     char digits[24];
@@ -25,9 +32,63 @@ void appendNumber(std::string& text, long long value) {
     text.append(digits, end);
 }
 
+// One block put together where it is written, then added to the text at once: a large
+// file writes millions of them.
+// One block put together in the writer's buffer; a large file writes millions of them.
+struct Block {
+    explicit Block(FlatWriter& w) : writer(w) {
+        if (w.buffered + kLongestBlock > FlatWriter::kBufferSize) flush(w);
+        end = w.buffer.get() + w.buffered;
+    }
+
+    void add(const char* text, std::size_t length) {
+        std::memcpy(end, text, length);
+        end += length;
+    }
+    void add(char letter, long long value) {
+        *end++ = letter;
+        if (value < 0) {
+            *end++ = '-';
+            value = -value;
+        }
+        // Coordinates have up to seven digits: those two at a time, from the right.
+        if (value >= 10000000) {
+            end = std::to_chars(end, end + 24, value).ptr;
+            return;
+        }
+        const auto whole = static_cast<unsigned>(value);
+        const int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
+                           (whole >= 100000) + (whole >= 1000000);
+        char* at = end + digits;
+        unsigned rest = whole;
+        while (rest >= 100) {
+            const unsigned pair = rest % 100;
+            rest /= 100;
+            *--at = static_cast<char>('0' + pair % 10);
+            *--at = static_cast<char>('0' + pair / 10);
+        }
+        if (rest >= 10) {
+            *--at = static_cast<char>('0' + rest % 10);
+            *--at = static_cast<char>('0' + rest / 10);
+        } else {
+            *--at = static_cast<char>('0' + rest);
+        }
+        end += digits;
+    }
+
+    FlatWriter& writer;
+    char* end;
+};
+
+void put(FlatWriter& w, const Block& block) {
+    w.buffered = static_cast<std::size_t>(block.end - w.buffer.get());
+    ++w.blocks;
+}
+
 void header(FlatWriter& w) {
     if (w.headerWritten) return;
     w.headerWritten = true;
+    flush(w);
     std::string& t = w.text;
     t += "G04 flat file of " + safeCommentText(w.sourceName) + ", written by kxd " + KPX_VERSION +
          "*\n";
@@ -47,9 +108,11 @@ void header(FlatWriter& w) {
 
 long long flat(FlatWriter& w, const ImageObject& object, double value, long long shift,
                char letter) {
-    const long long whole = static_cast<long long>(std::llround(value)) + shift;
-    if (whole < kLowestCoordinate || whole > kHighestCoordinate) {
-        const double inch = static_cast<double>(whole) / 10000;
+    // Halves away from zero, as llround, without its call: the value is tested for range
+    // before it is turned into a whole number.
+    const double moved = value + static_cast<double>(shift);
+    if (!(moved > kLowestCoordinate - 0.5 && moved < kHighestCoordinate + 0.5)) {
+        const double inch = moved / 10000;
         char shown[32];
         std::snprintf(shown, sizeof shown, "%.4f", inch);
         std::string message =
@@ -62,33 +125,30 @@ long long flat(FlatWriter& w, const ImageObject& object, double value, long long
         }
         fail(*w.diagnostics, object.place, "", message);
     }
-    return whole;
-}
-
-void coordinates(FlatWriter& w, long long x, long long y) {
-    w.text += 'X';
-    appendNumber(w.text, x);
-    w.text += 'Y';
-    appendNumber(w.text, y);
+    return static_cast<long long>(moved + (moved < 0 ? -0.5 : 0.5));
 }
 
 void moveTo(FlatWriter& w, long long x, long long y) {
     if (x == w.x && y == w.y) return;
-    coordinates(w, x, y);
-    w.text += "D02*\n";
-    ++w.blocks;
+    Block block(w);
+    block.add('X', x);
+    block.add('Y', y);
+    block.add("D02*\n", 5);
+    put(w, block);
     w.x = x;
     w.y = y;
 }
 
 void lineTo(FlatWriter& w, long long x, long long y) {
+    Block block(w);
     if (w.mode != 1) {
-        w.text += "G01";
+        block.add("G01", 3);
         w.mode = 1;
     }
-    coordinates(w, x, y);
-    w.text += "D01*\n";
-    ++w.blocks;
+    block.add('X', x);
+    block.add('Y', y);
+    block.add("D01*\n", 5);
+    put(w, block);
     w.x = x;
     w.y = y;
 }
@@ -136,10 +196,10 @@ void select(FlatWriter& w, const ImageObject& object) {
         }
     }
     if (use.code != w.code) {
-        w.text += 'D';
-        appendNumber(w.text, use.code);
-        w.text += "*\n";
-        ++w.blocks;
+        Block block(w);
+        block.add('D', use.code);
+        block.add("*\n", 2);
+        put(w, block);
         w.code = use.code;
     }
 }
@@ -177,17 +237,17 @@ void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long
         return;
     }
     const int mode = arc.clockwise ? 2 : 3;
+    Block block(w);
     if (w.mode != mode) {
-        w.text += arc.clockwise ? "G02" : "G03";
+        block.add(arc.clockwise ? "G02" : "G03", 3);
         w.mode = mode;
     }
-    coordinates(w, x, y);
-    w.text += 'I';
-    appendNumber(w.text, flat(w, arc, static_cast<double>(i), 0, 'I'));
-    w.text += 'J';
-    appendNumber(w.text, flat(w, arc, static_cast<double>(j), 0, 'J'));
-    w.text += "D01*\n";
-    ++w.blocks;
+    block.add('X', x);
+    block.add('Y', y);
+    block.add('I', flat(w, arc, static_cast<double>(i), 0, 'I'));
+    block.add('J', flat(w, arc, static_cast<double>(j), 0, 'J'));
+    block.add("D01*\n", 5);
+    put(w, block);
     w.x = x;
     w.y = y;
 }
@@ -198,8 +258,9 @@ void arc(FlatWriter& w, const ImageObject& object) {
         return;
     }
     if (!w.multiQuadrant) {
-        w.text += "G75*\n";
-        ++w.blocks;
+        Block block(w);
+        block.add("G75*\n", 5);
+        put(w, block);
         w.multiQuadrant = true;
     }
     const long long cx = flat(w, object, object.centre.x, w.shiftX, 'X');
@@ -251,17 +312,25 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
     header(w);
     select(w, object);
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
-    const long long fx = flat(w, object, object.from.x, w.shiftX, 'X');
-    const long long fy = flat(w, object, object.from.y, w.shiftY, 'Y');
+    // A stroke that goes on from where the one before ended starts at the programs'
+    // current point: its start needs no rounding again.
+    const bool goesOn = object.from.x == w.endX && object.from.y == w.endY;
+    const long long fx = goesOn ? w.x : flat(w, object, object.from.x, w.shiftX, 'X');
+    const long long fy = goesOn ? w.y : flat(w, object, object.from.y, w.shiftY, 'Y');
+    w.endX = object.to.x;
+    w.endY = object.to.y;
     switch (object.kind) {
-        case ObjectKind::kFlash:
-            coordinates(w, fx, fy);
-            w.text += "D03*\n";
-            ++w.blocks;
+        case ObjectKind::kFlash: {
+            Block block(w);
+            block.add('X', fx);
+            block.add('Y', fy);
+            block.add("D03*\n", 5);
+            put(w, block);
             w.x = fx;
             w.y = fy;
             ++use.flashes;
             break;
+        }
         case ObjectKind::kLine:
             moveTo(w, fx, fy);
             lineTo(w, flat(w, object, object.to.x, w.shiftX, 'X'),
@@ -276,11 +345,11 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
         default:
             break;
     }
-    flush(w);
 }
 
 void finishFlatFile(FlatWriter& w) {
     header(w);
+    flush(w);
     w.text += "M02*\n";
     ++w.blocks;
     if (w.file != nullptr) {

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,18 +47,24 @@ struct FlatWriter {
     long long shiftX = 0, shiftY = 0;      // --origin, tenths of a mil
     const KtxShapes* ktxShapes = nullptr;  // --ktx-inf: the table as it was
 
-    std::string text;  // written and not yet handed to the file
+    std::string text;  // written and not yet handed to the file (all of it, without a file)
+    // Blocks are put together here first and join the text by the buffer full.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBufferSize);
+    std::size_t buffered = 0;
     bool headerWritten = false;
     std::vector<ShapeUse> uses;   // by shape
     std::vector<int> codeShapes;  // the shapes with a D-code, in order of first use
     bool codeTaken[kLastFlatCode + 1] = {};
-    long long x = 0, y = 0;      // the programs' current point: both start at 0,0
+    long long x = 0, y = 0;  // the programs' current point: both start at 0,0
+    // Where the last object ended, before rounding; NaN before any.
+    double endX = std::numeric_limits<double>::quiet_NaN();
+    double endY = std::numeric_limits<double>::quiet_NaN();
     int code = 0;                // the D-code selected last
     int mode = 0;                // 0 none written, 1 G01, 2 G02, 3 G03
     bool multiQuadrant = false;  // G75 written
     long long blocks = 0;
     ImageExtent extent;  // of the whole image, before the shift
-    SourcePlace firstRegion, firstClear;
 };
 
 // Hands the object to the flat file. Throws ImportError for a coordinate that does not

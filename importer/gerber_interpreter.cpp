@@ -27,6 +27,11 @@ void passOverHere(Interpreter& interpreter, std::string_view kind, const std::st
     passOver(interpreter.diagnostics, hereOf(interpreter), shownText(interpreter), kind, message);
 }
 
+void updateSteps(GraphicsState& state) {
+    state.xStep = tenthMilsPer(state.units) / exactPowerOfTen(state.format.xDecimal);
+    state.yStep = tenthMilsPer(state.units) / exactPowerOfTen(state.format.yDecimal);
+}
+
 void carryOut(Interpreter& interpreter, const Command& command) {
     interpreter.command = &command;
     if (command.parameterBlock) {
@@ -56,20 +61,26 @@ void interpretFile(Interpreter& interpreter, CommandReader& reader) {
     }
 }
 
-void emitObject(Interpreter& interpreter, ImageObject object) {
+void emitObject(Interpreter& interpreter, ImageObject& object) {
     object.place = hereOf(interpreter);
     if (!interpreter.openBlocks.empty()) {
+        if (++interpreter.blockObjects > interpreter.limits.blockObjects) {
+            failHere(interpreter, "the aperture blocks hold more than " +
+                                      std::to_string(interpreter.limits.blockObjects) + " objects");
+        }
         interpreter.blocks[static_cast<std::size_t>(interpreter.openBlocks.back())].push_back(
             object);
         return;
     }
-    object.from.x += interpreter.stepOffset.x;
-    object.from.y += interpreter.stepOffset.y;
-    object.to.x += interpreter.stepOffset.x;
-    object.to.y += interpreter.stepOffset.y;
-    object.centre.x += interpreter.stepOffset.x;
-    object.centre.y += interpreter.stepOffset.y;
-    if (!isIdentity(interpreter.image))
+    if (interpreter.stepRepeat.copying) {
+        object.from.x += interpreter.stepOffset.x;
+        object.from.y += interpreter.stepOffset.y;
+        object.to.x += interpreter.stepOffset.x;
+        object.to.y += interpreter.stepOffset.y;
+        object.centre.x += interpreter.stepOffset.x;
+        object.centre.y += interpreter.stepOffset.y;
+    }
+    if (interpreter.imageTransformed)
         transformObject(interpreter.image, interpreter.shapes, object);
     if (object.kind == ObjectKind::kRegionEnd) ++interpreter.facts.regions;
     if (!object.dark && object.kind <= ObjectKind::kArc) ++interpreter.facts.clearObjects;
@@ -88,13 +99,29 @@ int currentApertureShape(Interpreter& interpreter) {
     if (definition.kind == Template::kBlock)
         failHere(interpreter,
                  "the aperture block D" + std::to_string(dcode) + " can only be flashed");
-    interpreter.currentShape =
-        shapeOf(interpreter.shapes, found->second, interpreter.state.apertureTurn, dcode);
+    const auto cached = interpreter.shapeCache.find(found->second);
+    if (cached != interpreter.shapeCache.end()) {
+        interpreter.currentShape = cached->second;
+    } else {
+        interpreter.currentShape =
+            shapeOf(interpreter.shapes, found->second, interpreter.state.apertureTurn, dcode);
+        interpreter.shapeCache.emplace(found->second, interpreter.currentShape);
+    }
     return interpreter.currentShape;
 }
 
 void flashAperture(Interpreter& interpreter, Point point) {
     const int dcode = interpreter.state.dcode;
+    if (interpreter.currentShape >= 0) {
+        // The current aperture is known to be a standard or macro one.
+        ImageObject flash;
+        flash.kind = ObjectKind::kFlash;
+        flash.dark = interpreter.state.dark;
+        flash.shape = interpreter.currentShape;
+        flash.from = flash.to = flash.centre = point;
+        emitObject(interpreter, flash);
+        return;
+    }
     const auto found = interpreter.dcodes.find(dcode);
     if (dcode != 0 && found != interpreter.dcodes.end()) {
         const ApertureDefinition& definition =
@@ -158,7 +185,9 @@ void closeStepRepeat(Interpreter& interpreter, std::int64_t endOffset) {
             if (x == 0 && y == 0) continue;
             interpreter.state = block.state;
             interpreter.currentShape = -1;
+            interpreter.shapeCache.clear();
             interpreter.stepOffset = {x * block.xStep, y * block.yStep};
+            interpreter.stepRepeat.copying = true;
             seekCommands(copies, block.start);
             while (nextCommand(copies, command, interpreter.diagnostics) &&
                    command.offset < endOffset) {
@@ -168,7 +197,9 @@ void closeStepRepeat(Interpreter& interpreter, std::int64_t endOffset) {
     }
     interpreter.diagnostics.quiet = wasQuiet;
     interpreter.stepOffset = {};
+    interpreter.stepRepeat.copying = false;
     interpreter.state = after;
     interpreter.currentShape = -1;
+    interpreter.shapeCache.clear();
     interpreter.command = closing;
 }

@@ -28,6 +28,8 @@ struct GraphicsState {
     bool unitsSet = false;
     CoordinateFormat format;
     bool incremental = false;
+    // Tenths of a mil per unit of the last digit of X and of Y, as format and units give.
+    double xStep = 0, yStep = 0;
     Point point;    // the current point, in the file's plane, tenths of a mil
     int dcode = 0;  // the current aperture; 0 before any
     Interpolation interpolation = Interpolation::kLinear;
@@ -45,6 +47,7 @@ struct GraphicsState {
 
 struct StepRepeat {
     bool open = false;
+    bool copying = false;  // the further copies are being made
     int xCopies = 1, yCopies = 1;
     double xStep = 0, yStep = 0;  // tenths of a mil
     SourceMark start;             // the first command of the block
@@ -78,6 +81,7 @@ struct Interpreter {
 
     GraphicsState state;
     ImageTransform image;
+    bool imageTransformed = false;  // the image transformation is not the identity
     StepRepeat stepRepeat;
     Point stepOffset;  // of the copy being made
     SourceFacts facts;
@@ -86,7 +90,21 @@ struct Interpreter {
 
     // The shape of the current aperture under the current turn, while neither changes.
     int currentShape = -1;
+    // The shapes of the definitions used under the current turn, by definition.
+    std::unordered_map<int, int> shapeCache;
+
+    // Bounds that keep a hostile file from taking the machine: the copies of a step and
+    // repeat block, and the objects all aperture blocks hold together.
+    struct Limits {
+        long copies = 100000;
+        std::size_t blockObjects = 10000000;
+    };
+    Limits limits;
+    std::size_t blockObjects = 0;
 };
+
+// Sets xStep and yStep after a change of format or units.
+void updateSteps(GraphicsState& state);
 
 // Reads `reader` to its end or to M02, handing the objects to interpreter.sink.
 // Throws ImportError at the first fault that cannot be passed over.
@@ -104,8 +122,8 @@ void passOverHere(Interpreter& interpreter, std::string_view kind, const std::st
 
 // Hands an object made by the current command on: into the aperture block being
 // defined, or moved to the copy being made, through the image transformations, to the
-// sink.
-void emitObject(Interpreter& interpreter, ImageObject object);
+// sink. The object is changed on the way.
+void emitObject(Interpreter& interpreter, ImageObject& object);
 
 // Flashes the current aperture (a standard or macro aperture, or an aperture block) at
 // `point`.

@@ -140,9 +140,13 @@ void stepAndRepeat(Interpreter& in, std::string_view text) {
     bool given[4] = {};
     if (!lettered(text, "XYIJ", values, given))
         failHere(in, "step and repeat reads SRX..Y..I..J..");
-    const bool copies = values[0] != std::floor(values[0]) || values[1] != std::floor(values[1]) ||
-                        values[0] < 1 || values[1] < 1 || values[0] * values[1] > 1e6;
-    if (copies) failHere(in, "step and repeat takes 1 or more copies along X and Y");
+    if (values[0] != std::floor(values[0]) || values[1] != std::floor(values[1]) || values[0] < 1 ||
+        values[1] < 1) {
+        failHere(in, "step and repeat takes 1 or more copies along X and Y");
+    }
+    if (values[0] * values[1] > static_cast<double>(in.limits.copies))
+        failHere(in,
+                 "step and repeat of more than " + std::to_string(in.limits.copies) + " copies");
     if (values[2] < 0 || values[3] < 0) failHere(in, "step and repeat takes steps of 0 or more");
     const double unit = tenthMilsPer(in.state.units);
     const int xCopies = static_cast<int>(values[0]);
@@ -152,8 +156,16 @@ void stepAndRepeat(Interpreter& in, std::string_view text) {
     if (!text.empty()) openStepRepeat(in, xCopies, yCopies, values[2] * unit, values[3] * unit);
 }
 
+void setImageParameter(Interpreter& in, ImageTransform& image, std::string_view code,
+                       std::string_view body);
+
 void imageParameter(Interpreter& in, std::string_view code, std::string_view body) {
-    ImageTransform& image = in.image;
+    setImageParameter(in, in.image, code, body);
+    in.imageTransformed = !isIdentity(in.image);
+}
+
+void setImageParameter(Interpreter& in, ImageTransform& image, std::string_view code,
+                       std::string_view body) {
     if (code == "IP") {
         if (body == "POS") {
             in.facts.negativeImage = false;
@@ -236,6 +248,7 @@ void loadParameter(Interpreter& in, std::string_view code, std::string_view body
     // The mirror comes first, then the rotation; the scale is the same either way.
     s.apertureTurn = {s.mirrorX, s.mirrorTurn + s.rotation, s.scale};
     in.currentShape = -1;
+    in.shapeCache.clear();
 }
 
 void attribute(Interpreter& in, std::string_view code, std::string_view body) {
@@ -247,7 +260,10 @@ void attribute(Interpreter& in, std::string_view code, std::string_view body) {
 void onePart(Interpreter& in, std::string_view part) {
     part = trimmed(part);
     if (part.empty()) return;
-    if (part.size() < 2) passOverHere(in, "unknown parameter", "unknown parameter block");
+    if (part.size() < 2) {
+        passOverHere(in, "unknown parameter", "unknown parameter block");
+        return;
+    }
     const std::string_view code = part.substr(0, 2);
     const std::string_view body = part.substr(2);
     if (code == "FS") {
@@ -256,6 +272,7 @@ void onePart(Interpreter& in, std::string_view part) {
         if (!problem.empty()) failHere(in, "format statement: " + problem);
         if (!assumed.empty()) warnHere(in, "format assumed", assumed);
         in.state.incremental = in.state.format.incremental;
+        updateSteps(in.state);
         in.facts.format = formatDescription(in.state.format);
         if (in.state.format.incremental)
             warnHere(in, "incremental", "incremental coordinates, which the format deprecates");
@@ -264,6 +281,7 @@ void onePart(Interpreter& in, std::string_view part) {
         in.state.units = body == "IN" ? Units::kInch : Units::kMillimetre;
         in.state.unitsSet = true;
         in.facts.units = body == "IN" ? "inch" : "millimetre";
+        updateSteps(in.state);
     } else if (code == "AD") {
         defineAperture(in, body);
     } else if (code == "AB") {

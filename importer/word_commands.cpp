@@ -1,5 +1,8 @@
 // Word commands: the G, D and M codes and the coordinates of draws, moves and flashes.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 #include "importer/gerber_interpreter.h"
@@ -8,15 +11,25 @@ namespace {
 
 constexpr double kTurn = 2 * std::numbers::pi;
 
+// The words of one command. Only what the flags say is there is read, so nothing else
+// needs setting for each of the millions of commands of a large file.
+// A coordinate's number as written, and, when it is a sign and at most 18 digits, its
+// digits' value, read while the command was split.
+struct Number {
+    std::string_view text;
+    long long digits = 0;
+    int count = 0;  // digits read; 0 when the number is not that plain
+};
+
 struct Words {
-    int gcodes[4] = {};
+    int gcodes[4];
     int gcodeCount = 0;
     long long d = -1;
     long long m = -1;
-    std::string_view x, y, i, j;
+    Number x, y, i, j;
     bool hasX = false, hasY = false, hasI = false, hasJ = false;
-    std::string_view comment;
     bool isComment = false;
+    std::string_view comment;
 };
 
 bool isDigit(char c) {
@@ -40,19 +53,32 @@ void splitWords(Interpreter& in, std::string_view text, Words& words) {
         ++at;
         if (letter == 'X' || letter == 'Y' || letter == 'I' || letter == 'J') {
             const std::size_t start = at;
-            while (at < text.size() && !isLetter(text[at]) && text[at] != ' ')
+            if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+            const std::size_t first = at;
+            long long digits = 0;
+            while (at < text.size() && isDigit(text[at]) && at - first < 18) {
+                digits = digits * 10 + (text[at] - '0');
                 ++at;
-            const std::string_view number = text.substr(start, at - start);
+            }
+            int count = static_cast<int>(at - first);
+            if (at < text.size() && !isLetter(text[at]) && text[at] != ' ') {
+                count = 0;  // a point, or more digits: read by the slow way
+                while (at < text.size() && !isLetter(text[at]) && text[at] != ' ')
+                    ++at;
+            }
             bool& has = letter == 'X'   ? words.hasX
                         : letter == 'Y' ? words.hasY
                         : letter == 'I' ? words.hasI
                                         : words.hasJ;
             if (has) failHere(in, std::string("two ") + letter + " words");
             has = true;
-            (letter == 'X'   ? words.x
-             : letter == 'Y' ? words.y
-             : letter == 'I' ? words.i
-                             : words.j) = number;
+            Number& number = letter == 'X'   ? words.x
+                             : letter == 'Y' ? words.y
+                             : letter == 'I' ? words.i
+                                             : words.j;
+            number.text = text.substr(start, at - start);
+            number.digits = digits;
+            number.count = count;
             continue;
         }
         if (letter != 'G' && letter != 'D' && letter != 'M' && letter != 'N') {
@@ -90,8 +116,18 @@ void splitWords(Interpreter& in, std::string_view text, Words& words) {
 }
 
 // A coordinate's value in tenths of a mil.
-double coordinate(Interpreter& in, std::string_view number, char letter, bool isX) {
+double coordinate(Interpreter& in, const Number& word, char letter, bool isX) {
     const GraphicsState& s = in.state;
+    const int decimal = isX ? s.format.xDecimal : s.format.yDecimal;
+    const int width = (isX ? s.format.xInteger : s.format.yInteger) + decimal;
+    // The common case at the speed a large file needs: leading zeros omitted, digits
+    // alone within the format, the unit known. The same value as coordinateValue gives.
+    if (word.count > 0 && word.count <= width && in.formatWarned && s.format.set &&
+        s.format.zeros == ZeroOmission::kLeading) {
+        const double value = static_cast<double>(word.digits) * (isX ? s.xStep : s.yStep);
+        return word.text[0] == '-' ? -value : value;
+    }
+    const std::string_view number = word.text;
     if (!s.format.set) failHere(in, "a coordinate before the format statement (FS)");
     if (!s.unitsSet && !in.formatWarned) {
         warnHere(in, "no units",
@@ -276,11 +312,13 @@ void gcode(Interpreter& in, int code) {
             s.units = Units::kInch;
             s.unitsSet = true;
             in.facts.units = "inch";
+            updateSteps(s);
             break;
         case 71:
             s.units = Units::kMillimetre;
             s.unitsSet = true;
             in.facts.units = "millimetre";
+            updateSteps(s);
             break;
         case 74:
             s.multiQuadrant = false;
@@ -313,10 +351,82 @@ void commentAttribute(Interpreter& in, std::string_view comment) {
         in.facts.fileFunction = std::string(rest.substr(kFunction.size()));
 }
 
+// Reads up to 18 digits from `p` into `value`, moving `p` past them: eight at a time
+// where eight bytes are there to look at, each eight turned into their number by a few
+// multiplications instead of one step a digit.
+inline void readDigits(const char*& p, const char* end, long long& value) {
+    const char* const first = p;
+    while (end - p >= 8 && p - first <= 10) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, 8);
+        // A byte is a digit when its high half is 3 and stays 3 with 6 added. A carry out
+        // of a byte only reaches the bytes after it, past the first that is no digit.
+        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+        constexpr std::uint64_t kThrees = 0x3030303030303030;
+        const std::uint64_t others =
+            ((bytes & kHigh) ^ kThrees) | (((bytes + 0x0606060606060606) & kHigh) ^ kThrees);
+        const int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+        if (count == 0) return;
+        // The digits as the last `count` of eight, the first ones zeros, then summed up in
+        // pairs, fours and eights.
+        std::uint64_t v = (bytes - kThrees) << (8 * (8 - count));
+        v = v * 10 + (v >> 8);
+        v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+             (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+            32;
+        static constexpr long long kScale[] = {1,      10,      100,      1000,     10000,
+                                               100000, 1000000, 10000000, 100000000};
+        value = value * kScale[count] + static_cast<long long>(v);
+        p += count;
+        if (count < 8) return;
+    }
+    while (p < end && isDigit(*p) && p - first < 18)
+        value = value * 10 + (*p++ - '0');
+}
+
+// The bulk of a large file: coordinates and D01, D02 or D03 alone, as "X1200Y-350D01".
+// True when the command was one and is carried out; false leaves it to the full way.
+bool plainOperation(Interpreter& in, std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    Words words;
+    while (p < end && (*p == 'X' || *p == 'Y' || *p == 'I' || *p == 'J')) {
+        const char letter = *p++;
+        const char* const start = p;
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        const char* const first = p;
+        long long digits = 0;
+        readDigits(p, end, digits);
+        if (p == first || (p < end && isDigit(*p))) return false;
+        bool& has = letter == 'X'   ? words.hasX
+                    : letter == 'Y' ? words.hasY
+                    : letter == 'I' ? words.hasI
+                                    : words.hasJ;
+        if (has) return false;
+        has = true;
+        Number& number = letter == 'X'   ? words.x
+                         : letter == 'Y' ? words.y
+                         : letter == 'I' ? words.i
+                                         : words.j;
+        number.text = std::string_view(start, static_cast<std::size_t>(p - start));
+        number.digits = digits;
+        number.count = static_cast<int>(p - first);
+    }
+    if (end - p != 3 || p[0] != 'D' || p[1] != '0' || p[2] < '1' || p[2] > '3') return false;
+    if (!(words.hasX || words.hasY || words.hasI || words.hasJ)) return false;
+    const Operation operation = p[2] == '1'   ? Operation::kDraw
+                                : p[2] == '2' ? Operation::kMove
+                                              : Operation::kFlash;
+    in.state.lastOperation = operation;
+    operate(in, words, operation);
+    return true;
+}
+
 }  // namespace
 
 void wordCommand(Interpreter& in, const Command& command) {
     if (command.text.empty()) return;
+    if (plainOperation(in, command.text)) return;
     Words words;
     splitWords(in, command.text, words);
     for (int n = 0; n < words.gcodeCount; ++n)
