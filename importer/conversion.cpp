@@ -4,6 +4,7 @@
 
 #include "importer/command_reader.h"
 #include "importer/image_extent.h"
+#include "importer/writer_thread.h"
 
 Conversion::Conversion(const ConversionSettings& settings) : interpreter(diagnostics) {
     diagnostics.fileName = settings.sourceName;
@@ -43,10 +44,13 @@ void convert(Conversion& conversion, const std::function<RecordFile()>& openSour
         diagnostics.quiet = true;  // the second reading finds the same
     }
     Interpreter& interpreter = conversion.interpreter;
-    interpreter.sink = [&](const ImageObject& object) { writeObject(writer, object); };
+    WriterThread thread;
+    startWriterThread(thread, writer, diagnostics);
+    interpreter.sink = [&](const ImageObject& object) { sendObject(thread, interpreter, object); };
     CommandReader reader;
     openCommands(reader, openSource());
     interpretFile(interpreter, reader);
+    finishWriterThread(thread, diagnostics);
     finishFlatFile(writer);
     diagnostics.quiet = false;
 }

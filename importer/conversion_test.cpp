@@ -351,12 +351,13 @@ TEST(ConversionTest, RegionsAndClearObjectsAreCountedAndReported) {
     ASSERT_EQ(converted.error, "");
     EXPECT_EQ(converted.facts.regions, 1);
     EXPECT_EQ(converted.facts.clearObjects, 2);
+    // The interpreter's warnings come first, then the writer's.
     EXPECT_EQ(
         converted.warnings,
-        "kxd: t.gbr:5:43: warning: a region (G36/G37): not exposed; painting regions comes "
-        "later\n"
         "kxd: t.gbr:6:1: warning: clear polarity (LPC): its objects are not exposed; painting "
-        "them comes later in %LPC*%\n");
+        "them comes later in %LPC*%\n"
+        "kxd: t.gbr:5:43: warning: a region (G36/G37): not exposed; painting regions comes "
+        "later\n");
     EXPECT_NE(converted.list.find("# not exposed: 1 regions (painting comes later)\n"),
               std::string::npos);
     EXPECT_NE(converted.list.find("# not exposed: 2 objects of clear polarity"), std::string::npos);

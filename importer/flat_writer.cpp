@@ -5,22 +5,29 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/number_text.h"
+
 namespace {
 
-constexpr std::size_t kHandOver = 64 * 1024;
 // The largest distance of an arc's chord from the arc, in tenths of a mil: with the
 // rounding of the ends to whole tenths (at most 0.71 each way) the moves stay within a
 // tenth of a mil of the arc.
 constexpr double kChordError = 0.25;
 
-// The buffered blocks into the text, and the text to the file once it is large.
+// The buffered blocks to the file, after any text before them (the header); without a
+// file, into the text.
 void flush(FlatWriter& w) {
-    w.text.append(w.buffer.get(), w.buffered);
+    const std::string_view blocks(w.buffer.get(), w.buffered);
     w.buffered = 0;
-    if (w.file != nullptr && w.text.size() >= kHandOver) {
+    if (w.file == nullptr) {
+        w.text.append(blocks);
+        return;
+    }
+    if (!w.text.empty()) {
         writeLines(*w.file, w.text);
         w.text.clear();
     }
+    writeLines(*w.file, blocks);
 }
 
 // The longest block kxd writes: an arc with G02 and four numbers of 7 characters.
@@ -56,22 +63,20 @@ struct Block {
             end = std::to_chars(end, end + 24, value).ptr;
             return;
         }
-        const auto whole = static_cast<unsigned>(value);
-        const int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) +
-                           (whole >= 100000) + (whole >= 1000000);
+        auto rest = static_cast<std::uint32_t>(value);
+        const int digits = 1 + (rest >= 10) + (rest >= 100) + (rest >= 1000) + (rest >= 10000) +
+                           (rest >= 100000) + (rest >= 1000000);
         char* at = end + digits;
-        unsigned rest = whole;
         while (rest >= 100) {
-            const unsigned pair = rest % 100;
-            rest /= 100;
-            *--at = static_cast<char>('0' + pair % 10);
-            *--at = static_cast<char>('0' + pair / 10);
+            const std::uint32_t ahead = rest / 100;
+            at -= 2;
+            std::memcpy(at, &number_text::kDigitPairs[2 * (rest - 100 * ahead)], 2);
+            rest = ahead;
         }
         if (rest >= 10) {
-            *--at = static_cast<char>('0' + rest % 10);
-            *--at = static_cast<char>('0' + rest / 10);
+            std::memcpy(at - 2, &number_text::kDigitPairs[2 * rest], 2);
         } else {
-            *--at = static_cast<char>('0' + rest);
+            at[-1] = static_cast<char>('0' + rest);
         }
         end += digits;
     }
@@ -92,8 +97,8 @@ void header(FlatWriter& w) {
     std::string& t = w.text;
     t += "G04 flat file of " + safeCommentText(w.sourceName) + ", written by kxd " + KPX_VERSION +
          "*\n";
-    t += "G04 units of the source: " + w.facts->units;
-    if (!w.facts->format.empty()) t += ", format " + safeCommentText(w.facts->format);
+    t += "G04 units of the source: " + w.sourceUnits;
+    if (!w.sourceFormat.empty()) t += ", format " + safeCommentText(w.sourceFormat);
     t += "*\n";
     if (w.shiftX != 0 || w.shiftY != 0) {
         t += "G04 image moved by ";
@@ -159,14 +164,14 @@ bool sameEntry(const KtxShape& a, const KtxShape& b) {
 
 // The D-code for a shape used the first time: the next one, or with ktx's table the
 // first that holds this aperture already, else the first that holds nothing.
-int nextCode(FlatWriter& w, const ApertureShape& shape, SourcePlace place) {
+int nextCode(FlatWriter& w, const WriterShape& shape, SourcePlace place) {
     if (w.codeShapes.size() == kLastFlatCode - kFirstFlatCode + 1) {
         fail(*w.diagnostics, place, "",
              "a 91st distinct aperture: kpx and ktx read two digits after \"D\", so the flat "
              "file holds 90 (D10 to D99)");
     }
     if (w.ktxShapes == nullptr) return kFirstFlatCode + static_cast<int>(w.codeShapes.size());
-    const KtxShape entry = ktxShapeOf(shape, *w.shapes);
+    const KtxShape& entry = shape.ktx;
     const KtxShape empty{};
     for (const bool same : {true, false}) {
         for (int code = kFirstFlatCode; code <= kLastFlatCode; ++code) {
@@ -184,12 +189,12 @@ void select(FlatWriter& w, const ImageObject& object) {
         w.uses.resize(static_cast<std::size_t>(object.shape) + 1);
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
     if (use.code == 0) {
-        const ApertureShape& shape = w.shapes->shapes[static_cast<std::size_t>(object.shape)];
+        const WriterShape& shape = w.known[static_cast<std::size_t>(object.shape)];
         const int next = nextCode(w, shape, object.place);
         use.code = next;
         w.codeTaken[next] = true;
         w.codeShapes.push_back(object.shape);
-        if (needsPainting(shape)) {
+        if (shape.painting) {
             warn(*w.diagnostics, object.place, "", "painting",
                  "an aperture no wheel exposes as defined (macro, polygon or turned): it keeps a "
                  "D-code of its own; painting it comes later");
@@ -300,8 +305,16 @@ std::string safeCommentText(std::string_view text) {
     return safe;
 }
 
+WriterShape writerShapeOf(const ShapeTable& table, int shape) {
+    const ApertureShape& s = table.shapes[static_cast<std::size_t>(shape)];
+    return {s.extent, needsPainting(s), ktxShapeOf(s, table)};
+}
+
 void writeObject(FlatWriter& w, const ImageObject& object) {
-    addObject(w.extent, *w.shapes, object);
+    static constexpr Box kNone{};
+    addObject(w.extent,
+              object.shape >= 0 ? w.known[static_cast<std::size_t>(object.shape)].extent : kNone,
+              object);
     if (object.kind == ObjectKind::kRegionEnd) {
         warn(*w.diagnostics, object.place, "", "region",
              "a region (G36/G37): not exposed; painting regions comes later");

@@ -31,6 +31,13 @@ inline constexpr int kLastFlatCode = 99;
 inline constexpr long long kLowestCoordinate = -99999;
 inline constexpr long long kHighestCoordinate = 999999;
 
+// What the writer knows of a shape: enough to write and count the objects that use it.
+struct WriterShape {
+    Box extent;
+    bool painting = false;  // needsPainting
+    KtxShape ktx;           // its entry in ktx's shape table
+};
+
 struct ShapeUse {
     int code = 0;  // the flat file's D-code, 0 while unused
     long flashes = 0;
@@ -39,9 +46,15 @@ struct ShapeUse {
 
 struct FlatWriter {
     Diagnostics* diagnostics = nullptr;
+    // The interpreter's, for the lists once the file is written; while it is written, the
+    // writer reads only what it was told (known, the source's units and format), so that
+    // it may run on a thread of its own beside the interpreter.
     const ShapeTable* shapes = nullptr;
     const SourceFacts* facts = nullptr;
-    ReplacementFile* file = nullptr;  // null: the text stays in `text` (tests)
+    std::vector<WriterShape> known;  // by shape
+    bool sourceKnown = false;
+    std::string sourceUnits, sourceFormat;  // for the header, as the first object found them
+    ReplacementFile* file = nullptr;        // null: the text stays in `text` (tests)
     std::string sourceName;
     bool segments = false;
     long long shiftX = 0, shiftY = 0;      // --origin, tenths of a mil
@@ -66,6 +79,9 @@ struct FlatWriter {
     long long blocks = 0;
     ImageExtent extent;  // of the whole image, before the shift
 };
+
+// What the writer is to know of a shape, from the interpreter's table.
+WriterShape writerShapeOf(const ShapeTable& table, int shape);
 
 // Hands the object to the flat file. Throws ImportError for a coordinate that does not
 // fit, a 91st distinct aperture, or no D-code left free in the shape table.

@@ -25,11 +25,8 @@ inline void addPoint(ImageExtent& extent, double x, double y) {
 // What addObject does for arcs, which reach further than their ends.
 void addArc(ImageExtent& extent, const Box& around, const ImageObject& arc);
 
-// The object's points, arcs by their reach, with the aperture's extent about each.
-inline void addObject(ImageExtent& extent, const ShapeTable& shapes, const ImageObject& object) {
-    static constexpr Box kNone{};
-    const Box& around =
-        object.shape >= 0 ? shapes.shapes[static_cast<std::size_t>(object.shape)].extent : kNone;
+// The object's points, arcs by their reach, with the aperture's extent `around` each.
+inline void addObject(ImageExtent& extent, const Box& around, const ImageObject& object) {
     switch (object.kind) {
         case ObjectKind::kLine:
             addPoint(extent, object.from.x + around.minX, object.from.y + around.minY);
@@ -48,4 +45,13 @@ inline void addObject(ImageExtent& extent, const ShapeTable& shapes, const Image
         case ObjectKind::kRegionEnd:
             break;
     }
+}
+
+// The same with the aperture's extent from the shape table.
+inline void addObject(ImageExtent& extent, const ShapeTable& shapes, const ImageObject& object) {
+    static constexpr Box kNone{};
+    addObject(
+        extent,
+        object.shape >= 0 ? shapes.shapes[static_cast<std::size_t>(object.shape)].extent : kNone,
+        object);
 }
