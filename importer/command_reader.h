@@ -1,0 +1,61 @@
+// Reading an extended Gerber file command by command, in constant memory.
+//
+// A command is either a word command, the text up to its "*" (G01X100Y200D01*), or a
+// parameter block, everything between two "%" (%ADD10C,0.5*%), which may hold several
+// "*"-ended parts (an aperture macro's statements). Line ends are dropped from both;
+// blanks stay, as comments, names and macro texts may hold them. Each command knows
+// where it begins (line and column, from 1) and its byte offset, so that a step and
+// repeat block can be read again from its start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importer/import_diagnostics.h"
+#include "platform/record_file.h"
+
+// No command may be longer than this: a file without "*" or with an unclosed "%"
+// is reported at the command's start instead of filling the memory.
+inline constexpr std::size_t kLongestCommand = 1 << 20;
+
+struct SourceMark {
+    std::int64_t offset = 0;  // of the next byte to read
+    SourcePlace place;
+    bool afterReturn = false;  // the byte before was a CR, so an LF now ends no line
+};
+
+struct Command {
+    bool parameterBlock = false;  // between "%" marks
+    std::string_view text;        // without the "*" of a word command or the "%" marks;
+                                  // valid until the reader's next call
+    SourcePlace place;            // of its first byte ("%" for a parameter block)
+    std::int64_t offset = 0;
+};
+
+struct CommandReader {
+    RecordFile file;
+    std::vector<char> chunk;
+    std::int64_t chunkOffset = 0;  // file offset of chunk[0]
+    std::size_t chunkLength = 0;   // bytes of the file in chunk
+    std::size_t at = 0;            // next byte in chunk
+    SourceMark mark;
+    std::string text;  // the last command's text
+};
+
+// Starts reading `file` from its first byte.
+void openCommands(CommandReader& reader, RecordFile file);
+
+// The next command, or false when only blanks and line ends remain. Throws
+// ImportError for a command cut off by the end of the file, a parameter block
+// beginning inside a word command, or a command longer than kLongestCommand.
+bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& diagnostics);
+
+// A second reader of the same file (or bytes), from its first byte: for reading a step
+// and repeat block again while the first reader keeps its place and its command.
+void reopenCommands(const CommandReader& original, CommandReader& reader);
+
+// Where the next command will be read from, and reading from such a place again.
+SourceMark readerMark(const CommandReader& reader);
+void seekCommands(CommandReader& reader, const SourceMark& mark);

@@ -1,0 +1,410 @@
+#include "importer/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "importer/conversion_fixture.h"
+
+namespace {
+
+// A file in inch, format 2.4, with a 10 mil round aperture D10 selected.
+const std::string kInch = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\n";
+
+struct FlatCase {
+    const char* name;
+    std::string gerber;
+    std::string flat;  // without the header
+};
+
+void PrintTo(const FlatCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FlatBlocksTest : public testing::TestWithParam<FlatCase> {};
+
+TEST_P(FlatBlocksTest, WritesTheseBlocks) {
+    const Converted converted = convertText(GetParam().gerber);
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.flat, GetParam().flat);
+}
+
+// Each way of writing coordinates comes out as whole tenths of a mil, absolute.
+INSTANTIATE_TEST_SUITE_P(
+    FormatStatements, FlatBlocksTest,
+    testing::Values(
+        FlatCase{"Leading2_4", "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X12345Y-5D03*M02*",
+                 "D10*\nX12345Y-5D03*\nM02*\n"},
+        FlatCase{"Leading3_6", "%FSLAX36Y36*%%MOIN*%%ADD10C,0.01*%D10*X1234567Y500D03*M02*",
+                 "D10*\nX12346Y5D03*\nM02*\n"},
+        FlatCase{"Trailing2_4", "%FSTAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X0125Y-01D03*M02*",
+                 "D10*\nX12500Y-10000D03*\nM02*\n"},
+        FlatCase{"Millimetre3_3", "%FSLAX33Y33*%%MOMM*%%ADD10C,0.25*%D10*X25400Y-12700D03*M02*",
+                 "D10*\nX10000Y-5000D03*\nM02*\n"},
+        FlatCase{"Incremental",
+                 "%FSLIX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1000Y1000D02*X1000D01*Y-500D01*M02*",
+                 "D10*\nX1000Y1000D02*\nG01X2000Y1000D01*\nX2000Y500D01*\nM02*\n"},
+        FlatCase{"HistoricDigitCounts", "%FSLAN2X34Y34*%%MOIN*%%ADD10C,0.01*%D10*X1234Y1D03*M02*",
+                 "D10*\nX1234Y1D03*\nM02*\n"},
+        FlatCase{"DecimalPoint", kInch + "X1.5Y0.25D03*M02*", "D10*\nX15000Y2500D03*\nM02*\n"},
+        FlatCase{"ModalCoordinates", kInch + "X1000Y2000D03*X3000D03*Y0D03*M02*",
+                 "D10*\nX1000Y2000D03*\nX3000Y2000D03*\nX3000Y0D03*\nM02*\n"}));
+
+// The deprecated commands do what the format says of them.
+INSTANTIATE_TEST_SUITE_P(
+    DeprecatedCommands, FlatBlocksTest,
+    testing::Values(
+        FlatCase{"G54Selection", "%FSLAX24Y24*%%MOIN*%%ADD11C,0.01*%G54D11*X0Y100D03*M02*",
+                 "D10*\nX0Y100D03*\nM02*\n"},
+        FlatCase{"G55Flash", kInch + "G55X100Y0D03*M02*", "D10*\nX100Y0D03*\nM02*\n"},
+        FlatCase{"G70Inch", "%FSLAX24Y24*%G70*%ADD10C,0.01*%D10*X100Y0D03*M02*",
+                 "D10*\nX100Y0D03*\nM02*\n"},
+        FlatCase{"G71Millimetre", "%FSLAX33Y33*%G71*%ADD10C,0.25*%D10*X2540Y0D03*M02*",
+                 "D10*\nX1000Y0D03*\nM02*\n"},
+        FlatCase{"G91ThenG90", kInch + "G91*X1000Y1000D03*X1000Y0D03*G90*X500Y500D03*M02*",
+                 "D10*\nX1000Y1000D03*\nX2000Y1000D03*\nX500Y500D03*\nM02*\n"},
+        FlatCase{"M00EndsTheFile", kInch + "X0Y0D03*M00*X1000Y0D03*M02*", "D10*\nX0Y0D03*\nM02*\n"},
+        FlatCase{"M01GoesOn", kInch + "X0Y0D03*M01*X1000Y0D03*M02*",
+                 "D10*\nX0Y0D03*\nX1000Y0D03*\nM02*\n"},
+        FlatCase{"ModalDraw", kInch + "X0Y0D02*X1000Y0D01*X1000Y1000*M02*",
+                 "D10*\nG01X1000Y0D01*\nX1000Y1000D01*\nM02*\n"},
+        FlatCase{"CombinedG01", kInch + "G01X1000Y0D01*M02*", "D10*\nG01X1000Y0D01*\nM02*\n"},
+        FlatCase{"Offset", kInch + "%OFA0.1B-0.2*%X0Y0D03*M02*", "D10*\nX1000Y-2000D03*\nM02*\n"},
+        FlatCase{"MirrorA", kInch + "%MIA1B0*%X1000Y2000D03*M02*", "D10*\nX-1000Y2000D03*\nM02*\n"},
+        FlatCase{"MirrorB", kInch + "%MIA0B1*%X1000Y2000D03*M02*", "D10*\nX1000Y-2000D03*\nM02*\n"},
+        FlatCase{"ScaleFactor", kInch + "%SFA2B1*%X1000Y1000D03*M02*",
+                 "D10*\nX2000Y1000D03*\nM02*\n"},
+        FlatCase{"ImageRotation", kInch + "%IR90*%X1000Y0D03*M02*", "D10*\nX0Y1000D03*\nM02*\n"},
+        FlatCase{"AxisSelect", kInch + "%ASAYBX*%X1000Y2000D03*M02*",
+                 "D10*\nX2000Y1000D03*\nM02*\n"},
+        FlatCase{"ImageAndLayerNames", kInch + "%INBOARD*%%LNTOP*%X1Y2D03*M02*",
+                 "D10*\nX1Y2D03*\nM02*\n"},
+        FlatCase{"HistoricInputCode", "%ICAS*%" + kInch + "X1Y2D03*M02*",
+                 "D10*\nX1Y2D03*\nM02*\n"}));
+
+// Step and repeat, aperture blocks, arcs, and the renumbering of D-codes.
+INSTANTIATE_TEST_SUITE_P(
+    ImageCommands, FlatBlocksTest,
+    testing::Values(
+        FlatCase{"StepAndRepeat", kInch + "%SRX2Y3I0.5J0.25*%X1000Y1000D03*%SR*%M02*",
+                 "D10*\nX1000Y1000D03*\nX6000Y1000D03*\nX1000Y3500D03*\nX6000Y3500D03*\n"
+                 "X1000Y6000D03*\nX6000Y6000D03*\nM02*\n"},
+        FlatCase{"StepAndRepeatClosedByTheEnd", kInch + "%SRX2Y1I0.5J0*%X0Y0D02*X1000Y0D01*M02*",
+                 "D10*\nG01X1000Y0D01*\nX5000Y0D02*\nX6000Y0D01*\nM02*\n"},
+        FlatCase{"StepAndRepeatStateOfEachCopy",
+                 kInch + "%ADD11C,0.02*%%SRX2Y1I1J0*%D10*X0Y0D03*D11*X0Y1000D03*%SR*%M02*",
+                 "D10*\nX0Y0D03*\nD11*\nX0Y1000D03*\nD10*\nX10000Y0D03*\nD11*\nX10000Y1000D03*\n"
+                 "M02*\n"},
+        FlatCase{
+            "ApertureBlock",
+            kInch + "%ABD20*%D10*X0Y0D03*X1000Y0D03*%AB*%D20*X5000Y5000D03*X10000Y5000D03*M02*",
+            "D10*\nX5000Y5000D03*\nX6000Y5000D03*\nX10000Y5000D03*\nX11000Y5000D03*\nM02*\n"},
+        FlatCase{"ApertureBlockTurned",
+                 kInch + "%ABD20*%D10*X1000Y0D03*%AB*%D20*%LR90*%X0Y0D03*M02*",
+                 "D10*\nX0Y1000D03*\nM02*\n"},
+        FlatCase{"RenumberedInOrderOfFirstUse",
+                 "%FSLAX24Y24*%%MOIN*%%ADD20C,0.01*%%ADD11C,0.020*%%ADD30C,0.010*%"
+                 "D20*X1000Y0D03*D11*X2000Y0D03*D30*X3000Y0D03*M02*",
+                 "D10*\nX1000Y0D03*\nD11*\nX2000Y0D03*\nD10*\nX3000Y0D03*\nM02*\n"},
+        FlatCase{"ArcMultiQuadrant", kInch + "G75*X1000Y0D02*G03X0Y1000I-1000J0D01*M02*",
+                 "D10*\nX1000Y0D02*\nG75*\nG03X0Y1000I-1000J0D01*\nM02*\n"},
+        FlatCase{"FullCircleInTwoHalves", kInch + "G75*X1000Y0D02*G02X1000Y0I-1000J0D01*M02*",
+                 "D10*\nX1000Y0D02*\nG75*\nG02X-1000Y0I-1000J0D01*\nX1000Y0I1000J0D01*\nM02*\n"},
+        FlatCase{"ArcSingleQuadrant", kInch + "G74*X1000Y0D02*G03X0Y1000I1000J0D01*M02*",
+                 "D10*\nX1000Y0D02*\nG75*\nG03X0Y1000I-1000J0D01*\nM02*\n"},
+        FlatCase{"ArcSingleQuadrantClockwise", kInch + "G74*X0Y1000D02*G02X1000Y0I0J1000D01*M02*",
+                 "D10*\nX0Y1000D02*\nG75*\nG02X1000Y0I0J-1000D01*\nM02*\n"},
+        FlatCase{"ArcThenLine", kInch + "G75*X1000Y0D02*G03X0Y1000I-1000J0D01*G01X0Y0D01*M02*",
+                 "D10*\nX1000Y0D02*\nG75*\nG03X0Y1000I-1000J0D01*\nG01X0Y0D01*\nM02*\n"},
+        FlatCase{"ClearPolarityNotExposed", kInch + "%LPC*%X0Y0D03*%LPD*%X1000Y0D03*M02*",
+                 "D10*\nX1000Y0D03*\nM02*\n"},
+        FlatCase{"RegionNotExposed",
+                 kInch + "G36*X0Y0D02*X1000Y0D01*X1000Y1000D01*X0Y0D01*G37*X5Y5D03*M02*",
+                 "D10*\nX5Y5D03*\nM02*\n"},
+        FlatCase{"AttributesPassedOver",
+                 "%TF.GenerationSoftware,Maker,Tool,1*%" + kInch +
+                     "%TA.AperFunction,SMDPad,CuDef*%%TO.C,R1*%X1Y1D03*%TD*%M02*",
+                 "D10*\nX1Y1D03*\nM02*\n"}));
+
+struct ListCase {
+    const char* name;
+    std::string gerber;
+    std::string rows;  // the list's D-code lines
+};
+
+void PrintTo(const ListCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ApertureListTest : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ApertureListTest, ListsTheseApertures) {
+    const Converted converted = convertText(GetParam().gerber);
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(listRows(converted.list), GetParam().rows);
+}
+
+const std::string kHead = "%FSLAX24Y24*%%MOIN*%";
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, ApertureListTest,
+    testing::Values(
+        ListCase{"CircleWithHole", kHead + "%ADD10C,0.025X0.010*%D10*X0Y0D03*M02*",
+                 "D10 D10 C 25 25 10 - - 1 0 kept\n"},
+        ListCase{"Rectangle", kHead + "%ADD11R,0.060X0.030*%D11*X0Y0D03*M02*",
+                 "D10 D11 R 60 30 0 - - 1 0 kept\n"},
+        ListCase{"ObroundWithHole", kHead + "%ADD12O,0.05X0.1X0.02*%D12*X0Y0D03*M02*",
+                 "D10 D12 O 50 100 20 - - 1 0 kept\n"},
+        ListCase{"Polygon", kHead + "%ADD13P,0.1X6X30*%D13*X0Y0D03*M02*",
+                 "D10 D13 P 100 100 0 6 30 1 0 polygon: flashed with its own D-code; painting it "
+                 "comes later\n"},
+        ListCase{"PolygonUnturned", kHead + "%ADD14P,0.1X8*%D14*X0Y0D03*M02*",
+                 "D10 D14 P 100 100 0 8 0 1 0 polygon: flashed with its own D-code; painting it "
+                 "comes later\n"},
+        ListCase{"Macro",
+                 kHead + "%AMDONUT*1,1,$1,0,0*1,0,$2,0,0*%%ADD15DONUT,0.1X0.05*%D15*X0Y0D03*M02*",
+                 "D10 D15 DONUT 100 100 - - - 1 0 macro: flashed with its own D-code; painting it "
+                 "comes later\n"},
+        ListCase{"MergedAndCounted",
+                 kHead + "%ADD20C,0.01*%%ADD11C,0.020*%%ADD30C,0.010*%D20*X0Y0D03*D11*X0Y0D01*"
+                         "D30*X1Y1D03*X2Y2D01*M02*",
+                 "D10 D20+D30 C 10 10 0 - - 2 1 merged: the same aperture; kept\n"
+                 "D11 D11 C 20 20 0 - - 0 1 kept\n"},
+        ListCase{"RectangleStroke", kHead + "%ADD10R,0.02X0.01*%D10*X0Y0D02*X100Y0D01*M02*",
+                 "D10 D10 R 20 10 0 - - 0 1 kept; strokes sweep the rectangle along the line, as "
+                 "the format defines\n"},
+        ListCase{"UnusedApertureNotListed", kHead + "%ADD10C,0.01*%%ADD11C,0.02*%D11*X0Y0D03*M02*",
+                 "D10 D11 C 20 20 0 - - 1 0 kept\n"}));
+
+// The aperture transformations, and the image rotation, turn the aperture itself.
+INSTANTIATE_TEST_SUITE_P(
+    Transformations, ApertureListTest,
+    testing::Values(
+        ListCase{"RotationSwapsARectangle", kHead + "%ADD10R,0.06X0.03*%D10*%LR90*%X0Y0D03*M02*",
+                 "D10 D10 R 30 60 0 - - 1 0 kept\n"},
+        ListCase{"ImageRotationSwapsARectangle",
+                 kHead + "%IR270*%%ADD10R,0.06X0.03*%D10*X0Y0D03*M02*",
+                 "D10 D10 R 30 60 0 - - 1 0 kept\n"},
+        ListCase{"ScalingACircle", kHead + "%ADD10C,0.01*%D10*%LS2*%X0Y0D03*M02*",
+                 "D10 D10 C 20 20 0 - - 1 0 kept\n"},
+        ListCase{"MirroringAPolygon", kHead + "%ADD10P,0.1X6X10*%D10*%LMX*%X0Y0D03*M02*",
+                 "D10 D10 P 100 100 0 6 50 1 0 polygon: flashed with its own D-code; painting it "
+                 "comes later\n"},
+        ListCase{"TurnedOffTheAxes", kHead + "%ADD10R,0.06X0.03*%D10*%LR45*%X0Y0D03*M02*",
+                 "D10 D10 R 60 30 0 - 45 1 0 turned 45 degrees: flashed unturned with its own "
+                 "D-code; painting it comes later\n"},
+        ListCase{"TurnedAndUnturnedAreTwo",
+                 kHead + "%ADD10R,0.06X0.03*%D10*X0Y0D03*%LR90*%X0Y0D03*%LR0*%X0Y0D03*M02*",
+                 "D10 D10 R 60 30 0 - - 2 0 kept\nD11 D10 R 30 60 0 - - 1 0 kept\n"}));
+
+TEST(ConversionTest, SegmentsFollowTheArcWithinATenthOfAMil) {
+    ConversionSettings settings;
+    settings.segments = true;
+    // A quarter of a circle of 1 inch radius about 0,0, counter-clockwise.
+    const Converted converted =
+        convertText(kInch + "G75*X10000Y0D02*G03X0Y10000I-10000J0D01*M02*", settings);
+    ASSERT_EQ(converted.error, "");
+    std::istringstream lines(converted.flat);
+    std::string line;
+    std::vector<std::pair<long, long>> points;
+    while (std::getline(lines, line)) {
+        long x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "G01X%ldY%ldD01*", &x, &y) == 2 ||
+            std::sscanf(line.c_str(), "X%ldY%ldD01*", &x, &y) == 2) {
+            points.emplace_back(x, y);
+        }
+        EXPECT_EQ(line.find('I'), std::string::npos) << line;
+    }
+    ASSERT_GT(points.size(), 10u);
+    EXPECT_EQ(points.back(), std::make_pair(0L, 10000L));
+    std::pair<long, long> before{10000, 0};
+    for (const auto& point : points) {
+        // Each move's middle lies within a tenth of a mil (one unit) of the circle.
+        const double mx = (before.first + point.first) / 2.0;
+        const double my = (before.second + point.second) / 2.0;
+        EXPECT_NEAR(std::hypot(mx, my), 10000, 1.0);
+        EXPECT_NEAR(std::hypot(point.first, point.second), 10000, 1.0);
+        before = point;
+    }
+}
+
+TEST(ConversionTest, OriginMovesTheLowerLeftCornerToZero) {
+    ConversionSettings settings;
+    settings.origin = true;
+    const Converted converted =
+        convertText(kInch + "X-200000Y-5000D03*X1000Y1000D03*M02*", settings);
+    ASSERT_EQ(converted.error, "");
+    // The 10 mil pad reaches 50 tenths past its centre.
+    EXPECT_EQ(converted.flat, "D10*\nX50Y50D03*\nX201050Y6050D03*\nM02*\n");
+    EXPECT_NE(converted.header.find("G04 image moved by 200050, 5050 tenths of a mil"),
+              std::string::npos);
+}
+
+TEST(ConversionTest, ACoordinateBeyondTheFlatFileSuggestsOrigin) {
+    const Converted converted = convertText(kInch + "X-200000Y0D03*M02*");
+    EXPECT_EQ(converted.error,
+              "kxd: t.gbr:5:1: error: X at -20.0000 inch does not fit the flat file, which holds "
+              "-9.9999 to 99.9999 inch: --origin moves the image's lower left corner to 0,0");
+}
+
+TEST(ConversionTest, NinetyAperturesAreTheMost) {
+    std::string gerber = kHead + "\n";
+    for (int n = 0; n < 91; ++n) {
+        const std::string size = std::to_string(1000 + n);  // 0.1000 to 0.1090 inch
+        gerber += "%ADD" + std::to_string(100 + n) + "C,0." + size + "*%D" +
+                  std::to_string(100 + n) + "*X0Y0D03*\n";
+    }
+    const std::string ninety = gerber.substr(0, gerber.rfind("%ADD")) + "M02*";
+    const Converted fits = convertText(ninety);
+    ASSERT_EQ(fits.error, "");
+    EXPECT_NE(fits.flat.find("D99*"), std::string::npos);
+    const std::string last = gerber.substr(gerber.rfind("%ADD"));
+    const std::string column = std::to_string(last.find("X0Y0D03") + 1);
+    EXPECT_EQ(convertText(gerber + "M02*").error,
+              "kxd: t.gbr:92:" + column +
+                  ": error: a 91st distinct aperture: kpx and ktx read two digits after \"D\", so "
+                  "the flat file holds 90 (D10 to D99)");
+}
+
+struct FaultCase {
+    const char* name;
+    std::string gerber;
+    std::string error;
+    std::string lenientWarning;  // what --lenient says instead; empty when it cannot go on
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FaultTest : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultTest, StopsWithThePlaceAndTheCommand) {
+    const FaultCase& c = GetParam();
+    EXPECT_EQ(convertText(c.gerber).error, c.error);
+    ConversionSettings lenient;
+    lenient.lenient = true;
+    const Converted passed = convertText(c.gerber, lenient);
+    if (c.lenientWarning.empty()) {
+        EXPECT_EQ(passed.error, c.error);
+    } else {
+        EXPECT_EQ(passed.error, "");
+        EXPECT_NE(passed.warnings.find(c.lenientWarning), std::string::npos) << passed.warnings;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultTest,
+    testing::Values(
+        FaultCase{"UnknownParameter", "%FSLAX24Y24*%%MOIN*%%XY1*%M02*",
+                  "kxd: t.gbr:1:21: error: unknown parameter block XY (--lenient passes over it) "
+                  "in %XY1*%",
+                  "kxd: t.gbr:1:21: warning: unknown parameter block XY: passed over in %XY1*%"},
+        FaultCase{"UnknownGCode", kInch + "G99*\nM02*",
+                  "kxd: t.gbr:5:1: error: unknown G-code G99 (--lenient passes over it) in G99*",
+                  "unknown G-code G99: passed over"},
+        FaultCase{"UnknownTemplate", kHead + "\n%ADD10Q,1*%M02*",
+                  "kxd: t.gbr:2:1: error: unknown aperture template \"Q\" (no macro of that name) "
+                  "in %ADD10Q,1*%",
+                  ""},
+        FaultCase{
+            "TooFewValues", kHead + "\n%ADD10R,0.035*%M02*",
+            "kxd: t.gbr:2:1: error: template R takes 2 to 4 values, not 1 (the missing ones "
+            "read as 0) (--lenient passes over it) in %ADD10R,0.035*%",
+            "template R takes 2 to 4 values, not 1 (the missing ones read as 0): passed over"},
+        FaultCase{"CoordinateBeforeFormat", "X100Y100D03*M02*",
+                  "kxd: t.gbr:1:1: error: a coordinate before the format statement (FS) in "
+                  "X100Y100D03*",
+                  ""},
+        FaultCase{"NoEnd", kInch + "X1Y1D03*\n",
+                  "kxd: t.gbr:6:1: error: the file ends without M02: it may have been cut short "
+                  "(--lenient passes over it)",
+                  "the file ends without M02: it may have been cut short: passed over"},
+        FaultCase{"CutOff", kInch + "X1Y1D0",
+                  "kxd: t.gbr:5:1: error: the file ends inside a command: its \"*\" is missing in "
+                  "X1Y1D0",
+                  ""},
+        FaultCase{"UnclosedParameterBlock", kInch + "%ADD11C,0.1*",
+                  "kxd: t.gbr:5:1: error: the file ends inside a parameter block: its closing "
+                  "\"%\" is missing in %ADD11C,0.1*",
+                  ""},
+        FaultCase{"UndefinedAperture", kInch + "D11*X0Y0D03*M02*",
+                  "kxd: t.gbr:5:5: error: D11 is used but not defined in X0Y0D03*", ""},
+        FaultCase{"FlashInRegion", kInch + "G36*X0Y0D03*G37*M02*",
+                  "kxd: t.gbr:5:5: error: a flash (D03) inside a region in X0Y0D03*", ""},
+        FaultCase{"BadMacroExpression", kHead + "%AMBAD*1,1,$1x(2,0,0*%M02*",
+                  "kxd: t.gbr:1:21: error: macro BAD, statement 1: modifier 2 of primitive 1: a "
+                  "\")\" is missing in %AMBAD*1,1,$1x(2,0,0*%",
+                  ""},
+        FaultCase{
+            "UnknownWord", kInch + "X1Y1Q3D03*M02*",
+            "kxd: t.gbr:5:1: error: unknown word \"Q\" (--lenient passes over it) in X1Y1Q3D03*",
+            "unknown word \"Q\": passed over"}));
+
+TEST(ConversionTest, RegionsAndClearObjectsAreCountedAndReported) {
+    const Converted converted = convertText(
+        kInch + "G36*X0Y0D02*X1000Y0D01*X0Y1000D01*X0Y0D01*G37*\n%LPC*%X0Y0D03*X1Y1D03*M02*");
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.facts.regions, 1);
+    EXPECT_EQ(converted.facts.clearObjects, 2);
+    // The interpreter's warnings come first, then the writer's.
+    EXPECT_EQ(
+        converted.warnings,
+        "kxd: t.gbr:6:1: warning: clear polarity (LPC): its objects are not exposed; painting "
+        "them comes later in %LPC*%\n"
+        "kxd: t.gbr:5:43: warning: a region (G36/G37): not exposed; painting regions comes "
+        "later\n");
+    EXPECT_NE(converted.list.find("# not exposed: 1 regions (painting comes later)\n"),
+              std::string::npos);
+    EXPECT_NE(converted.list.find("# not exposed: 2 objects of clear polarity"), std::string::npos);
+}
+
+TEST(ConversionTest, FileFunctionGivesTheFormRowAndTheMirror) {
+    const Converted attribute = convertText("%TF.FileFunction,Copper,L2,Bot*%" + kInch + "M02*");
+    EXPECT_EQ(attribute.facts.fileFunction, "Copper,L2,Bot");
+    EXPECT_NE(attribute.list.find("# file function Copper,L2,Bot: ktx's layer form row "
+                                  "\"*Bottem\"; plot it with kpx mirrored\n"),
+              std::string::npos);
+    // Programs that write attributes as comments for older readers.
+    const Converted comment = convertText("G04 #@! TF.FileFunction,Legend,Top*\n" + kInch + "M02*");
+    EXPECT_EQ(comment.facts.fileFunction, "Legend,Top");
+}
+
+TEST(ConversionTest, HeaderHoldsNoLetterTheProgramsWouldRead) {
+    ConversionSettings settings;
+    settings.sourceName = "My Board*D%X.gbr";
+    const Converted converted = convertText(kInch + "X1Y1D03*M02*", settings);
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.header,
+              std::string("G04 flat file of my Board_d_x.gbr, written by kxd ") + KPX_VERSION +
+                  "*\nG04 units of the source: inch, format 2.4, leading zeros omitted, absolute*\n"
+                  "G04 coordinates in 0.1 mil, absolute: Date Format xxxxx.*\n");
+}
+
+TEST(ConversionTest, ListNotesTheSourceAndTheExtent) {
+    const Converted converted = convertText(kInch + "X1000Y2000D03*X-3000Y0D03*M02*");
+    EXPECT_EQ(converted.list,
+              "# kxd aperture list of t.gbr: the D-codes of t.274, sizes in mils\n"
+              "# source units inch, format 2.4, leading zeros omitted, absolute\n"
+              "# the file does not say what layer it is (no TF.FileFunction)\n"
+              "# image extent in the flat file, mils: x -305 to 105, y -5 to 205\n"
+              "# new source template x_mils y_mils hole_mils vertices rotation flashes strokes "
+              "done\n"
+              "D10 D10 C 10 10 0 - - 2 0 kept\n");
+}
+
+TEST(ConversionTest, WarningsOfOneKindAreCounted) {
+    ConversionSettings lenient;
+    lenient.lenient = true;
+    const Converted converted = convertText(kInch + "G98*G98*G98*M02*", lenient);
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.warnings,
+              "kxd: t.gbr:5:1: warning: unknown G-code G98: passed over in G98*\n"
+              "kxd: t.gbr:5:1: warning: 2 more like the one here (unknown G-code)\n");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "importer/dcode_matching.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "gerber/word_parser.h"
+#include "importer/aperture_list.h"
+#include "platform/error_report.h"
+#include "platform/text_items.h"
+
+namespace {
+
+enum class Outline { kRound, kSquare, kRectangle };
+
+struct Candidate {
+    int kind;
+    Outline outline;
+    double xSize, ySize;  // mils
+};
+
+// The pads kpx draws as circles: kind, then the radius of its circle command.
+constexpr int kCirclePads[][2] = {{20, 12}, {21, 25}, {22, 37}, {23, 50}, {24, 75}};
+
+const char* outlineName(Outline outline) {
+    switch (outline) {
+        case Outline::kRound:
+            return "round";
+        case Outline::kSquare:
+            return "square";
+        case Outline::kRectangle:
+            break;
+    }
+    return "rectangle";
+}
+
+Outline outlineOf(double x, double y, bool round) {
+    if (round) return Outline::kRound;
+    return x == y ? Outline::kSquare : Outline::kRectangle;
+}
+
+double mismatch(double size, double candidate) {
+    if (size == 0) return candidate == 0 ? 0 : std::numeric_limits<double>::infinity();
+    return std::fabs(size - candidate) / size;
+}
+
+std::string sizesText(Outline outline, double x, double y) {
+    std::string text = outlineName(outline);
+    text += " " + milsText(x * 10);
+    if (outline == Outline::kRectangle) text += " x " + milsText(y * 10);
+    return text + " mils";
+}
+
+std::string candidateText(const Candidate& c) {
+    return (c.kind <= 19 ? "class " : "circle pad kind ") + std::to_string(c.kind) + ", " +
+           sizesText(c.outline, c.xSize, c.ySize);
+}
+
+}  // namespace
+
+DcodeFilePlan matchWheel(const FlatWriter& writer, const Wheel& wheel) {
+    DcodeFilePlan plan;
+    for (std::size_t n = 0; n < writer.codeShapes.size(); ++n) {
+        const auto index = static_cast<std::size_t>(writer.codeShapes[n]);
+        const ApertureShape& shape = writer.shapes->shapes[index];
+        const ShapeUse& use = writer.uses[index];
+        double x = shape.xSize / 10;
+        double y = shape.ySize / 10;
+        if (shape.kind == ShapeKind::kMacro) {
+            x = (shape.extent.maxX - shape.extent.minX) / 10;
+            y = (shape.extent.maxY - shape.extent.minY) / 10;
+        }
+        const bool round = shape.kind == ShapeKind::kCircle || shape.kind == ShapeKind::kPolygon;
+        const Outline outline = outlineOf(x, y, round);
+
+        std::vector<Candidate> candidates;
+        for (int kind = 1; kind <= 19; ++kind) {
+            const WheelAperture& a = wheel[static_cast<std::size_t>(kind)];
+            if (a.shape == WheelShape::kNone) continue;
+            candidates.push_back({kind, outlineOf(a.xSize, a.ySize, a.shape == WheelShape::kRound),
+                                  a.xSize, a.ySize});
+        }
+        if (round && use.strokes == 0) {
+            for (const auto& pad : kCirclePads)
+                candidates.push_back({pad[0], Outline::kRound, 2.0 * pad[1], 2.0 * pad[1]});
+        }
+        const Candidate* best = nullptr;
+        double bestOff = 0;
+        for (const bool sameOnly : {true, false}) {
+            for (const Candidate& c : candidates) {
+                if (sameOnly && c.outline != outline) continue;
+                const double off = std::max(mismatch(x, c.xSize), mismatch(y, c.ySize));
+                if (best == nullptr || off < bestOff) {
+                    best = &c;
+                    bestOff = off;
+                }
+            }
+            if (best != nullptr) break;
+        }
+        const int code = use.code;
+        const std::string name = "D" + std::to_string(code) + " (" + sizesText(outline, x, y) + ")";
+        if (best == nullptr) {
+            plan.mismatches.push_back(name + ": no aperture on the wheel; pad kind 0");
+            continue;
+        }
+        plan.kinds[static_cast<std::size_t>(code)] = best->kind;
+        if (best->outline != outline) {
+            plan.mismatches.push_back(name + ": nearest is " + candidateText(*best) + ", not " +
+                                      outlineName(outline));
+        } else if (bestOff > kLargestMismatch) {
+            char percent[32];
+            std::snprintf(percent, sizeof percent, "%.1f", 100 * bestOff);
+            plan.mismatches.push_back(name + ": nearest is " + candidateText(*best) + ", off by " +
+                                      percent + " %");
+        }
+    }
+    return plan;
+}
+
+std::array<int, kDcodeFileEntries + 1> loadDcodeFile(const std::string& name) {
+    std::array<int, kDcodeFileEntries + 1> kinds{};
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0 && errno == ENOENT) return kinds;
+    const std::string step = "keeping the entries of the D-code file";
+    TextItemReader reader = openTextItems(name, step);
+    for (int dcode = 1; dcode <= kDcodeFileEntries; ++dcode) {
+        const std::optional<std::string> text = readNumberItem(reader);
+        if (!text) {
+            throw FatalError(ErrorCode::kTooFewItems, name,
+                             "it holds " + std::to_string(dcode - 1) + " numbers, not 249", step);
+        }
+        const float value = textToNumber(*text);
+        if (!(std::fabs(value) < 1e9f)) {
+            throw FatalError(ErrorCode::kNumberTooLarge, name,
+                             "item " + std::to_string(dcode) + ": " + *text, step);
+        }
+        kinds[static_cast<std::size_t>(dcode)] = static_cast<int>(value);
+    }
+    return kinds;
+}
+
+std::string dcodeFileText(const std::array<int, kDcodeFileEntries + 1>& kinds) {
+    std::string text;
+    for (int dcode = 1; dcode <= kDcodeFileEntries; ++dcode) {
+        text += std::to_string(kinds[static_cast<std::size_t>(dcode)]);
+        text += dcode % 10 == 0 || dcode == kDcodeFileEntries ? "\r\n" : ",";
+    }
+    return text;
+}

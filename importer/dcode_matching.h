@@ -1,0 +1,36 @@
+// A D-code file for kpx from the wheel: each D-code of the flat file gets the aperture
+// class, or the drawn circle pad, nearest to its aperture.
+//
+// Nearest: among the candidates of the aperture's own shape (round, square or
+// rectangle), the one whose sizes differ least, as a share of the aperture's; when the
+// wheel holds none of its shape, the nearest of any shape. The circle pads of kinds 20 to
+// 24 (diameters 24, 50, 74, 100 and 150 mils, twice the radius kpx draws them with) are
+// candidates for round apertures that are only flashed; a stroke needs a class. An
+// obround counts as a rectangle, a polygon as round, a macro as the rectangle of its
+// extent.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "importer/flat_writer.h"
+#include "importer/wheel_file.h"
+
+inline constexpr int kDcodeFileEntries = 249;
+inline constexpr double kLargestMismatch = 0.05;
+
+struct DcodeFilePlan {
+    std::array<int, kDcodeFileEntries + 1> kinds{};  // by D-code; 0 for no aperture
+    std::vector<std::string> mismatches;             // a line for each D-code off by more than 5 %
+};
+
+DcodeFilePlan matchWheel(const FlatWriter& writer, const Wheel& wheel);
+
+// The pad kinds of an existing D-code file, so that the entries of D-codes the flat file
+// does not use are kept; a file that does not exist reads as zeros. Throws FatalError
+// when it cannot be read, holds fewer than 249 numbers or one beyond range.
+std::array<int, kDcodeFileEntries + 1> loadDcodeFile(const std::string& name);
+
+// 249 numbers, ten to a line separated by commas, CR LF, as D-code files are kept.
+std::string dcodeFileText(const std::array<int, kDcodeFileEntries + 1>& kinds);

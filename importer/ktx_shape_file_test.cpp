@@ -1,0 +1,73 @@
+#include "importer/ktx_shape_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "importer/conversion.h"
+#include "platform/error_report.h"
+#include "platform/number_text.h"
+#include "platform/record_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TEST(KtxShapeFileTest, AMissingFileIsAllZerosAndTheTextIsKtxsOwn) {
+    TempFolder folder;
+    KtxShapes shapes = loadKtxShapes(folder.file("ktx.inf"));
+    for (const KtxShape& s : shapes) {
+        EXPECT_EQ(s.xSize, 0);
+        EXPECT_EQ(s.shape, 0);
+    }
+    shapes[10] = {12.5f, 7, 2};
+    const std::string text = ktxShapesText(shapes);
+    std::string expected;
+    for (int n = 1; n <= 747; ++n) {
+        const float value = n == 28 ? 12.5f : n == 29 ? 7 : n == 30 ? 2 : 0;
+        expected += screenNumber(value) + "\r\n";
+    }
+    EXPECT_EQ(text, expected);
+    folder.write("ktx.inf", text);
+    const KtxShapes again = loadKtxShapes(folder.file("ktx.inf"));
+    EXPECT_EQ(again[10].xSize, 12.5f);
+    EXPECT_EQ(again[10].ySize, 7);
+    EXPECT_EQ(again[10].shape, 2);
+}
+
+TEST(KtxShapeFileTest, AShortFileIsRefused) {
+    TempFolder folder;
+    folder.write("ktx.inf", "1,2,3\r\n");
+    EXPECT_THROW(loadKtxShapes(folder.file("ktx.inf")), FatalError);
+}
+
+TEST(KtxShapeFileTest, EachTemplateTakesItsNearestShapeCode) {
+    const std::string gerber =
+        "%FSLAX24Y24*%%MOIN*%%ADD10C,0.0105*%%ADD11R,0.06X0.03*%%ADD12O,0.05X0.1*%"
+        "%ADD13P,0.1X8*%%ADD14P,0.1X6*%%AMT*6,0,0,0.2,0.01,0.01,2,0.005,0.25,0*%%ADD15T*%"
+        "%AMROUND*1,1,0.03,0,0*%%ADD16ROUND*%%AMRR*21,1,0.05,0.02,0,0,0*1,1,0.02,0.025,0*%"
+        "%ADD17RR*%D10*X0Y0D03*D11*X0Y0D03*D12*X0Y0D03*D13*X0Y0D03*D14*X0Y0D03*D15*X0Y0D03*"
+        "D16*X0Y0D03*D17*X0Y0D03*M02*";
+    ConversionSettings settings;
+    Conversion conversion(settings);
+    convert(
+        conversion, [&] { return recordFileFrom(gerber, "t.gbr"); }, settings);
+    const FlatWriter& writer = conversion.writer;
+    ASSERT_EQ(writer.codeShapes.size(), 8u);
+    const auto entry = [&](int n) {
+        return ktxShapeOf(writer.shapes->shapes[static_cast<std::size_t>(writer.codeShapes[n])],
+                          *writer.shapes);
+    };
+    const auto same = [](const KtxShape& a, float x, float y, float shape) {
+        return a.xSize == x && a.ySize == y && a.shape == shape;
+    };
+    EXPECT_TRUE(same(entry(0), 10.5f, 10.5f, kKtxRound));
+    EXPECT_TRUE(same(entry(1), 60, 30, kKtxRectangular));
+    EXPECT_TRUE(same(entry(2), 50, 100, kKtxEllipse));
+    EXPECT_TRUE(same(entry(3), 100, 100, kKtxOct));
+    EXPECT_TRUE(same(entry(4), 100, 100, kKtxRound));
+    EXPECT_TRUE(same(entry(5), 250, 250, kKtxMoire));
+    EXPECT_TRUE(same(entry(6), 30, 30, kKtxRound));
+    EXPECT_TRUE(same(entry(7), 60, 20, kKtxRectangular));  // a bar and a round end
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "importer/kxd_options.h"
+
+std::string withExtension(const std::string& name, const std::string& extension) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? name.substr(0, dot) : name) + extension;
+}
+
+std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions& options) {
+    for (std::size_t n = 0; n < arguments.size(); ++n) {
+        const std::string& argument = arguments[n];
+        const auto value = [&](std::string& into) -> std::string {
+            if (n + 1 >= arguments.size()) return argument + " needs a file name";
+            into = arguments[++n];
+            return {};
+        };
+        std::string problem;
+        if (argument == "--help") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument == "-o") {
+            problem = value(options.flatFile);
+        } else if (argument == "--origin") {
+            options.origin = true;
+        } else if (argument == "--segments") {
+            options.segments = true;
+        } else if (argument == "--lenient") {
+            options.lenient = true;
+        } else if (argument == "--ktx-inf") {
+            problem = value(options.ktxInf);
+        } else if (argument == "--wheel") {
+            problem = value(options.wheel);
+        } else if (argument == "--dcode-file") {
+            problem = value(options.dcodeFile);
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            problem = "unknown option " + argument;
+        } else if (!options.input.empty()) {
+            problem = "one input file only";
+        } else {
+            options.input = argument;
+        }
+        if (!problem.empty()) return problem;
+    }
+    if (options.help || options.version) return {};
+    if (options.input.empty()) return "no input file";
+    if (options.wheel.empty() != options.dcodeFile.empty())
+        return "--wheel and --dcode-file go together";
+    if (options.flatFile.empty()) options.flatFile = withExtension(options.input, ".274");
+    options.apertureList = withExtension(options.flatFile, ".apt");
+    if (options.flatFile == options.input || options.apertureList == options.input)
+        return "the outputs would replace the input file: choose another with -o";
+    return {};
+}

@@ -1,0 +1,44 @@
+// kxd's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct KxdOptions {
+    std::string input;
+    std::string flatFile;      // -o; by default the input with the extension .274
+    std::string apertureList;  // the flat file with the extension .apt
+    bool origin = false;       // --origin
+    bool segments = false;     // --segments
+    bool lenient = false;      // --lenient
+    std::string ktxInf;        // --ktx-inf FILE
+    std::string wheel;         // --wheel FILE
+    std::string dcodeFile;     // --dcode-file D_code.NN
+    bool help = false;
+    bool version = false;
+};
+
+inline const char* const kKxdUsage =
+    "Usage: kxd [options] IN.gbr\n"
+    "Converts an extended Gerber file (RS-274X) into plain blocks that kpx and ktx read:\n"
+    "coordinates in 0.1 mil (Date Format xxxxx.), D-codes D10 to D99, and an aperture list.\n"
+    "\n"
+    "  -o FILE              the flat file (default: IN with the extension .274)\n"
+    "  --origin             move the image's lower left corner to 0,0\n"
+    "  --segments           write arcs as straight moves (for ktx, which makes each move\n"
+    "                       one straight track)\n"
+    "  --lenient            pass over unknown or malformed commands with a warning\n"
+    "  --ktx-inf FILE       set size and shape of the flat file's D-codes in ktx's FILE\n"
+    "  --wheel FILE --dcode-file D_code.NN\n"
+    "                       write a D-code file for kpx from the apertures on the wheel\n"
+    "  --help, --version\n"
+    "\n"
+    "The aperture list goes beside the flat file, with the extension .apt. Every output is\n"
+    "written whole or not at all. Exit status 0, 1 after an error in the file, 2 after a\n"
+    "usage error.\n";
+
+// Reads the arguments after the program's name. Gives an empty text, or the usage error.
+std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions& options);
+
+// `name` with its extension (from the last "." after the last "/") replaced by `extension`.
+std::string withExtension(const std::string& name, const std::string& extension);

@@ -1,0 +1,213 @@
+// kxd run whole: the real binary in a temporary folder, its outputs compared whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/number_text.h"
+#include "tests/support/run_binary.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kKxd = KXD_PATH;
+
+const std::string kBoard =
+    "%FSLAX24Y24*%\n%MOIN*%\n%TF.FileFunction,Copper,L1,Top*%\n%ADD10C,0.010*%\n"
+    "%ADD11R,0.060X0.060*%\nD10*\nX0Y0D02*\nX10000Y0D01*\nD11*\nX10000Y0D03*\nM02*\n";
+
+std::vector<std::string> filesIn(const TempFolder& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(KxdProgramTest, WritesTheFlatFileAndTheApertureList) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.standardOutput,
+              "kxd: top.274: 8 blocks, 2 D-codes; aperture list top.apt\n"
+              "kxd: file function Copper,L1,Top: ktx's layer form row \"Top\"; plot it with kpx "
+              "not mirrored\n");
+    EXPECT_EQ(folder.read("top.274"),
+              std::string("G04 flat file of top.gbr, written by kxd ") + KPX_VERSION +
+                  "*\nG04 units of the source: inch, format 2.4, leading zeros omitted, absolute*\n"
+                  "G04 coordinates in 0.1 mil, absolute: Date Format xxxxx.*\n"
+                  "D10*\nG01X10000Y0D01*\nD11*\nX10000Y0D03*\nM02*\n");
+    EXPECT_EQ(
+        folder.read("top.apt"),
+        "# kxd aperture list of top.gbr: the D-codes of top.274, sizes in mils\n"
+        "# source units inch, format 2.4, leading zeros omitted, absolute\n"
+        "# file function Copper,L1,Top: ktx's layer form row \"Top\"; plot it with kpx not "
+        "mirrored\n"
+        "# image extent in the flat file, mils: x -5 to 1030, y -30 to 30\n"
+        "# new source template x_mils y_mils hole_mils vertices rotation flashes strokes done\n"
+        "D10 D10 C 10 10 0 - - 0 1 kept\n"
+        "D11 D11 R 60 60 0 - - 1 0 kept\n");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.274", "top.apt", "top.gbr"}));
+}
+
+TEST(KxdProgramTest, OutputNamedWithO) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    std::filesystem::create_directory(folder.file("out"));
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"-o", "out/layer1.274", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE(folder.exists("out/layer1.274"));
+    EXPECT_TRUE(folder.exists("out/layer1.apt"));
+    EXPECT_FALSE(folder.exists("top.274"));
+}
+
+TEST(KxdProgramTest, AnErrorLeavesTheEarlierOutputsAsTheyWere) {
+    TempFolder folder;
+    folder.write("top.274", "earlier flat file");
+    folder.write("top.apt", "earlier list");
+    folder.write("top.gbr",
+                 "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.01*%\nD10*\nX1Y1D03*\n%ADD11Q,1*%\nM02*\n");
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"top.gbr"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError,
+              "kxd: top.gbr:6:1: error: unknown aperture template \"Q\" (no macro of that name) in "
+              "%ADD11Q,1*%\n");
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(folder.read("top.274"), "earlier flat file");
+    EXPECT_EQ(folder.read("top.apt"), "earlier list");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.274", "top.apt", "top.gbr"}));
+}
+
+TEST(KxdProgramTest, AMissingInputIsReported) {
+    TempFolder folder;
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"none.gbr"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError,
+              "kxd: error 1: cannot open \"none.gbr\": No such file or directory (reading the "
+              "extended Gerber file)\n");
+    EXPECT_TRUE(filesIn(folder).empty());
+}
+
+TEST(KxdProgramTest, UsageErrors) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "kxd: no input file (try kxd --help)\n"},
+        {{"--frobnicate", "top.gbr"}, "kxd: unknown option --frobnicate (try kxd --help)\n"},
+        {{"a.gbr", "b.gbr"}, "kxd: one input file only (try kxd --help)\n"},
+        {{"top.gbr", "-o"}, "kxd: -o needs a file name (try kxd --help)\n"},
+        {{"--wheel", "w.txt", "top.gbr"},
+         "kxd: --wheel and --dcode-file go together (try kxd --help)\n"},
+        {{"-o", "top.gbr", "top.gbr"},
+         "kxd: the outputs would replace the input file: choose another with -o (try kxd "
+         "--help)\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const BinaryRun run = runBinary(kKxd, folder.path, "", arguments);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.standardError, message);
+    }
+    const BinaryRun help = runBinary(kKxd, folder.path, "", {"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.standardOutput.rfind("Usage: kxd [options] IN.gbr\n", 0), 0u);
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr"}));
+}
+
+// "ktx.inf" as ktx writes it, all zeros but the given D-codes' three numbers.
+std::string shapeFile(const std::vector<std::pair<int, std::array<float, 3>>>& entries) {
+    std::vector<float> values(747, 0);
+    for (const auto& [dcode, numbers] : entries) {
+        for (int n = 0; n < 3; ++n)
+            values[static_cast<std::size_t>((dcode - 1) * 3 + n)] =
+                numbers[static_cast<std::size_t>(n)];
+    }
+    std::string text;
+    for (const float v : values)
+        text += screenNumber(v) + "\r\n";
+    return text;
+}
+
+TEST(KxdProgramTest, KtxInfGetsTheFlatFilesDcodesAndKeepsTheRest) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    // None there: made from 747 zeros.
+    BinaryRun run = runBinary(kKxd, folder.path, "", {"--ktx-inf", "ktx.inf", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(folder.read("ktx.inf"), shapeFile({{10, {10, 10, 1}}, {11, {60, 60, 2}}}));
+    EXPECT_NE(run.standardOutput.find("kxd: ktx.inf: sizes and shapes of the 2 D-codes set, the "
+                                      "other entries kept\n"),
+              std::string::npos);
+    // An earlier one keeps the entries of other boards, as ktx wrote them: D10 belongs to
+    // one, so the board takes the D-codes that are free, or hold its own apertures.
+    folder.write(
+        "ktx.inf",
+        shapeFile({{5, {1.5f, 2, 3}}, {10, {99, 99, 9}}, {12, {60, 60, 2}}, {200, {7, 8, 1}}}));
+    run = runBinary(kKxd, folder.path, "", {"--ktx-inf", "ktx.inf", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(folder.read("ktx.inf"), shapeFile({{5, {1.5f, 2, 3}},
+                                                 {10, {99, 99, 9}},
+                                                 {11, {10, 10, 1}},
+                                                 {12, {60, 60, 2}},
+                                                 {200, {7, 8, 1}}}));
+    EXPECT_NE(folder.read("top.274").find("D11*\nG01X10000Y0D01*\nD12*\nX10000Y0D03*\nM02*\n"),
+              std::string::npos);
+    // A short one is refused, and nothing is written.
+    folder.write("ktx.inf", "1,2,3\r\n");
+    std::filesystem::remove(folder.file("top.274"));
+    run = runBinary(kKxd, folder.path, "", {"--ktx-inf", "ktx.inf", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError.rfind("kxd: error 4: too few items in \"ktx.inf\": it holds 3 "
+                                      "numbers, not 747",
+                                      0),
+              0u)
+        << run.standardError;
+    EXPECT_EQ(folder.read("ktx.inf"), "1,2,3\r\n");
+    EXPECT_FALSE(folder.exists("top.274"));
+}
+
+TEST(KxdProgramTest, WheelGivesTheDcodeFileAndListsWhatIsOff) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    folder.write("wheel.txt", "# the plotter's wheel\n1 round 10\n2 square 50\n");
+    const BinaryRun run = runBinary(
+        kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError,
+              "kxd: D11 (square 60 mils): nearest is class 2, square 50 mils, off by 16.7 %\n");
+    EXPECT_NE(run.standardOutput.find("kxd: D_code.02: pad kinds from wheel.txt, 1 D-codes off by "
+                                      "more than 5 % or of another shape (listed on standard "
+                                      "error)\n"),
+              std::string::npos);
+    const auto dcodeFile = [](const std::string& first, const std::string& second) {
+        std::string text = first + "\r\n" + second + "\r\n";
+        for (int line = 2; line < 24; ++line)
+            text += "0,0,0,0,0,0,0,0,0,0\r\n";
+        return text + "0,0,0,0,0,0,0,0,0\r\n";
+    };
+    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("0,0,0,0,0,0,0,0,0,1", "2,0,0,0,0,0,0,0,0,0"));
+    // An earlier D-code file keeps the entries of D-codes the flat file does not use.
+    folder.write("D_code.02", dcodeFile("7,0,0,0,0,0,0,0,0,5", "5,9,0,0,0,0,0,0,0,0"));
+    const BinaryRun again = runBinary(
+        kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+    EXPECT_EQ(again.exitStatus, 0) << again.standardError;
+    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("7,0,0,0,0,0,0,0,0,1", "2,9,0,0,0,0,0,0,0,0"));
+}
+
+TEST(KxdProgramTest, ABadWheelFileWritesNothing) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    folder.write("wheel.txt", "1 round 10\n2 hexagon 50\n");
+    const BinaryRun run = runBinary(
+        kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError,
+              "kxd: wheel.txt:2: unknown shape \"hexagon\" (round, square or rectangle)\n");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr", "wheel.txt"}));
+}
+
+}  // namespace

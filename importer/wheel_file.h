@@ -1,0 +1,32 @@
+// The wheel file: what is mounted on the photoplotter's aperture wheel. Each line names
+// an aperture class (1 to 19), its shape and its size in mils:
+//
+//   # class  shape      size   (mils)
+//   1        round      5
+//   12       square     60
+//   14       rectangle  60 30     (X size, then Y size)
+//
+// Blank lines and everything after a "#" are passed over; a class not named is not
+// mounted. kxd matches the flat file's D-codes against it; the simulated plotter draws
+// each class with it.
+#pragma once
+
+#include <array>
+#include <string>
+
+enum class WheelShape { kNone, kRound, kSquare, kRectangle };
+
+struct WheelAperture {
+    WheelShape shape = WheelShape::kNone;
+    double xSize = 0;  // mils
+    double ySize = 0;
+};
+
+using Wheel = std::array<WheelAperture, 20>;  // by class; entry 0 unused
+
+// Reads the wheel file's text; `name` is used in the problem. Gives an empty text, or
+// the problem with its line: "wheel.txt:3: unknown shape "oval"".
+std::string readWheel(const std::string& text, const std::string& name, Wheel& wheel);
+
+// The same from a file. Throws FatalError when it cannot be read.
+std::string loadWheel(const std::string& name, Wheel& wheel);

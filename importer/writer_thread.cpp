@@ -1,0 +1,128 @@
+#include "importer/writer_thread.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kBatchObjects = 4096;
+constexpr std::size_t kQueuedBatches = 4;  // about 1.5 MB of objects at most
+
+void writeBatch(FlatWriter& writer, const ObjectBatch& batch) {
+    if (batch.source && !writer.sourceKnown) {
+        writer.sourceUnits = batch.units;
+        writer.sourceFormat = batch.format;
+        writer.sourceKnown = true;
+    }
+    std::size_t note = 0;
+    for (std::size_t n = 0; n < batch.objects.size(); ++n) {
+        while (note < batch.notes.size() && batch.notes[note].before == n)
+            writer.known.push_back(batch.notes[note++].shape);
+        writeObject(writer, batch.objects[n]);
+    }
+}
+
+void run(WriterThread& thread) {
+    try {
+        for (;;) {
+            ObjectBatch batch;
+            {
+                std::unique_lock lock(thread.mutex);
+                thread.changed.wait(
+                    lock, [&] { return thread.stopped || !thread.queue.empty() || thread.closed; });
+                if (thread.stopped || thread.queue.empty()) return;
+                batch = std::move(thread.queue.front());
+                thread.queue.pop_front();
+            }
+            thread.changed.notify_all();
+            writeBatch(*thread.writer, batch);
+        }
+    } catch (...) {
+        std::lock_guard lock(thread.mutex);
+        thread.failure = std::current_exception();
+        thread.failed = true;
+        thread.stopped = true;
+    }
+    thread.changed.notify_all();
+}
+
+void hand(WriterThread& thread) {
+    if (thread.failed) return;
+    std::unique_lock lock(thread.mutex);
+    thread.changed.wait(lock,
+                        [&] { return thread.stopped || thread.queue.size() < kQueuedBatches; });
+    thread.queue.push_back(std::move(thread.filling));
+    thread.filling = ObjectBatch{};
+    thread.filling.objects.reserve(kBatchObjects);
+    lock.unlock();
+    thread.changed.notify_all();
+}
+
+void stop(WriterThread& thread) {
+    if (!thread.thread.joinable()) return;
+    {
+        std::lock_guard lock(thread.mutex);
+        thread.stopped = true;
+    }
+    thread.changed.notify_all();
+    thread.thread.join();
+}
+
+}  // namespace
+
+WriterThread::~WriterThread() {
+    stop(*this);
+}
+
+void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnostics& diagnostics) {
+    thread.writer = &writer;
+    thread.reports.fileName = diagnostics.fileName;
+    thread.reports.lenient = diagnostics.lenient;
+    thread.reports.out = &thread.reportText;
+    writer.diagnostics = &thread.reports;
+    thread.filling.objects.reserve(kBatchObjects);
+    thread.thread = std::thread([&thread] { run(thread); });
+}
+
+void sendObject(WriterThread& thread, const Interpreter& interpreter, const ImageObject& object) {
+    if (thread.failed) {
+        stop(thread);
+        std::rethrow_exception(thread.failure);
+    }
+    ObjectBatch& batch = thread.filling;
+    if (!thread.sourceSent) {
+        batch.source = true;
+        batch.units = interpreter.facts.units;
+        batch.format = interpreter.facts.format;
+        thread.sourceSent = true;
+    }
+    while (object.shape >= static_cast<int>(thread.shapesSent)) {
+        batch.notes.push_back(
+            {batch.objects.size(),
+             writerShapeOf(interpreter.shapes, static_cast<int>(thread.shapesSent))});
+        ++thread.shapesSent;
+    }
+    batch.objects.push_back(object);
+    if (batch.objects.size() == kBatchObjects) hand(thread);
+}
+
+void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics) {
+    if (!thread.filling.objects.empty()) hand(thread);
+    {
+        std::lock_guard lock(thread.mutex);
+        thread.closed = true;
+    }
+    thread.changed.notify_all();
+    thread.thread.join();
+    thread.writer->diagnostics = &diagnostics;
+    if (thread.failure) std::rethrow_exception(thread.failure);
+    // The writer's warnings after the interpreter's, each kind counted as one would be.
+    // They are the writing's own, so even a second reading of the file (--origin) gives
+    // them.
+    if (diagnostics.out != nullptr) *diagnostics.out << thread.reportText.str();
+    for (const auto& [kind, repeats] : thread.reports.warned) {
+        auto& merged = diagnostics.warned[kind];
+        if (merged.count == 0) merged.first = repeats.first;
+        merged.count += repeats.count;
+    }
+    diagnostics.warnings += thread.reports.warnings;
+}
