@@ -85,6 +85,20 @@ void moveCursor(Screen& screen, int row, int column) {
     screen.column = std::clamp(column, 1, kScreenColumns);
 }
 
+void showCursorAt(Screen& screen, int row, int column) {
+    moveCursor(screen, row, column);
+    screen.cursorShown = true;
+}
+
+void hideCursor(Screen& screen) {
+    screen.cursorShown = false;
+}
+
+void putCell(Screen& screen, int row, int column, Cell cell) {
+    screen.cells[index(std::clamp(row, 1, kScreenRows), std::clamp(column, 1, kScreenColumns))] =
+        cell;
+}
+
 void writeBytes(Screen& screen, std::string_view codes) {
     for (const char c : codes)
         putCode(screen, static_cast<std::uint8_t>(c));
@@ -151,6 +165,17 @@ std::string toCp437(std::string_view utf8) {
 
 char32_t unicodeOf(std::uint8_t code) {
     return kCp437[code];
+}
+
+int cp437CodeOf(std::string_view character) {
+    if (character.empty()) return -1;
+    std::size_t pos = 0;
+    const char32_t c = nextCodePoint(character, pos);
+    if (pos != character.size() || c == 0xFFFD) return -1;
+    if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
+    // Code 0 shows as a blank too, and a blank is code 32: the search starts at 1.
+    const char32_t* found = std::find(std::begin(kCp437) + 1, std::end(kCp437), c);
+    return found == std::end(kCp437) ? -1 : static_cast<int>(found - std::begin(kCp437));
 }
 
 void appendUtf8(std::string& out, char32_t c) {
