@@ -390,7 +390,10 @@ TEST_F(TerminalSignalsTest, CtrlZGivesTheTerminalBackAndFgDrawsTheFormAgain) {
     // fg: the program goes on and draws every cell again, with no key typed.
     ASSERT_NO_FATAL_FAILURE(stopAndContinue(*run, [&] { return run->vt.alternateGrid == form; }));
     EXPECT_TRUE(run->vt.alternateScreen);
-    EXPECT_FALSE(run->vt.cursorVisible);
+    // The cursor is back where the layer's name goes on.
+    EXPECT_TRUE(run->vt.cursorVisible);
+    EXPECT_EQ(run->vt.row, 10);
+    EXPECT_EQ(run->vt.column, 20);
     EXPECT_EQ(run->vt.printed, kVtRows * kVtColumns);
     EXPECT_TRUE(rawMode(run->slaveModes()));
 
