@@ -298,6 +298,16 @@ void flushIfDue(Terminal& terminal, const Screen& screen) {
     if (flushDue(terminal)) flushScreen(terminal, screen);
 }
 
+bool screenHidden(const Terminal& terminal) {
+    return terminal.drawing && terminal.showingNotice;
+}
+
+void awaitResize(int timeoutMs) {
+    // No descriptor: the wait ends at the time-out or at a signal (SIGWINCH has no
+    // SA_RESTART), whatever the keyboard holds.
+    ::poll(nullptr, 0, timeoutMs);
+}
+
 bool resizePending() {
     if (saved.resizeReported == 0) return false;
     saved.resizeReported = 0;

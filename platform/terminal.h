@@ -61,6 +61,14 @@ void flushIfDue(Terminal& terminal, const Screen& screen);
 // its figures apart from the screen writes them into the screen only then.
 bool flushDue(const Terminal& terminal);
 
+// True while the terminal shows the size notice instead of the screen: the operator
+// sees nothing of what a key would act on.
+bool screenHidden(const Terminal& terminal);
+
+// Waits up to `timeoutMs` milliseconds, less when a signal (a resize) comes; reads
+// nothing.
+void awaitResize(int timeoutMs);
+
 // True once after the terminal was resized, or taken back after a stop (the caller
 // then flushes to redraw).
 bool resizePending();
