@@ -29,6 +29,9 @@ struct Console {
     // A question came while the size notice was up: the keys typed before it showed
     // are dropped once the screen shows it.
     bool questionUnseen = false;
+    // What the run did, in one line that the program says on standard output once the
+    // terminal is given back ("wrote demo.pcb: ..."); empty when there is nothing to say.
+    std::string summary;
 };
 
 // Keys from `keyboardFd`, the screen on `outputFd` (each shown or raw only when it is

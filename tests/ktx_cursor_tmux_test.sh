@@ -2,7 +2,8 @@
 # ktx in a real terminal: tmux runs it in a window of 80 x 25, the test types the demo
 # board's form with send-keys, and at each field asks tmux where the terminal's cursor
 # stands and whether it shows. It must stand where the field's next character goes
-# while a line is typed, and be hidden at the shape table's list.
+# while a line is typed, and be hidden at the shape table's list; after [G] ktx says on
+# the shell's screen what it wrote.
 #   bash tests/ktx_cursor_tmux_test.sh KTX_BINARY DEMO_FOLDER
 # Exits 77 (skipped) when tmux is missing.
 set -uo pipefail
@@ -121,6 +122,8 @@ enter_then "the list after the edit" 0 hidden
 t send-keys -t ktx g
 if wait_for_text "ktx ended with status"; then
     screen | grep -qF "ktx ended with status 0" || fail "ktx failed: $(screen | grep -F ktx)"
+    screen | grep -qE "^ktx: wrote demo\.pcb: [0-9]+ track and [0-9]+ pad records from 3 layer files$" ||
+        fail "no line saying what ktx wrote: $(screen | grep -F ktx)"
 else
     fail "ktx did not end after [G]"
     screen

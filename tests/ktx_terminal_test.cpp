@@ -89,6 +89,14 @@ TEST_F(KtxTerminalTest, TheCursorStandsWhereTypingGoesAndOnlyThere) {
     const int status = run->awaitEnd();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(folder.exists("board.pcb"));
+    // On the shell's screen: the one layer typed, found as "top.gbr" after its
+    // Backspace; the name erased from the second field left no layer.
+    const std::size_t left = run->output.rfind("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    const std::string said = run->output.substr(left);
+    EXPECT_NE(said.find("ktx: wrote board.pcb: "), std::string::npos) << said;
+    EXPECT_NE(said.find(" from 1 layer file\r\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("not found"), std::string::npos) << said;
 }
 
 TEST_F(KtxTerminalTest, ACharacterShowsItsGlyphOrIsRefusedWithTheTone) {

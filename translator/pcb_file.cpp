@@ -148,7 +148,9 @@ void writePadRecord(RecordLines& lines, KeptNumbers& kept, float x, float y,
     lines.end(" 30 1 13\r\n0\r\n");
 }
 
-void translateLayer(KtxContext& context, int slot, RecordFile& file, ReplacementFile& output) {
+// Translates one layer file into `output`; adds its records to `counts`.
+void translateLayer(KtxContext& context, int slot, RecordFile& file, ReplacementFile& output,
+                    TranslationCounts& counts) {
     const float divisor = context.coordinateDivisor;
     PassFigures figures;
     figures.fileLength = file.length;
@@ -208,14 +210,18 @@ void translateLayer(KtxContext& context, int slot, RecordFile& file, Replacement
     runGerberPass<ParsedBlock>(file, kStep, PassEnd::kEndMark, noteStart, translateBlock);
     lines.send();
     showTranslatingFigures(context.console.screen, figures);
+    counts.trackRecords += trackCount;
+    // Every flash of the pad layer is a pad record, those of comment blocks too.
+    if (slot == kPadSlot) counts.padRecords += flashCount;
 }
 
 }  // namespace
 
-void translateLayers(KtxContext& context) {
+TranslationCounts translateLayers(KtxContext& context) {
     Screen& screen = context.console.screen;
     drawStatusBox(context);
     ReplacementFile output = beginReplacement(context.outputFileName, "creating the PCB file");
+    TranslationCounts counts;
     writeLine(output, kPcbHeader);
     setColours(screen, 1, 7);
     moveCursor(screen, 3, 59);
@@ -226,7 +232,14 @@ void translateLayers(KtxContext& context) {
         showLayerStatus(context, slot);
         RecordFile file = openLayerFile(name, kStep);
         drawTranslatingPanel(screen);
-        translateLayer(context, slot, file, output);
+        translateLayer(context, slot, file, output, counts);
+        if (!layerFileMissing(file)) {
+            ++counts.layerFiles;
+        } else {
+            if (!counts.missingFiles.empty()) counts.missingFiles += ", ";
+            counts.missingFiles += name;
+        }
     }
     commitReplacement(output);
+    return counts;
 }
