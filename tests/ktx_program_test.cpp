@@ -247,7 +247,11 @@ TEST_P(KtxBadInputTest, EndsWithAReportAndDamagesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KtxBadInputTest,
     testing::Values(BadInput{"DivisorZero", formKeys("board.pcb", {"top.gbr"}, "") + "g",
-                             "division by zero \"top.gbr\""},
+                             "division by zero \"top.gbr\": the Date Format divisor is 0"},
+                    // The report names the field the operator left empty.
+                    BadInput{"PcbNameEmpty", formKeys("", {"top.gbr"}, "1") + "g",
+                             "ktx: error 1: cannot open: the \"PCB\" field of the first screen is "
+                             "empty (creating the PCB file)\n"},
                     BadInput{"LayerIsADirectory", formKeys("board.pcb", {"folder.gbr"}, "1") + "g",
                              "cannot open \"folder.gbr\": Is a directory"},
                     BadInput{"OutputFolderMissing",

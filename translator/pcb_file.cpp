@@ -10,6 +10,7 @@
 #include "gerber/coordinates.h"
 #include "gerber/gerber_pass.h"
 #include "gerber/gerber_reader.h"
+#include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "platform/replacement_file.h"
 #include "translator/layer_file.h"
@@ -220,7 +221,13 @@ void translateLayer(KtxContext& context, int slot, RecordFile& file, Replacement
 TranslationCounts translateLayers(KtxContext& context) {
     Screen& screen = context.console.screen;
     drawStatusBox(context);
-    ReplacementFile output = beginReplacement(context.outputFileName, "creating the PCB file");
+    const std::string step = "creating the PCB file";
+    if (context.outputFileName.empty()) {
+        // A file of no name cannot be opened; the report names the field left empty.
+        throw FatalError(ErrorCode::kCannotOpen, "",
+                         "the \"PCB\" field of the first screen is empty", step);
+    }
+    ReplacementFile output = beginReplacement(context.outputFileName, step);
     TranslationCounts counts;
     writeLine(output, kPcbHeader);
     setColours(screen, 1, 7);

@@ -24,5 +24,6 @@ struct TranslationCounts {
 
 // Writes the PCB file outputFileName from the layer files. The file replaces an
 // earlier one only when it is complete: an error part way (a divisor of 0, a layer
-// file that cannot be read) leaves the earlier file as it was.
+// file that cannot be read) leaves the earlier file as it was. An empty PCB file name
+// is reported as the empty "PCB" field it came from.
 TranslationCounts translateLayers(KtxContext& context);
