@@ -78,8 +78,9 @@ std::string bytesAt(const Screen& screen, int row, int column, int length);
 // The same cells as UTF-8 text, the inverse of writeText for the glyphs it knows.
 std::string textAt(const Screen& screen, int row, int column, int length);
 
-// Code-page-437 conversions. toCp437 maps each UTF-8 character to its code ('?' for
-// one the code page lacks); unicodeOf gives the glyph of a code, with codes 0 to 31
+// Code-page-437 conversions. toCp437 maps each UTF-8 character to the code of its
+// glyph, the pictures of codes 1 to 31 and 127 included ('?' for one the code page
+// lacks, and for a control); unicodeOf gives the glyph of a code, with codes 0 to 31
 // and 127 shown as their code-page pictures (so a control byte is never sent raw).
 std::string toCp437(std::string_view utf8);
 char32_t unicodeOf(std::uint8_t code);

@@ -65,6 +65,8 @@ TEST(ScreenTest, GlyphsAndDataBytesKeepTheirCodes) {
     EXPECT_EQ(bytesAt(screen, 2, 1, 6), std::string("\x1b\x07\r\n\0\x7f", 6));
     EXPECT_EQ(textAt(screen, 2, 1, 6), "←•♪◙ ⌂");
     EXPECT_EQ(toCp437("é€"), "\x82?");
+    // The pictures of the control codes are glyphs too; a control itself is none.
+    EXPECT_EQ(toCp437("☺⌂\x01"), "\x01\x7F?");
 }
 
 TEST(ScreenTest, OneTypedCharacterGivesItsCodeOrNone) {

@@ -88,7 +88,8 @@ void showLayerStatus(KtxContext& context, int slot) {
     Screen& screen = context.console.screen;
     setColours(screen, 1, 7);
     moveCursor(screen, 4, 59);
-    writeBytes(screen, context.layers[slot].fileName);
+    // A typed name is UTF-8: shown with the glyphs its echo showed.
+    writeText(screen, context.layers[slot].fileName);
     moveCursor(screen, 5, 59);
     writeBytes(screen, context.layers[slot].statusLabel);
     moveCursor(screen, 6, 59);

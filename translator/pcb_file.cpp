@@ -232,7 +232,7 @@ TranslationCounts translateLayers(KtxContext& context) {
     writeLine(output, kPcbHeader);
     setColours(screen, 1, 7);
     moveCursor(screen, 3, 59);
-    writeBytes(screen, context.outputFileName);
+    writeText(screen, context.outputFileName);  // typed: UTF-8, shown as the echo showed it
     for (int slot = 1; slot <= kLayerSlots; ++slot) {
         const std::string& name = context.layers[slot].fileName;
         if (name.empty()) continue;
