@@ -28,8 +28,9 @@ OperatorAnswer plotHoldingSignals(KpxContext& context) {
     }
 }
 
-// Plots row `row`; false when the operator ended the program at the exit question.
-bool runJob(KpxContext& context, int row) {
+// Plots row `row`: the operator's answer at the exit question ("S" skipped the rest
+// of the file, "Y" ended the program), or kGoOn when the whole file was plotted.
+OperatorAnswer runJob(KpxContext& context, int row) {
     context.currentFile = row;
     prepareJob(context);
     showJobPanel(context);
@@ -39,22 +40,40 @@ bool runJob(KpxContext& context, int row) {
     // One that came after the last command: the film is whole and the link is closed
     // on the way out.
     throwIfEndingSignal();
-    return answer != OperatorAnswer::kEndProgram;
+    return answer;
 }
 
-void reportDroppedBytes(KpxContext& context, const std::string& spoiledFiles) {
-    // The screen as it ends while the last commands drain to the plotter.
+// The screen as it ends while the last commands drain to the plotter; then what was
+// plotted, for the line kpx says when it ends, and the report of dropped bytes.
+void endPlotting(KpxContext& context, const std::string& plottedFiles,
+                 const std::string& spoiledFiles) {
     flushScreen(context.console);
     closePlotterLink(context.link);
-    if (context.link.droppedBytes == 0) return;
-    throw FatalError(ErrorCode::kBytesDropped, context.link.device,
-                     std::to_string(context.link.droppedBytes) +
+    const PlotterLink& link = context.link;
+    if (!plottedFiles.empty()) {
+        context.console.summary =
+            plotSummary(plottedFiles, link.device, link.sentBytes, link.droppedBytes);
+    }
+    if (link.droppedBytes == 0) return;
+    throw FatalError(ErrorCode::kBytesDropped, link.device,
+                     std::to_string(link.droppedBytes) +
                          " bytes could not be sent; check the film of " +
                          (spoiledFiles.empty() ? std::string("the last plot file") : spoiledFiles),
                      "plotting");
 }
 
+void appendName(std::string& names, const std::string& name) {
+    if (!names.empty()) names += ", ";
+    names += name;
+}
+
 }  // namespace
+
+std::string plotSummary(const std::string& plottedFiles, const std::string& device,
+                        std::int64_t sentBytes, std::int64_t droppedBytes) {
+    return "plotted " + plottedFiles + ": " + std::to_string(sentBytes) + " bytes to " + device +
+           ", " + std::to_string(droppedBytes) + " dropped";
+}
 
 void runKpx(KpxContext& context) {
     context.settings = loadSettings(kSettingsFileName);
@@ -64,20 +83,23 @@ void runKpx(KpxContext& context) {
     Console& console = context.console;
     context.link.beforeWait = [&console] { flushScreen(console); };
     context.plotFiles = PlotFileTable{};
+    std::string plottedFiles;
     std::string spoiledFiles;
     if (editPlotFiles(context) == EditorResult::kPlot) {
         bool goOn = true;
         for (int row = 1; row <= kPlotFiles && goOn; ++row) {
-            if (context.plotFiles[row].gerberPath.empty()) continue;
+            const std::string& name = context.plotFiles[row].gerberPath;
+            if (name.empty()) continue;
             const auto droppedBefore = context.link.droppedBytes;
-            goOn = runJob(context, row);
-            if (context.link.droppedBytes != droppedBefore) {
-                if (!spoiledFiles.empty()) spoiledFiles += ", ";
-                spoiledFiles += context.plotFiles[row].gerberPath;
-            }
+            const OperatorAnswer answer = runJob(context, row);
+            goOn = answer != OperatorAnswer::kEndProgram;
+            // A film the operator cut short at the exit question is named so.
+            appendName(plottedFiles,
+                       answer == OperatorAnswer::kGoOn ? name : name + " (stopped part way)");
+            if (context.link.droppedBytes != droppedBefore) appendName(spoiledFiles, name);
         }
         // The exit question's "Y" has cleared the screen already.
         if (goOn) clearScreen(context.console.screen);
     }
-    reportDroppedBytes(context, spoiledFiles);
+    endPlotting(context, plottedFiles, spoiledFiles);
 }

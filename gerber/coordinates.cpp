@@ -4,7 +4,7 @@
 
 void coordinateFault(float divisor, const std::string& source) {
     if (divisor == 0) {
-        throw FatalError(ErrorCode::kDivisionByZero, source, "the coordinate divisor is 0",
+        throw FatalError(ErrorCode::kDivisionByZero, source, "the Date Format divisor is 0",
                          "converting a coordinate");
     }
     throw FatalError(ErrorCode::kNumberTooLarge, source, "a converted coordinate",

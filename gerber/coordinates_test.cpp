@@ -26,8 +26,8 @@ TEST(CoordinatesTest, HalvesGoUpAlsoBelowZero) {
 // the rule itself, at the edges of that way too.
 TEST(CoordinatesTest, DivisorOneGivesTheRulesOwnBits) {
     for (const float value : {0.0f, -0.0f, 1.0f, -1.0f, 999999.0f, -999999.0f, 0.5f, -0.5f, 1.5f,
-                              -2.5f, 1e-30f, -1e-30f, 2147483520.0f, -2147483648.0f,
-                              2147483648.0f, -2147483904.0f, 3e9f, -3e38f, 16777216.0f}) {
+                              -2.5f, 1e-30f, -1e-30f, 2147483520.0f, -2147483648.0f, 2147483648.0f,
+                              -2147483904.0f, 3e9f, -3e38f, 16777216.0f}) {
         const auto expected = static_cast<float>(std::floor(static_cast<double>(value) + 0.5));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(convertCoordinate(value, 1, "top.gbr")),
                   std::bit_cast<std::uint32_t>(expected))
@@ -49,6 +49,10 @@ TEST(CoordinatesTest, ZeroDivisorAndOverflowAreErrorsNamingTheFile) {
         } catch (const FatalError& error) {
             EXPECT_EQ(error.code, c.code);
             EXPECT_EQ(error.subject, "top.gbr");
+            // The divisor by the name both programs' screens give it.
+            if (c.code == ErrorCode::kDivisionByZero) {
+                EXPECT_EQ(error.reason, "the Date Format divisor is 0");
+            }
         }
     }
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace {
 
 struct ErrorRow {
@@ -27,36 +29,6 @@ constexpr std::array kErrorTable{
     ErrorRow{ErrorCode::kFileChanged, {13, "changed while it was read:"}},
     ErrorRow{ErrorCode::kExtendedGerber, {14, "extended Gerber in"}},
 };
-
-// The length of the well-formed UTF-8 character that starts `text` at `at`, or 0 when
-// the bytes there are not one (a stray continuation byte, a cut or overlong sequence,
-// a surrogate, or a code point past U+10FFFF).
-std::size_t utf8Length(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t n) { return static_cast<unsigned char>(text[at + n]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned int low = 0x80;  // the smallest allowed second byte
-    unsigned int high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;   // overlong below U+10000
-        if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t n = 2; n < length; ++n) {
-        if (byte(n) < 0x80 || byte(n) > 0xBF) return 0;
-    }
-    return length;
-}
 
 // A name typed by the operator or taken from a file may hold any byte; the report
 // goes to a terminal, so nothing of it may act there: control bytes (C0, DEL and the

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace {
 
 constexpr char kEsc = '\x1b';
@@ -175,6 +177,14 @@ DecodedKey decodeKey(std::string_view bytes, bool moreMayFollow) {
             // Escape pressed before another key: the other key stays a key of its own.
             return keyOf(kEscapeKey, 1);
         default:
-            return keyOf(Key(1, bytes[0]), 1);
+            break;
     }
+    // A character that a UTF-8 terminal sends as several bytes is one key; a byte
+    // that begins none (a stray continuation byte, a Latin-1 terminal's letter) is a
+    // key of its own, as any other byte.
+    if (const std::size_t length = utf8Length(bytes, 0); length != 0) {
+        return keyOf(Key(bytes.substr(0, length)), length);
+    }
+    if (moreMayFollow && utf8Begun(bytes, 0)) return kNeedMore;
+    return keyOf(Key(1, bytes[0]), 1);
 }

@@ -50,7 +50,17 @@ const DecodeCase kDecodeCases[] = {
     {"Backspace8", "\b", true, kBackspaceKey, 1},
     {"Delete127IsBackspace", "\x7f", true, kBackspaceKey, 1},
     {"Letter", "yes", true, "y", 1},
-    {"HighByte", "\xe9", true, "\xe9", 1},
+    // A UTF-8 character is one key of its bytes; a byte that begins none is its own.
+    {"TwoByteCharacter", "\xc3\xa9x", true, "\xc3\xa9", 2},
+    {"ThreeByteCharacter", "\xe2\x96\x91", true, "\xe2\x96\x91", 3},
+    {"FourByteCharacter", "\xf0\x9f\x98\x80", false, "\xf0\x9f\x98\x80", 4},
+    {"LeadByteWaitsForItsRest", "\xe2\x96", true, kNoKey, 0},
+    {"LeadByteAloneAtEnd", "\xe9", false, "\xe9", 1},
+    {"LeadByteBeforeALetter", "\xe9x", true, "\xe9", 1},
+    {"StrayContinuationByte", "\xa9x", true, "\xa9", 1},
+    {"OverlongFormIsBytes", "\xc0\xafx", true, "\xc0", 1},
+    {"SurrogateIsBytes", "\xed\xa0\x80", true, "\xed", 1},
+    {"PastTheLastCodePointIsBytes", "\xf4\x90\x80\x80", true, "\xf4", 1},
     {"NulDropped", "\0a"s, true, kNoKey, 1},
     {"CsiUp", "\x1b[Ax", true, kUpKey, 3},
     {"CsiDown", "\x1b[B", true, kDownKey, 3},
@@ -167,6 +177,8 @@ const StreamCase kStreamCases[] = {
     {"UnfinishedAtEnd", "y\x1b[1;", {"y"}},
     {"EscAtEnd", "n\x1b", {"n", kEscapeKey}},
     {"BackspacesAndDelete", "x\b\x7f\x1b[3~", {"x", kBackspaceKey, kBackspaceKey, kDeleteKey}},
+    {"Utf8Letters", "\xc3\xa9t\xc3\xa9\r", {"\xc3\xa9", "t", "\xc3\xa9", kEnterKey}},
+    {"BrokenCharacterIsBytes", "\xc3x\xa9\xe2\x96", {"\xc3", "x", "\xa9", "\xe2", "\x96"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, DecodeStreamTest, testing::ValuesIn(kStreamCases),
@@ -176,13 +188,34 @@ INSTANTIATE_TEST_SUITE_P(Streams, DecodeStreamTest, testing::ValuesIn(kStreamCas
 
 // ---- properties over many inputs -------------------------------------------------
 
+// Alone, every other byte is its own key; the lead bytes of UTF-8 characters of
+// several bytes (0xC2 to 0xF4) wait for the rest while more may follow.
 TEST(DecodeKeyTest, EveryOtherByteIsItsOwnKey) {
     for (int b = 1; b <= 255; ++b) {
         if (b == '\r' || b == '\n' || b == 8 || b == 127 || b == 27) continue;
         const std::string bytes(1, static_cast<char>(b));
-        const DecodedKey decoded = decodeKey(bytes, true);
-        EXPECT_EQ(decoded.key, bytes) << "byte " << b;
-        EXPECT_EQ(decoded.consumed, 1u) << "byte " << b;
+        const DecodedKey atEnd = decodeKey(bytes, false);
+        EXPECT_EQ(atEnd.key, bytes) << "byte " << b;
+        EXPECT_EQ(atEnd.consumed, 1u) << "byte " << b;
+        const bool leads = b >= 0xC2 && b <= 0xF4;
+        const DecodedKey waiting = decodeKey(bytes, true);
+        EXPECT_EQ(waiting.key, leads ? kNoKey : bytes) << "byte " << b;
+        EXPECT_EQ(waiting.consumed, leads ? 0u : 1u) << "byte " << b;
+    }
+}
+
+// Every character of code page 437's glyphs beyond ASCII, typed in UTF-8, is one key
+// however its bytes are split between reads.
+TEST(DecodeKeyTest, ACharacterIsOneKeyHoweverItArrives) {
+    for (const std::string character :
+         {"\xc3\xa9", "\xe2\x96\x91", "\xc2\xb0", "\xf0\x9f\x98\x80"}) {
+        for (std::size_t length = 1; length < character.size(); ++length) {
+            EXPECT_EQ(decodeKey(character.substr(0, length), true).consumed, 0u)
+                << testing::PrintToString(character) << " cut after " << length;
+        }
+        const DecodedKey whole = decodeKey(character + "a", true);
+        EXPECT_EQ(whole.key, character);
+        EXPECT_EQ(whole.consumed, character.size());
     }
 }
 

@@ -1,10 +1,12 @@
 // Keys from standard input, whether it is a terminal or a pipe.
 //
-// A key is a short text, as the programs compare them: "" for no key, one character
-// for an ordinary key (Enter "\r", Escape "\x1b", Backspace "\b"), and a NUL followed
+// A key is a short text, as the programs compare them: "" for no key, one byte for an
+// ordinary key (Enter "\r", Escape "\x1b", Backspace "\b"), the bytes of one UTF-8
+// character for a letter beyond ASCII ("\xC3\xA9" for e acute), and a NUL followed
 // by the PC scan letter for the cursor keys ("\0H" up, "\0P" down, "\0K" left,
 // "\0M" right) and the other keys that have one. The terminal's own sequences are
-// decoded by decodeKey (key_decoder.h); no sequence ever leaks out as several keys.
+// decoded by decodeKey (key_decoder.h); no sequence and no character ever leaks out
+// as several keys.
 //
 // A poll that finds no key reports no key, also after the input has ended. A wait on
 // an input that has ended throws FatalError (kKeyboardEnded), so a script that runs
@@ -36,7 +38,8 @@ struct Keyboard {
 Keyboard openKeyboard(int fd);
 
 // The next key if one is waiting, else kNoKey. Never waits, except for the ~40 ms in
-// which a lone ESC from a terminal may still turn out to begin a sequence.
+// which a lone ESC may still turn out to begin a sequence, or the first bytes of a
+// character the rest of it.
 Key pollKey(Keyboard& keyboard);
 
 // Drops every key typed so far, waiting or half read, when the keys come from a

@@ -37,6 +37,12 @@ void report(const ProgramInfo& info, const FatalError& error) {
     std::cerr << errorReportLine(std::string(info.name), error) << std::endl;
 }
 
+// What the run did, once the terminal is the shell's again: on the shell's screen,
+// not the alternate one that is gone.
+void sayWhatWasDone(const ProgramInfo& info, const Console& console) {
+    if (!console.summary.empty()) std::cout << info.name << ": " << console.summary << std::endl;
+}
+
 }  // namespace
 
 int runProgram(const ProgramInfo& info, int argc, char** argv,
@@ -62,6 +68,7 @@ int runProgram(const ProgramInfo& info, int argc, char** argv,
         const int status = run(console);
         endConsole(console);
         endIfSignalled();
+        sayWhatWasDone(info, console);
         return status;
     } catch (const EndingSignal& ending) {
         // The plot has closed the shutter and drained the link on its way out.
@@ -69,6 +76,9 @@ int runProgram(const ProgramInfo& info, int argc, char** argv,
         endBySignal(ending.signalNumber);
     } catch (const FatalError& error) {
         endConsole(console);
+        // A run that did its work and found a fault at its end (bytes the link dropped)
+        // says both: what it did, then what went wrong.
+        sayWhatWasDone(info, console);
         report(info, error);
     } catch (const std::exception& failure) {
         endConsole(console);

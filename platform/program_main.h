@@ -1,9 +1,11 @@
 // The entry of kpx and ktx: the command line, the console, and the one way out.
 //
 // Whatever ends the run (its normal end, an error report, an exception) passes
-// through here: the terminal is restored first, then an error becomes the one report
-// line on standard error (error_report.h) and a non-zero exit status, and an ending
-// signal held back during a plot ends the program by that signal (ending_signals.h).
+// through here: the terminal is restored first, then the run's summary, when it left
+// one in console.summary, goes to standard output as one line ("ktx: wrote ..."), an
+// error becomes the one report line on standard error (error_report.h) and a non-zero
+// exit status, and an ending signal held back during a plot ends the program by that
+// signal (ending_signals.h) without a summary.
 #pragma once
 
 #include <functional>

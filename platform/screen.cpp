@@ -61,6 +61,14 @@ char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
     return value;
 }
 
+// The code whose glyph is `c`, also among the pictures of codes 1 to 31 and 127; -1
+// when the code page has none. Code 0 shows as a blank too, and a blank is code 32.
+int codeOfGlyph(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
+    const char32_t* found = std::find(std::begin(kCp437) + 1, std::end(kCp437), c);
+    return found == std::end(kCp437) ? -1 : static_cast<int>(found - std::begin(kCp437));
+}
+
 void putCode(Screen& screen, std::uint8_t code) {
     screen.cells[index(screen.row, screen.column)] = {code, screen.foreground, screen.background};
     if (screen.column < kScreenColumns) {
@@ -83,6 +91,20 @@ void setColours(Screen& screen, int foreground, int background) {
 void moveCursor(Screen& screen, int row, int column) {
     screen.row = std::clamp(row, 1, kScreenRows);
     screen.column = std::clamp(column, 1, kScreenColumns);
+}
+
+void showCursorAt(Screen& screen, int row, int column) {
+    moveCursor(screen, row, column);
+    screen.cursorShown = true;
+}
+
+void hideCursor(Screen& screen) {
+    screen.cursorShown = false;
+}
+
+void putCell(Screen& screen, int row, int column, Cell cell) {
+    screen.cells[index(std::clamp(row, 1, kScreenRows), std::clamp(column, 1, kScreenColumns))] =
+        cell;
 }
 
 void writeBytes(Screen& screen, std::string_view codes) {
@@ -138,19 +160,22 @@ std::string toCp437(std::string_view utf8) {
     std::string codes;
     codes.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
-        const char32_t c = nextCodePoint(utf8, pos);
-        if (c >= 0x20 && c < 0x7F) {
-            codes += static_cast<char>(c);
-            continue;
-        }
-        const char32_t* found = std::find(std::begin(kCp437) + 0x80, std::end(kCp437), c);
-        codes += found == std::end(kCp437) ? '?' : static_cast<char>(found - std::begin(kCp437));
+        const int code = codeOfGlyph(nextCodePoint(utf8, pos));
+        codes += code < 0 ? '?' : static_cast<char>(code);
     }
     return codes;
 }
 
 char32_t unicodeOf(std::uint8_t code) {
     return kCp437[code];
+}
+
+int cp437CodeOf(std::string_view character) {
+    if (character.empty()) return -1;
+    std::size_t pos = 0;
+    const char32_t c = nextCodePoint(character, pos);
+    if (pos != character.size() || c == 0xFFFD) return -1;
+    return codeOfGlyph(c);
 }
 
 void appendUtf8(std::string& out, char32_t c) {

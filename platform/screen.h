@@ -6,6 +6,10 @@
 //
 // Colours are numbers of the 16-colour text palette. A background above 7 shows as
 // that number minus 8 (15 shows light grey, 12 red); cells store the colour shown.
+//
+// The cursor (row, column) is where writing goes on. It is shown to the operator only
+// while `cursorShown` is set: ktx shows it where a typed line's next character goes,
+// and hides it when the line is ended; every other screen keeps it hidden.
 #pragma once
 
 #include <array>
@@ -30,6 +34,7 @@ struct Screen {
     int column = 1;
     std::uint8_t foreground = 7;
     std::uint8_t background = 0;
+    bool cursorShown = false;
 };
 
 // Sets the current colours; a foreground is taken modulo 16, a background modulo 8.
@@ -37,6 +42,16 @@ void setColours(Screen& screen, int foreground, int background);
 
 // Moves the cursor; positions outside the screen are pulled to its nearest edge.
 void moveCursor(Screen& screen, int row, int column);
+
+// Moves the cursor to (row, column), as moveCursor, and shows it there.
+void showCursorAt(Screen& screen, int row, int column);
+
+// Hides the cursor; it stays where it was.
+void hideCursor(Screen& screen);
+
+// Puts `cell` at (row, column), as it is, leaving the cursor and the colours alone: a
+// cell read with cellAt is given back this way.
+void putCell(Screen& screen, int row, int column, Cell cell);
 
 // Writes code-page-437 character codes at the cursor in the current colours: bytes
 // taken from files, settings or keys. Every byte is a character, none is a control.
@@ -63,11 +78,17 @@ std::string bytesAt(const Screen& screen, int row, int column, int length);
 // The same cells as UTF-8 text, the inverse of writeText for the glyphs it knows.
 std::string textAt(const Screen& screen, int row, int column, int length);
 
-// Code-page-437 conversions. toCp437 maps each UTF-8 character to its code ('?' for
-// one the code page lacks); unicodeOf gives the glyph of a code, with codes 0 to 31
+// Code-page-437 conversions. toCp437 maps each UTF-8 character to the code of its
+// glyph, the pictures of codes 1 to 31 and 127 included ('?' for one the code page
+// lacks, and for a control); unicodeOf gives the glyph of a code, with codes 0 to 31
 // and 127 shown as their code-page pictures (so a control byte is never sent raw).
 std::string toCp437(std::string_view utf8);
 char32_t unicodeOf(std::uint8_t code);
+
+// The code whose glyph is the one UTF-8 character `character` (its whole text), also
+// among the pictures of codes 1 to 31 and 127; -1 when the code page has no glyph for
+// it or the text is not exactly one character. Plain ASCII letters are their own code.
+int cp437CodeOf(std::string_view character);
 
 // Appends the UTF-8 bytes of `c` to `out`.
 void appendUtf8(std::string& out, char32_t c);

@@ -20,7 +20,7 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(30);
 
 constexpr char kEnterSequence[] =
     "\x1b[?1049h"  // alternate screen: the operator's shell screen comes back at the end
-    "\x1b[?25l"    // cursor hidden: the screens mark their own input fields
+    "\x1b[?25l"    // cursor hidden: shown only where a frame puts it (terminal_frame.h)
     "\x1b[2J";     // clear, for terminals that keep the old alternate screen
 
 constexpr char kLeaveSequence[] =
@@ -186,6 +186,7 @@ void startTerminal(Terminal& terminal, int outputFd, int keyboardFd) {
     terminal.outputFd = outputFd;
     terminal.keyboardFd = keyboardFd;
     terminal.shownValid = false;
+    terminal.showingNotice = false;
     terminal.rows = 0;
     terminal.columns = 0;
 
@@ -271,8 +272,9 @@ void flushScreen(Terminal& terminal, const Screen& screen) {
     frame.clear();
     if (rows < kScreenRows || columns < kScreenColumns) {
         // The notice is sent once for each size, not on every flush of a pass.
-        if (!resized && !terminal.shownValid) return;
+        if (!resized && terminal.showingNotice) return;
         terminal.shownValid = false;
+        terminal.showingNotice = true;
         appendSizeNotice(frame, rows, columns);
         writeOrThrow(terminal.outputFd, frame, "showing the screen");
         return;
@@ -280,8 +282,9 @@ void flushScreen(Terminal& terminal, const Screen& screen) {
 
     const bool everything = resized || !terminal.shownValid;
     appendFrame(frame, everything ? nullptr : &terminal.shown, screen, terminal.colourMode);
-    terminal.shown.cells = screen.cells;
+    terminal.shown = screen;
     terminal.shownValid = true;
+    terminal.showingNotice = false;
     if (!frame.empty()) writeOrThrow(terminal.outputFd, frame, "showing the screen");
 }
 
@@ -293,6 +296,16 @@ bool flushDue(const Terminal& terminal) {
 
 void flushIfDue(Terminal& terminal, const Screen& screen) {
     if (flushDue(terminal)) flushScreen(terminal, screen);
+}
+
+bool screenHidden(const Terminal& terminal) {
+    return terminal.drawing && terminal.showingNotice;
+}
+
+void awaitResize(int timeoutMs) {
+    // No descriptor: the wait ends at the time-out or at a signal (SIGWINCH has no
+    // SA_RESTART), whatever the keyboard holds.
+    ::poll(nullptr, 0, timeoutMs);
 }
 
 bool resizePending() {
@@ -310,6 +323,7 @@ void restoreTerminal(Terminal& terminal) {
         writeFully(terminal.outputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
         terminal.drawing = false;
         terminal.shownValid = false;
+        terminal.showingNotice = false;
         saved.drawing = 0;
     }
     if (saved.keyboardRaw != 0 && saved.keyboardFd == terminal.keyboardFd) {

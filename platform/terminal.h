@@ -7,9 +7,10 @@
 // a file or setting reaches the terminal as a control), colours from the 16-colour
 // palette, or the exact VGA colours where the terminal announces 24-bit colour
 // (COLORTERM truecolor or 24bit). Only cells that changed since the last flush are
-// sent, each flush in one write. A terminal smaller than 80 x 25 shows a one-line
-// notice until it is resized; a resize redraws everything. When the output is not a
-// terminal nothing is drawn.
+// sent, each flush in one write. The cursor is hidden, and shown only where the model
+// shows it (a typed line of ktx), moved and switched only when that changes. A
+// terminal smaller than 80 x 25 shows a one-line notice until it is resized; a resize
+// redraws everything. When the output is not a terminal nothing is drawn.
 //
 // When the keyboard is a terminal it is put in raw mode: no echo, no line buffering,
 // CR arrives as CR, Ctrl-C still interrupts. Every ending signal (ending_signals.h:
@@ -35,7 +36,8 @@ struct Terminal {
     int keyboardFd = -1;
     bool drawing = false;  // the output is a terminal and is being drawn on
     ColourMode colourMode = ColourMode::kPalette16;
-    bool shownValid = false;  // `shown` holds what the terminal shows
+    bool shownValid = false;     // `shown` holds what the terminal shows, cursor included
+    bool showingNotice = false;  // the terminal shows the size notice, not the screen
     Screen shown;
     int rows = 0;  // the terminal's size at the last flush; 0 before the first
     int columns = 0;
@@ -58,6 +60,14 @@ void flushIfDue(Terminal& terminal, const Screen& screen);
 // True when flushIfDue would flush now; never when nothing is drawn. A pass that keeps
 // its figures apart from the screen writes them into the screen only then.
 bool flushDue(const Terminal& terminal);
+
+// True while the terminal shows the size notice instead of the screen: the operator
+// sees nothing of what a key would act on.
+bool screenHidden(const Terminal& terminal);
+
+// Waits up to `timeoutMs` milliseconds, less when a signal (a resize) comes; reads
+// nothing.
+void awaitResize(int timeoutMs);
 
 // True once after the terminal was resized, or taken back after a stop (the caller
 // then flushes to redraw).

@@ -60,11 +60,36 @@ void appendColours(std::string& out, int foreground, int background, ColourMode 
     out += 'm';
 }
 
+constexpr char kShowCursor[] = "\x1b[?25h";
+constexpr char kHideCursor[] = "\x1b[?25l";
+
+// The cursor after the cells: shown at the model's cursor, or hidden. Sent only where
+// the terminal's cursor differs: the cells sent have moved it, or it was hidden, or it
+// stood elsewhere. A cursor hidden already is left alone.
+void appendCursor(std::string& out, const Screen* shown, const Screen& screen, bool cellsSent) {
+    if (!screen.cursorShown) {
+        if (shown != nullptr && shown->cursorShown) out += kHideCursor;
+        return;
+    }
+    const bool wasShown = shown != nullptr && shown->cursorShown;
+    if (cellsSent || !wasShown || shown->row != screen.row || shown->column != screen.column) {
+        appendCursorMove(out, screen.row, screen.column);
+    }
+    // After the move, so that it never shows at the wrong place for a moment.
+    if (!wasShown) out += kShowCursor;
+}
+
 }  // namespace
 
 void appendFrame(std::string& out, const Screen* shown, const Screen& screen, ColourMode mode) {
     const bool everything = shown == nullptr;
-    if (everything) out += "\x1b[0m\x1b[2J";  // also clears what lies outside 80 x 25
+    if (everything) {
+        out += "\x1b[0m\x1b[2J";  // also clears what lies outside 80 x 25
+        // Nothing is known of the terminal's cursor either: hidden while the cells are
+        // drawn, and shown after them only where the model shows it.
+        out += kHideCursor;
+    }
+    bool cellsSent = false;
     int nextRow = 0;     // where the terminal's cursor stands after the last glyph sent
     int nextColumn = 0;  // (column 81: past the row's end, so a new row always moves)
     int foreground = -1;
@@ -86,12 +111,14 @@ void appendFrame(std::string& out, const Screen* shown, const Screen& screen, Co
             // Codes 0-31 and 127 come out as their pictures: no byte of a file or a
             // setting reaches the terminal as a control.
             appendUtf8(out, unicodeOf(cell.character));
+            cellsSent = true;
             // The last cell of row 25 leaves the cursor waiting at the edge; no line
             // end or further glyph follows it, so the terminal never scrolls.
             nextRow = row;
             nextColumn = column + 1;
         }
     }
+    appendCursor(out, shown, screen, cellsSent);
 }
 
 void appendSizeNotice(std::string& out, int rows, int columns) {
@@ -104,4 +131,6 @@ void appendSizeNotice(std::string& out, int rows, int columns) {
     notice.resize(std::min(notice.size(), static_cast<std::size_t>(columns)));
     out += "\x1b[0m\x1b[2J\x1b[1;1H";
     out += notice;
+    // No field of the screen is there to type into.
+    out += kHideCursor;
 }

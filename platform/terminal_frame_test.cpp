@@ -279,7 +279,91 @@ TEST(TerminalFrameTest, TheSizeNoticeFitsOnOneLine) {
     for (const Case& c : cases) {
         std::string out;
         appendSizeNotice(out, c.rows, c.columns);
-        EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[1;1H" + c.notice) << c.rows << " x " << c.columns;
+        // The cursor is hidden after the notice: nothing is there to type into.
+        EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[1;1H" + c.notice + "\x1b[?25l")
+            << c.rows << " x " << c.columns;
+    }
+}
+
+// The terminal's cursor follows the model's: shown at the typing position while a line
+// is typed, hidden otherwise, and the sequences that move, show and hide it go out only
+// where the terminal's cursor differs from the model's.
+TEST(TerminalFrameTest, TheCursorIsSentOnlyWhereItChanges) {
+    Screen hidden;
+    Screen typing = hidden;
+    showCursorAt(typing, 5, 20);
+    Screen typed = typing;  // one character typed: the cell, and the cursor one on
+    typed.cells[4 * kScreenColumns + 19] = Cell{'a', 14, 1};
+    showCursorAt(typed, 5, 21);
+    Screen moved = typed;  // Enter: the next field's line, nothing drawn
+    showCursorAt(moved, 10, 15);
+    Screen ended = moved;
+    hideCursor(ended);
+    Screen elsewhere = hidden;  // the model's cursor moves while drawing, unshown
+    moveCursor(elsewhere, 12, 3);
+
+    struct Case {
+        const char* what;
+        const Screen& before;
+        const Screen& after;
+        std::string frame;
+    };
+    const std::vector<Case> cases = {
+        {"hidden, unchanged", hidden, hidden, ""},
+        {"a hidden cursor that moves", hidden, elsewhere, ""},
+        {"shown where typing begins", hidden, typing, "\x1b[5;20H\x1b[?25h"},
+        {"shown, unchanged", typing, typing, ""},
+        {"a character typed", typing, typed, "\x1b[5;20H\x1b[93;44ma\x1b[5;21H"},
+        {"moved to the next field", typed, moved, "\x1b[10;15H"},
+        {"hidden after the line", moved, ended, "\x1b[?25l"},
+        {"shown again", ended, typed, "\x1b[5;21H\x1b[?25h"},
+        {"a cell drawn as it is shown", hidden, typed, "\x1b[5;20H\x1b[93;44ma\x1b[5;21H\x1b[?25h"},
+    };
+    for (const Case& c : cases) {
+        std::string frame;
+        appendFrame(frame, &c.before, c.after, ColourMode::kPalette16);
+        EXPECT_EQ(frame, c.frame) << c.what;
+        // Through a terminal: the cursor shows where the model has it, or not at all.
+        VtScreen vt = terminalShowing(c.before, ColourMode::kPalette16);
+        feedVtScreen(vt, frame);
+        EXPECT_EQ(vt.cursorVisible, c.after.cursorShown) << c.what;
+        if (c.after.cursorShown) {
+            EXPECT_EQ(vt.row, c.after.row) << c.what;
+            EXPECT_EQ(vt.column, c.after.column) << c.what;
+        }
+    }
+}
+
+TEST(TerminalFrameTest, AWholeFrameStatesTheCursorWhateverTheTerminalHad) {
+    Screen typing = busyScreen();
+    showCursorAt(typing, 25, 80);
+    const Screen hidden = busyScreen();
+    for (const ColourMode mode : kModes) {
+        std::string frame;
+        appendFrame(frame, nullptr, hidden, mode);
+        EXPECT_TRUE(frame.starts_with("\x1b[0m\x1b[2J\x1b[?25l")) << modeName(mode);
+        EXPECT_EQ(frame.find("\x1b[?25h"), std::string::npos) << modeName(mode);
+
+        frame.clear();
+        appendFrame(frame, nullptr, typing, mode);
+        // Hidden while the cells are drawn, then shown at the model's cursor, even in
+        // the last cell, with no scroll.
+        EXPECT_TRUE(frame.starts_with("\x1b[0m\x1b[2J\x1b[?25l")) << modeName(mode);
+        EXPECT_TRUE(frame.ends_with("\x1b[25;80H\x1b[?25h")) << modeName(mode);
+        VtScreen vt;
+        feedVtScreen(vt, "\x1b[?25h\x1b[3;3H");  // a terminal showing its cursor elsewhere
+        feedVtScreen(vt, frame);
+        EXPECT_TRUE(vt.cursorVisible) << modeName(mode);
+        EXPECT_EQ(vt.row, 25) << modeName(mode);
+        EXPECT_EQ(vt.column, 80) << modeName(mode);
+        EXPECT_EQ(vt.scrolls, 0) << modeName(mode);
+        EXPECT_TRUE(showsModel(vt, typing, mode)) << modeName(mode);
+
+        feedVtScreen(vt, "\x1b[?25h");
+        frame.clear();
+        appendFrame(frame, nullptr, hidden, mode);
+        feedVtScreen(vt, frame);
+        EXPECT_FALSE(vt.cursorVisible) << modeName(mode);
     }
 }
 

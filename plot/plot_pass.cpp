@@ -126,7 +126,7 @@ OperatorAnswer runPlotPass(KpxContext& context) {
                                askOperator, plotOne);
     if (answer == OperatorAnswer::kEndProgram) return answer;
     endOfFile(context);
-    return OperatorAnswer::kGoOn;
+    return answer;  // kSkipToEnd after an "S", else kGoOn
 }
 
 void sendWholeFilmScaling(PlotterLink& link, bool mirrored) {

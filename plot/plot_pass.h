@@ -7,8 +7,8 @@
 #include "plot/plot_window.h"
 
 // Plots file context.currentFile. Returns kEndProgram when the operator answered "Y"
-// to the exit question (nothing more is sent), else kGoOn after the end-of-file
-// sequence.
+// to the exit question (nothing more is sent), else, after the end-of-file sequence,
+// kSkipToEnd when the operator answered "S" and kGoOn when the whole file was plotted.
 OperatorAnswer runPlotPass(KpxContext& context);
 
 // One user unit per plotter unit over the whole film ("IP" and "SC"), then the pen up

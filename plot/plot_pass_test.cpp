@@ -223,7 +223,7 @@ TEST(PlotPassTest, YesEndsWithNothingMoreSent) {
 TEST(PlotPassTest, SkipRunsTheEndOfFileSequenceWithTheHoles) {
     PassFixture fixture("X10Y10D03*" + kStrokes, std::string("\x1b") + "S");
     fixture.setOption(kHoleInPad, 1);
-    EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kGoOn);
+    EXPECT_EQ(runPlotPass(fixture.context), OperatorAnswer::kSkipToEnd);
     const std::string sent = fixture.takeSent();
     // The question came before the first block: nothing of the file was plotted, yet
     // the holes are made and the plotter goes home.

@@ -56,10 +56,12 @@ bool writeQueue(PlotterLink& link, const SerialWaits& waits) {
     if (link.queued.empty()) return true;
     if (link.port.fd < 0) {
         link.sent += link.queued;
+        link.sentBytes += static_cast<std::int64_t>(link.queued.size());
         link.queued.clear();
         link.commandEnds.clear();
         return true;
     }
+    const std::int64_t droppedBefore = link.droppedBytes;
     const SerialWrite write = writeSerialBytes(link.port, link.queued, link.byteTimeoutMs, waits);
     link.droppedBytes += write.dropped;
     const bool whole = write.done == link.queued.size();
@@ -71,6 +73,7 @@ bool writeQueue(PlotterLink& link, const SerialWaits& waits) {
         const std::string_view rest(link.queued.data() + write.done, end - write.done);
         link.droppedBytes += writeSerialBytes(link.port, rest, link.byteTimeoutMs);
     }
+    link.sentBytes += static_cast<std::int64_t>(end) - (link.droppedBytes - droppedBefore);
     link.queued.erase(0, end);
     std::erase_if(link.commandEnds, [end](std::size_t at) { return at <= end; });
     for (std::size_t& at : link.commandEnds)
@@ -126,6 +129,7 @@ PlotterLink& PlotterLink::operator=(PlotterLink&& other) noexcept {
     sent = std::move(other.sent);
     answers = std::move(other.answers);
     droppedBytes = other.droppedBytes;
+    sentBytes = other.sentBytes;
     other.queued.clear();
     other.commandEnds.clear();
     return *this;
@@ -155,6 +159,7 @@ void sendCommand(PlotterLink& link, std::string_view text) {
     throwIfEndingSignal();
     if (link.port.fd < 0) {
         link.sent.append(text);
+        link.sentBytes += static_cast<std::int64_t>(text.size());
         return;
     }
     link.queued.append(text);
@@ -222,6 +227,7 @@ void closePlotterLinkAfterSignal(PlotterLink& link) {
     // Whatever the last command was, the shutter is closed before the film is left.
     if (link.port.fd < 0) {
         link.sent += "PU;";
+        link.sentBytes += 3;
     } else {
         link.queued = "PU;";
         link.commandEnds.push_back(link.queued.size());

@@ -14,8 +14,8 @@
 // goes on with the next: a plot is never stopped by the link. A link whose other end
 // is gone thus drops everything quickly, one byte after the other. Dropped bytes are
 // counted, so kpx can say so when it ends instead of reporting a spoiled film as a
-// good one. An answer that does not come within the answer time-out (60000 ms) ends
-// the program with an error naming the device.
+// good one, and so are the bytes the device took. An answer that does not come within the answer
+// time-out (60000 ms) ends the program with an error naming the device.
 //
 // KPX_LINK_TIMEOUT_MS, when set to a positive whole number, replaces both 60000 ms
 // time-outs. It is meant for tests, which must not wait a minute for a byte; at the
@@ -55,6 +55,7 @@ struct PlotterLink {
     std::string sent;                      // with no device: every byte sent
     std::string answers;  // received and not yet read; with no device, the test's answers
     std::int64_t droppedBytes = 0;
+    std::int64_t sentBytes = 0;  // bytes the device took (with no device: put in `sent`)
 };
 
 // Opens the device that `serialPort` selects: exactly 1 is the first port, any other

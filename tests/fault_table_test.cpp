@@ -313,14 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
               RunLimits{},
               [](const TempFolder& folder) { makeNullDevice(folder, "ktx.inf"); },
               [](const TempFolder& folder) { isStillDevice(folder, "ktx.inf"); }},
-        // A name may hold any byte; the report shows the C1 control as text.
+        // A typed control has no glyph: the name keeps none of it, and the report
+        // names the file as it stands.
         Fault{"OutputNameWithAControl",
               Program::kKtx,
               {{"top.gbr", kTracks}, {"out/x", ""}},
               ktxRun("out/\xC2\x9B"
                      "2J.pcb",
                      "top.gbr"),
-              "cannot open \"out/\\xC2\\x9B2J.pcb\": Permission denied",
+              "cannot open \"out/2J.pcb\": Permission denied",
               RunLimits{true, -1},
               [](const TempFolder& folder) { readOnlyFolder(folder.file("out")); }},
         // Started with standard input closed, kpx must not take its plotter link for the

@@ -78,6 +78,7 @@ class KpxProgramTest : public testing::Test {
     std::string plot(const std::string& keys, int expectedStatus = 0) {
         PlotterSim sim(folder, {"--capture", folder.file("capture.bin"), "--once"},
                        PLOTTER_SIM_PATH);
+        linkPath = sim.linkPath;
         run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
         EXPECT_EQ(run.exitStatus, expectedStatus) << run.standardError;
         // kpx has drained the link before it ends. A session in which nothing was sent
@@ -89,8 +90,16 @@ class KpxProgramTest : public testing::Test {
         return folder.read("capture.bin");
     }
 
+    // The line kpx says on standard output once it has plotted: the plot files, every
+    // byte the plotter received, none dropped.
+    std::string summary(const std::string& files, const std::string& received) const {
+        return "kpx: plotted " + files + ": " + std::to_string(received.size()) + " bytes to " +
+               linkPath + ", 0 dropped\n";
+    }
+
     TempFolder folder;
     BinaryRun run;
+    std::string linkPath;  // the plotter of the last plot()
 };
 
 // Names a.gbr in row 1 and b.gbr in row 3; row 3 gets mirror, an X offset of 0.5, the
@@ -123,18 +132,24 @@ TEST_F(KpxProgramTest, PlotsTwoFilesWithTheirOptionsInRowOrder) {
         "VS 5;PA 1500, 1500;" + "PA 1500, 1500;PD;PU;" + kHomeScale + "PU;PA17272,0;PA0,0;";
     EXPECT_EQ(received, rowOne + rowThree);
     EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.standardOutput, summary("a.gbr, b.gbr", received));
 }
 
 TEST_F(KpxProgramTest, EmptyListOrNoAtTheQuestionSendsNothing) {
+    // Nothing was plotted: there is nothing to say either.
     EXPECT_EQ(plot(kEscape + "y"), "");
+    EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(plot(kEnter + "a.gbr" + kEnter + kEscape + "n"), "");
+    EXPECT_EQ(run.standardOutput, "");
 }
 
 TEST_F(KpxProgramTest, YesAtTheExitQuestionEndsAtOnce) {
     // Row 1 without the wait; ESC at the first block of the plot, then "Y".
     const std::string keys = kEnter + "a.gbr" + kEnter + kRight + kDown + kDown + kDown + kDown +
                              kDown + kEnter + kLeft + kEscape + "y" + kEscape + "y";
-    EXPECT_EQ(plot(keys), kInit + "PU;PA0,0;");
+    const std::string received = plot(keys);
+    EXPECT_EQ(received, kInit + "PU;PA0,0;");
+    EXPECT_EQ(run.standardOutput, summary("a.gbr (stopped part way)", received));
 }
 
 TEST_F(KpxProgramTest, SkipGoesOnWithTheNextFile) {
@@ -148,6 +163,7 @@ TEST_F(KpxProgramTest, SkipGoesOnWithTheNextFile) {
     EXPECT_NE(received.find("PU;PA17272,0;PU;OC;"), std::string::npos);
     const std::string rowThreeEnd = "PU;PA17272,0;PA0,0;";
     EXPECT_EQ(received.substr(received.size() - rowThreeEnd.size()), rowThreeEnd);
+    EXPECT_EQ(run.standardOutput, summary("a.gbr (stopped part way), b.gbr", received));
 }
 
 struct KpxFault {
@@ -280,6 +296,16 @@ TEST_F(KpxProgramTest, DroppedBytesAreReportedWithTheFilmToCheck) {
               std::string::npos)
         << result.standardError;
     EXPECT_NE(result.standardError.find("bytes could not be sent; check the film of c.gbr"),
+              std::string::npos)
+        << result.standardError;
+    // What was plotted is said too, with the bytes the plotter took and those dropped,
+    // the same count as in the report.
+    const std::regex said("kpx: plotted c\\.gbr: ([0-9]+) bytes to " + plotter.slavePath +
+                          ", ([1-9][0-9]*) dropped\n");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(result.standardOutput, parts, said)) << result.standardOutput;
+    EXPECT_GT(std::stoll(parts[1]), 0);
+    EXPECT_NE(result.standardError.find(": " + parts[2].str() + " bytes could not be sent"),
               std::string::npos)
         << result.standardError;
 }

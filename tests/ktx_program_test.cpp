@@ -123,6 +123,10 @@ TEST_F(KtxProgramTest, TranslatesTwoLayersWithDivisorTen) {
                                             "FT",
                                             " 70 80 1235 -1234 70 6 1",
                                         }));
+    // Once the terminal is back: what was written, and the name that named no file.
+    EXPECT_EQ(run.standardOutput,
+              "ktx: wrote board.pcb: 5 track and 2 pad records from 2 layer files"
+              " (not found, read as empty: missing.gbr)\n");
 }
 
 TEST_F(KtxProgramTest, DivisorOneKeepsFileUnitsAndAllSlotsAreRead) {
@@ -134,12 +138,16 @@ TEST_F(KtxProgramTest, DivisorOneKeepsFileUnitsAndAllSlotsAreRead) {
     EXPECT_EQ(folder.read("out.pcb"),
               crlf({"PCB FILE 4", "FT", " 0 0 -7 8 8 5 1", "FT", "-7 8 9 8 8 5 1", "FT",
                     " 0 0 -7 8 8 8 1", "FT", "-7 8 9 8 8 8 1"}));
+    EXPECT_EQ(run.standardOutput,
+              "ktx: wrote out.pcb: 4 track and 0 pad records from 2 layer files\n");
 }
 
 TEST_F(KtxProgramTest, AllSlotsEmptyWritesTheHeaderAlone) {
     const BinaryRun run = ktx(formKeys("empty.pcb", {}, "1") + "G");
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(folder.read("empty.pcb"), "PCB FILE 4\r\n");
+    EXPECT_EQ(run.standardOutput,
+              "ktx: wrote empty.pcb: 0 track and 0 pad records from 0 layer files\n");
 }
 
 TEST_F(KtxProgramTest, EditedShapesAreSavedAndUsedAndOthersSurvive) {
@@ -149,6 +157,8 @@ TEST_F(KtxProgramTest, EditedShapesAreSavedAndUsedAndOthersSurvive) {
     const BinaryRun run = ktx(formKeys("one.pcb", {"one.gbr"}, "1") + "\r12.5\r30\r4\r" + "g");
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(folder.read("one.pcb"), crlf({"PCB FILE 4", "FT", " 0 0 100 100 12.5 1 1"}));
+    EXPECT_EQ(run.standardOutput,
+              "ktx: wrote one.pcb: 1 track and 0 pad records from 1 layer file\n");
     EXPECT_EQ(folder.read("ktx.inf"), shapeFile({{10, 12.5f, 30, 4},
                                                  {11, 12, 12, 2},
                                                  {12, 60, 62, 1},
@@ -195,6 +205,8 @@ TEST_F(KtxProgramTest, EscapeAtTheShapeTableChangesNoFile) {
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(folder.read("board.pcb"), "an earlier board\r\n");
     EXPECT_EQ(folder.read("ktx.inf"), shapes);
+    // Nothing was written, so ktx has nothing to say.
+    EXPECT_EQ(run.standardOutput, "");
 }
 
 struct BadInput {
@@ -225,6 +237,7 @@ TEST_P(KtxBadInputTest, EndsWithAReportAndDamagesNoFile) {
     EXPECT_NE(run.standardError.find(GetParam().reportPart), std::string::npos)
         << run.standardError;
     EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
+    EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(folder.read("board.pcb"), "an earlier board\r\n");
     EXPECT_EQ(folder.read("ktx.inf"), shapes);
     // No temporary file is left behind.
@@ -238,7 +251,11 @@ TEST_P(KtxBadInputTest, EndsWithAReportAndDamagesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, KtxBadInputTest,
     testing::Values(BadInput{"DivisorZero", formKeys("board.pcb", {"top.gbr"}, "") + "g",
-                             "division by zero \"top.gbr\""},
+                             "division by zero \"top.gbr\": the Date Format divisor is 0"},
+                    // The report names the field the operator left empty.
+                    BadInput{"PcbNameEmpty", formKeys("", {"top.gbr"}, "1") + "g",
+                             "ktx: error 1: cannot open: the \"PCB\" field of the first screen is "
+                             "empty (creating the PCB file)\n"},
                     BadInput{"LayerIsADirectory", formKeys("board.pcb", {"folder.gbr"}, "1") + "g",
                              "cannot open \"folder.gbr\": Is a directory"},
                     BadInput{"OutputFolderMissing",

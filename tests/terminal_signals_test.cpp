@@ -390,7 +390,10 @@ TEST_F(TerminalSignalsTest, CtrlZGivesTheTerminalBackAndFgDrawsTheFormAgain) {
     // fg: the program goes on and draws every cell again, with no key typed.
     ASSERT_NO_FATAL_FAILURE(stopAndContinue(*run, [&] { return run->vt.alternateGrid == form; }));
     EXPECT_TRUE(run->vt.alternateScreen);
-    EXPECT_FALSE(run->vt.cursorVisible);
+    // The cursor is back where the layer's name goes on.
+    EXPECT_TRUE(run->vt.cursorVisible);
+    EXPECT_EQ(run->vt.row, 10);
+    EXPECT_EQ(run->vt.column, 20);
     EXPECT_EQ(run->vt.printed, kVtRows * kVtColumns);
     EXPECT_TRUE(rawMode(run->slaveModes()));
 
@@ -459,6 +462,26 @@ TEST_F(TerminalSignalsTest, ASmallTerminalShowsOnlyTheNoticeUntilItIsResized) {
     })) << vtScreenText(run->vt);
     EXPECT_FALSE(run->shows(1, 1, "This screen"));
     EXPECT_EQ(run->vt.scrolls, 0);
+}
+
+// The whole form and the shape table's [G], typed while only the notice shows, act on
+// nothing the operator cannot see: ktx writes no PCB file and stays at its form until
+// the terminal is large again, and then takes the keys as typed.
+TEST_F(TerminalSignalsTest, KeysTypedBehindTheNoticeWaitUntilTheScreenShows) {
+    copyDemoFiles(folder, {"ktx.inf", "top.gbr"});
+    run = start(KTX_PATH, {}, 24, 80);
+    ASSERT_TRUE(run->waitForText(1, 1, "This screen needs at least 80 x 25 cells (now 80 x 24)"))
+        << vtScreenText(run->vt);
+    run->type("board.pcb" + kEnter + "top.gbr" + std::string(8, '\r') + "1" + kEnter + "g");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(run->awaitChange(0ms), -1) << "ktx went on behind the notice";
+    EXPECT_FALSE(folder.exists("board.pcb"));
+
+    run->resize(25, 80);
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(folder.exists("board.pcb"));
+    EXPECT_TRUE(givenBack(*run));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ void searchApertures(KtxContext& context) {
     Screen& screen = context.console.screen;
     drawStatusBox(context);
     moveCursor(screen, 3, 59);
-    writeBytes(screen, context.outputFileName);
+    writeText(screen, context.outputFileName);  // typed: UTF-8, shown as the echo showed it
     context.foundCount = 0;
     for (int slot = 1; slot <= kLayerSlots; ++slot) {
         const std::string& name = context.layers[slot].fileName;

@@ -1,10 +1,31 @@
 #include "translator/ktx_program.h"
 
+#include <string>
+
 #include "screens/title_box.h"
 #include "translator/aperture_search.h"
 #include "translator/layer_form.h"
 #include "translator/pcb_file.h"
 #include "translator/shape_table.h"
+
+namespace {
+
+// "27 track and 7 pad records", "1 layer file": the noun follows the count before it.
+std::string counted(std::int64_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string translationSummary(const std::string& pcbFileName, const TranslationCounts& counts) {
+    std::string line = "wrote " + pcbFileName + ": " + std::to_string(counts.trackRecords) +
+                       " track and " + counted(counts.padRecords, "pad record") + " from " +
+                       counted(counts.layerFiles, "layer file");
+    // A name typed wrong reads as a layer without records: the operator learns it here.
+    if (!counts.missingFiles.empty())
+        line += " (not found, read as empty: " + counts.missingFiles + ")";
+    return line;
+}
 
 void runKtx(KtxContext& context) {
     Screen& screen = context.console.screen;
@@ -14,6 +35,7 @@ void runKtx(KtxContext& context) {
     searchApertures(context);
     drawTitleBox(screen, kKtxBanner);
     if (!editDcodeShapes(context, context.foundCount)) return;
-    translateLayers(context);
+    const TranslationCounts counts = translateLayers(context);
     clearScreen(screen);
+    context.console.summary = translationSummary(context.outputFileName, counts);
 }

@@ -9,3 +9,8 @@ RecordFile openLayerFile(const std::string& name, const std::string& step) {
     if (::stat(name.c_str(), &status) != 0 && errno == ENOENT) return emptyRecordFile(name);
     return openRecordFile(name, step);
 }
+
+bool layerFileMissing(const RecordFile& file) {
+    // Every layer found on disk is read through its descriptor.
+    return file.fd < 0;
+}

@@ -8,3 +8,6 @@
 #include "platform/record_file.h"
 
 RecordFile openLayerFile(const std::string& name, const std::string& step);
+
+// True for the empty layer openLayerFile gives for a name that names no file.
+bool layerFileMissing(const RecordFile& file);

@@ -9,11 +9,26 @@
 
 namespace {
 
+// The two windows of the form, one under the other, and the "Date Format" box.
+constexpr int kFormLeft = 4;
+constexpr int kFormWidth = 38;
+constexpr int kDateFormatLeft = 50;
+constexpr int kDateFormatWidth = 21;
+
+// A name is typed from column 15 of its row up to the window's inner edge.
+constexpr int kNameColumn = 15;
+constexpr TypedField kOutputNameField{5, kNameColumn, kFormLeft + kFormWidth - 1 - kNameColumn};
+constexpr TypedField kDivisorField{7, 52, kDateFormatLeft + kDateFormatWidth - 1 - 52};
+
+constexpr TypedField layerNameField(int slot) {
+    return {9 + slot, kNameColumn, kFormLeft + kFormWidth - 1 - kNameColumn};
+}
+
 void drawForm(Screen& screen, const KtxContext& context) {
     // Two windows, one under the other, with one shadow.
     setColours(screen, 7, 1);
-    drawWindow(screen, 2, 4, 38, 6, "        Output PCB Filename         ");
-    drawWindow(screen, 7, 4, 38, 18, "        Input Layer Filename        ");
+    drawWindow(screen, 2, kFormLeft, kFormWidth, 6, "        Output PCB Filename         ");
+    drawWindow(screen, 7, kFormLeft, kFormWidth, 18, "        Input Layer Filename        ");
 
     setColours(screen, 15, 1);
     writeAt(screen, 3, 13, "Output PCB Filename");
@@ -26,15 +41,15 @@ void drawForm(Screen& screen, const KtxContext& context) {
         writeAt(screen, 9 + slot, layer.labelColumn, layer.formLabel);
     }
 
-    drawShadow(screen, 2, 4, 38, 18);
+    drawShadow(screen, 2, kFormLeft, kFormWidth, 18);
 }
 
 void drawDateFormatBox(Screen& screen) {
     setColours(screen, 7, 1);
-    drawWindow(screen, 4, 50, 21, 8, "    Date Format    ");
+    drawWindow(screen, 4, kDateFormatLeft, kDateFormatWidth, 8, "    Date Format    ");
     setColours(screen, 15, 1);
     writeAt(screen, 5, 55, "Date Format");
-    drawShadow(screen, 4, 50, 21, 8);
+    drawShadow(screen, 4, kDateFormatLeft, kDateFormatWidth, 8);
 }
 
 }  // namespace
@@ -46,16 +61,16 @@ void editLayerFiles(KtxContext& context) {
 
     setColours(screen, 14, 1);
     context.console.step = "typing the layer file names";
-    context.outputFileName = readTypedText(context.console, 5, 15);
+    context.outputFileName = readTypedText(context.console, kOutputNameField);
     for (int slot = 1; slot <= kLayerSlots; ++slot) {
-        context.layers[slot].fileName = readTypedText(context.console, 9 + slot, 15);
+        context.layers[slot].fileName = readTypedText(context.console, layerNameField(slot));
     }
 
     // The divisor box appears only once every layer has been answered.
     drawDateFormatBox(screen);
     setColours(screen, 14, 1);
     context.console.step = "typing the Date Format divisor";
-    context.coordinateDivisor = readTypedNumber(context.console, 7, 52);
+    context.coordinateDivisor = readTypedNumber(context.console, kDivisorField);
 }
 
 void drawStatusBox(KtxContext& context) {
@@ -73,7 +88,8 @@ void showLayerStatus(KtxContext& context, int slot) {
     Screen& screen = context.console.screen;
     setColours(screen, 1, 7);
     moveCursor(screen, 4, 59);
-    writeBytes(screen, context.layers[slot].fileName);
+    // A typed name is UTF-8: shown with the glyphs its echo showed.
+    writeText(screen, context.layers[slot].fileName);
     moveCursor(screen, 5, 59);
     writeBytes(screen, context.layers[slot].statusLabel);
     moveCursor(screen, 6, 59);

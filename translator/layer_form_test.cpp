@@ -150,16 +150,20 @@ struct TypedCase {
     const char* name;
     std::string keys;
     std::string stored;
-    std::string echoed;  // what the row shows from column 15, in yellow on blue
+    std::string echoed;  // the codes the row shows from column 15, in yellow on blue
 };
 
 void PrintTo(const TypedCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// A name's field: columns 15 to 40, inside the window's right edge at column 41.
+constexpr int kFieldColumn = 15;
+constexpr int kFieldEnd = 40;
+
 class LayerFormTypedTest : public LayerFormTest, public testing::WithParamInterface<TypedCase> {};
 
-TEST_P(LayerFormTypedTest, NameIsKeptAndEchoedAsTyped) {
+TEST_P(LayerFormTypedTest, NameIsKeptAndEchoedInsideItsField) {
     const TypedCase& c = GetParam();
     // The same keys in every field: the PCB name and the eight layers.
     run(formKeys(c.keys, std::vector<std::string>(8, c.keys), "1"));
@@ -167,39 +171,82 @@ TEST_P(LayerFormTypedTest, NameIsKeptAndEchoedAsTyped) {
     EXPECT_EQ(context.outputFileName, c.stored);
     for (int slot = 1; slot <= 8; ++slot)
         EXPECT_EQ(context.layers[slot].fileName, c.stored);
-    for (const int row : {10, 15, 17}) {
+    for (const int row : {5, 10, 15, 17}) {
         const int length = static_cast<int>(c.echoed.size());
-        EXPECT_EQ(bytesAt(screen(), row, 15, length), c.echoed) << row;
-        expectColours(screen(), row, 15, length, 14, 1);
-        if (15 + length <= 41) {
-            EXPECT_EQ(cellAt(screen(), row, 15 + length), (Cell{' ', 7, 1})) << row;
+        EXPECT_EQ(bytesAt(screen(), row, kFieldColumn, length), c.echoed) << row;
+        expectColours(screen(), row, kFieldColumn, length, 14, 1);
+        // The rest of the field shows the window as it was, and the frame is whole.
+        for (int column = kFieldColumn + length; column <= kFieldEnd; ++column) {
+            EXPECT_EQ(cellAt(screen(), row, column), (Cell{' ', 7, 1})) << row << "," << column;
         }
-        // Echo stops short of the last column; the next row is not reached.
-        EXPECT_EQ(cellAt(screen(), row, 80), (Cell{' ', 0, 0})) << row;
-        EXPECT_EQ(cellAt(screen(), row + 1, 1), (Cell{0xB3, 1, 7})) << row;
+        EXPECT_EQ(cellAt(screen(), row, kFieldEnd + 1), (Cell{0xB3, 7, 1})) << row;
+        EXPECT_EQ(cellAt(screen(), row, kFieldEnd + 2), kShadow) << row;
     }
-    // The PCB name's row, up to where the "Date Format" box is drawn over it later.
-    const int shown = std::min(static_cast<int>(c.echoed.size()), 35);
-    EXPECT_EQ(bytesAt(screen(), 5, 15, shown), c.echoed.substr(0, shown));
 }
 
-const std::string kLong =  // 70 characters: column 15 + 70 runs past the screen's edge
+const std::string kLong =  // 70 characters: far more than the field's 26 cells
     "a-very-long-layer-file-name-that-the-operator-typed-for-the-board.gbr1";
+
+// The last `count` characters of `text`.
+std::string lastOf(const std::string& text, std::size_t count) {
+    return text.substr(text.size() - count);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayerFormTypedTest,
-    testing::Values(TypedCase{"Plain", "top.gbr", "top.gbr", "top.gbr"},
-                    TypedCase{"LeadingBlanksDropped", "  top.gbr", "top.gbr", "  top.gbr"},
-                    TypedCase{"CutAtTheComma", "top.gbr,old", "top.gbr", "top.gbr,old"},
-                    TypedCase{"BackspaceTakesTheLast", "topx\b.gbr", "top.gbr", "top.gbr"},
-                    TypedCase{"BackspaceOnEmptyDoesNothing", "\b\bab\b\b\bc", "c", "c "},
-                    TypedCase{"BlanksAloneGiveAnEmptySlot", "   ", "", "   "},
-                    TypedCase{"EchoStopsAtColumn79", kLong, kLong, kLong.substr(0, 65)},
-                    TypedCase{"BackspaceAtColumn79", kLong.substr(0, 65) + "\b",
-                              kLong.substr(0, 64), kLong.substr(0, 64) + " "},
-                    TypedCase{"BackspacePastColumn79", kLong + "\b", kLong.substr(0, 69),
-                              kLong.substr(0, 65)}),
+    testing::Values(
+        TypedCase{"Plain", "top.gbr", "top.gbr", "top.gbr"},
+        TypedCase{"LeadingBlanksDropped", "  top.gbr", "top.gbr", "  top.gbr"},
+        TypedCase{"CutAtTheComma", "top.gbr,old", "top.gbr", "top.gbr,old"},
+        TypedCase{"BackspaceTakesTheLast", "topx\b.gbr", "top.gbr", "top.gbr"},
+        TypedCase{"BackspaceOnEmptyDoesNothing", "\b\bab\b\b\bc", "c", "c"},
+        TypedCase{"BlanksAloneGiveAnEmptySlot", "   ", "", "   "},
+        // 25 characters fill the field up to the cursor's cell; one more scrolls.
+        TypedCase{"TwentyFiveCharactersFit", kLong.substr(0, 25), kLong.substr(0, 25),
+                  kLong.substr(0, 25)},
+        TypedCase{"TheTwentySixthScrolls", kLong.substr(0, 26), kLong.substr(0, 26),
+                  kLong.substr(1, 25)},
+        TypedCase{"ALongNameShowsItsEnd", kLong, kLong, lastOf(kLong, 25)},
+        TypedCase{"BackspaceScrollsBack", kLong + "\b", kLong.substr(0, 69),
+                  lastOf(kLong.substr(0, 69), 25)},
+        TypedCase{"BackspaceGivesTheFieldBack", kLong.substr(0, 30) + std::string(12, '\b'),
+                  kLong.substr(0, 18), kLong.substr(0, 18)},
+        // A UTF-8 character is one: its glyph shown, its bytes kept, one Backspace.
+        TypedCase{"Utf8CharactersShowTheirGlyphs", "t\xC3\xA9st\xE2\x96\x91.gbr",
+                  "t\xC3\xA9st\xE2\x96\x91.gbr", "t\x82st\xB0.gbr"},
+        TypedCase{"BackspaceTakesAWholeCharacter", "ab\xC3\xA9\bc", "abc", "abc"},
+        TypedCase{"ScrollingCountsCharactersNotBytes", std::string(24, 'x') + "\xC3\xA9\xC3\xA9",
+                  std::string(24, 'x') + "\xC3\xA9\xC3\xA9", std::string(23, 'x') + "\x82\x82"},
+        // Refused: a character without a glyph (the euro sign), a byte that begins no
+        // UTF-8 character, and control keys.
+        TypedCase{"NoGlyphNoCharacter",
+                  "a\xE2\x82\xAC"
+                  "b\xE9x\x01\x1b[Cc",
+                  "abxc", "abxc"}),
     [](const testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
+// Where the operator's typing goes: the model's cursor is shown at the next character's
+// cell of the field being typed, and hidden once the form is done.
+TEST_F(LayerFormTest, TheCursorStandsWhereTheNextCharacterGoes) {
+    struct Case {
+        std::string keys;  // the keys typed when they run out
+        int row, column;
+    };
+    for (const Case& c :
+         {Case{"", 5, 15}, Case{"board", 5, 20}, Case{"board\r", 10, 15},
+          Case{"board\rtop.gb\b", 10, 20}, Case{"b\r" + kLong.substr(0, 24), 10, 39},
+          Case{"b\r" + kLong, 10, 40}, Case{"b\r\r\r\r\r\rbo\xC3\xA9", 15, 18},
+          Case{"b" + std::string(9, '\r'), 7, 52},
+          Case{"b" + std::string(9, '\r') + "10", 7, 54}}) {
+        SCOPED_TRACE(testing::PrintToString(c.keys));
+        runUntilKeysEnd(c.keys);
+        EXPECT_TRUE(screen().cursorShown);
+        EXPECT_EQ(screen().row, c.row);
+        EXPECT_EQ(screen().column, c.column);
+    }
+    run(formKeys("board.pcb", {"top.gbr", "", "", "", "", "", "", ""}, "10"));
+    EXPECT_FALSE(screen().cursorShown);
+}
 
 struct DivisorCase {
     const char* name;

@@ -53,6 +53,10 @@ TEST_F(PassScreenTest, StatusBoxShowsTheSlotsFileLabelAndDivisor) {
         for (int row = 4; row <= 6; ++row)
             expectColours(screen(), row, 59, 20, 1, 7);
     }
+    // A name typed on a UTF-8 terminal shows the glyphs its echo showed.
+    context.layers[2].fileName = "t\xC3\xA9st\xE2\x98\xBA.gbr";
+    showLayerStatus(context, 2);
+    EXPECT_EQ(bytesAt(screen(), 4, 59, 9), "t\x82st\x01.gbr");
 }
 
 void expectPassPanel(const Screen& screen, const std::string& titleRow, int bottom) {

@@ -10,6 +10,7 @@
 #include "gerber/coordinates.h"
 #include "gerber/gerber_pass.h"
 #include "gerber/gerber_reader.h"
+#include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "platform/replacement_file.h"
 #include "translator/layer_file.h"
@@ -148,7 +149,9 @@ void writePadRecord(RecordLines& lines, KeptNumbers& kept, float x, float y,
     lines.end(" 30 1 13\r\n0\r\n");
 }
 
-void translateLayer(KtxContext& context, int slot, RecordFile& file, ReplacementFile& output) {
+// Translates one layer file into `output`; adds its records to `counts`.
+void translateLayer(KtxContext& context, int slot, RecordFile& file, ReplacementFile& output,
+                    TranslationCounts& counts) {
     const float divisor = context.coordinateDivisor;
     PassFigures figures;
     figures.fileLength = file.length;
@@ -208,25 +211,42 @@ void translateLayer(KtxContext& context, int slot, RecordFile& file, Replacement
     runGerberPass<ParsedBlock>(file, kStep, PassEnd::kEndMark, noteStart, translateBlock);
     lines.send();
     showTranslatingFigures(context.console.screen, figures);
+    counts.trackRecords += trackCount;
+    // Every flash of the pad layer is a pad record, those of comment blocks too.
+    if (slot == kPadSlot) counts.padRecords += flashCount;
 }
 
 }  // namespace
 
-void translateLayers(KtxContext& context) {
+TranslationCounts translateLayers(KtxContext& context) {
     Screen& screen = context.console.screen;
     drawStatusBox(context);
-    ReplacementFile output = beginReplacement(context.outputFileName, "creating the PCB file");
+    const std::string step = "creating the PCB file";
+    if (context.outputFileName.empty()) {
+        // A file of no name cannot be opened; the report names the field left empty.
+        throw FatalError(ErrorCode::kCannotOpen, "",
+                         "the \"PCB\" field of the first screen is empty", step);
+    }
+    ReplacementFile output = beginReplacement(context.outputFileName, step);
+    TranslationCounts counts;
     writeLine(output, kPcbHeader);
     setColours(screen, 1, 7);
     moveCursor(screen, 3, 59);
-    writeBytes(screen, context.outputFileName);
+    writeText(screen, context.outputFileName);  // typed: UTF-8, shown as the echo showed it
     for (int slot = 1; slot <= kLayerSlots; ++slot) {
         const std::string& name = context.layers[slot].fileName;
         if (name.empty()) continue;
         showLayerStatus(context, slot);
         RecordFile file = openLayerFile(name, kStep);
         drawTranslatingPanel(screen);
-        translateLayer(context, slot, file, output);
+        translateLayer(context, slot, file, output, counts);
+        if (!layerFileMissing(file)) {
+            ++counts.layerFiles;
+        } else {
+            if (!counts.missingFiles.empty()) counts.missingFiles += ", ";
+            counts.missingFiles += name;
+        }
     }
     commitReplacement(output);
+    return counts;
 }

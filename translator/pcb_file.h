@@ -7,13 +7,23 @@
 // a blank before its "-" (" 100 -200"), so readers that split at blanks read it right.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "translator/ktx_tables.h"
 
 inline const std::string kPcbHeader = "PCB FILE 4";
 
+// What a translation wrote, for the line ktx says when it ends.
+struct TranslationCounts {
+    std::int64_t trackRecords = 0;
+    std::int64_t padRecords = 0;
+    int layerFiles = 0;        // the layer files read
+    std::string missingFiles;  // names that named no file, read as empty: "a.gbr, b.gbr"
+};
+
 // Writes the PCB file outputFileName from the layer files. The file replaces an
 // earlier one only when it is complete: an error part way (a divisor of 0, a layer
-// file that cannot be read) leaves the earlier file as it was.
-void translateLayers(KtxContext& context);
+// file that cannot be read) leaves the earlier file as it was. An empty PCB file name
+// is reported as the empty "PCB" field it came from.
+TranslationCounts translateLayers(KtxContext& context);

@@ -12,6 +12,12 @@ namespace {
 
 constexpr int kShownRows = 16;
 
+// The columns of the three values on a row (writeEntry), and the list frame's right
+// edge: a value is typed one column on from its own, up to the next value's column or
+// the frame.
+constexpr int kValueColumns[] = {17, 26, 35};
+constexpr int kListRightEdge = 41;
+
 struct ListWindow {
     int selected = 1;
     int listTop = 1;
@@ -58,9 +64,9 @@ void writeEntry(Screen& screen, const KtxContext& context, int position, int row
     char code[8];
     std::snprintf(code, sizeof code, "D%03d", static_cast<int>(dcode));
     writeAt(screen, row, 6, code);
-    writeAt(screen, row, 17, screenNumber(shape.xSize));
-    writeAt(screen, row, 26, screenNumber(shape.ySize));
-    writeAt(screen, row, 35, screenNumber(shape.shape));
+    writeAt(screen, row, kValueColumns[0], screenNumber(shape.xSize));
+    writeAt(screen, row, kValueColumns[1], screenNumber(shape.ySize));
+    writeAt(screen, row, kValueColumns[2], screenNumber(shape.shape));
 }
 
 int rowOf(const ListWindow& window, int position) {
@@ -97,11 +103,11 @@ void editEntry(KtxContext& context, const ListWindow& window) {
     const int row = rowOf(window, window.selected);
     setColours(screen, 15, 4);
     float* const fields[] = {&shape.xSize, &shape.ySize, &shape.shape};
-    int column = 17;
-    for (float* value : fields) {
+    for (int n = 0; n < 3; ++n) {
+        const int column = kValueColumns[n];
+        const int end = n < 2 ? kValueColumns[n + 1] : kListRightEdge;
         writeAt(screen, row, column, "    ");
-        *value = readTypedNumber(context.console, row, column + 1);
-        column += 9;
+        *fields[n] = readTypedNumber(context.console, {row, column + 1, end - (column + 1)});
     }
 }
 

@@ -23,6 +23,25 @@ Key byteKey(char byte) {
     return Key(1, byte);
 }
 
+// The code point of the UTF-8 character of two to four bytes at the start of `bytes`,
+// or -1 when they begin none that is whole and well formed: written from the
+// character's bit pattern, then checked by encoding the code point back.
+long wholeCharacter(std::string_view bytes) {
+    if (bytes.empty()) return -1;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead >= 0xF8 || bytes.size() < length) return -1;
+    long value = lead & (0x7F >> length);
+    for (std::size_t n = 1; n < length; ++n) {
+        const auto next = static_cast<unsigned char>(bytes[n]);
+        if ((next & 0xC0) != 0x80) return -1;
+        value = (value << 6) | (next & 0x3F);
+    }
+    const std::size_t shortest = value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
+    if (shortest != length || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return -1;
+    return value;
+}
+
 void checkDecoded(std::string_view bytes, bool moreMayFollow, const DecodedKey& decoded) {
     fuzzCheck(decoded.consumed <= bytes.size(), "a key never takes more bytes than there are");
     if (bytes.empty()) {
@@ -38,8 +57,20 @@ void checkDecoded(std::string_view bytes, bool moreMayFollow, const DecodedKey& 
         return;
     }
     const Key& key = decoded.key;
-    fuzzCheck(key.size() <= 1 || (key.size() == 2 && key[0] == '\0'),
-              "a key is one byte, or NUL and a scan letter");
+    const bool character = key.size() >= 2 && key[0] != '\0';
+    fuzzCheck(key.size() <= 1 || (key.size() == 2 && key[0] == '\0') || character,
+              "a key is one byte, NUL and a scan letter, or one character");
+    if (wholeCharacter(bytes) >= 0) {
+        fuzzCheck(character && bytes.substr(0, key.size()) == key &&
+                      decoded.consumed == key.size() && wholeCharacter(key) >= 0,
+                  "a whole UTF-8 character is one key of its bytes");
+    }
+    if (character) {
+        fuzzCheck(wholeCharacter(key) >= 0 && decoded.consumed == key.size() &&
+                      bytes.substr(0, key.size()) == key,
+                  "a key of several bytes that is no scan key is one whole character");
+        return;
+    }
     fuzzCheck(key.find(kEsc) == Key::npos || key == kEscapeKey,
               "no ESC comes out inside a key but Escape itself");
     if (key.size() == 1) {
