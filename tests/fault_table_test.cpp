@@ -324,6 +324,15 @@ INSTANTIATE_TEST_SUITE_P(
               "cannot open \"out/2J.pcb\": Permission denied",
               RunLimits{true, -1},
               [](const TempFolder& folder) { readOnlyFolder(folder.file("out")); }},
+        // Bytes of a file reach the report too (here the block of an extended Gerber
+        // file): a C1 control in it is shown as text, never sent to the terminal.
+        Fault{"ReportOfAFileWithAControl",
+              Program::kKpx,
+              {{"x.gbr",
+                "G04 x*\n%M00\xC2\x9B"
+                "2J*%\nM02*"}},
+              kpxOneFile("x.gbr") + kEscape + "y",
+              "the block \"%M00\\xC2\\x9B2J*\""},
         // Started with standard input closed, kpx must not take its plotter link for the
         // keyboard: these plotter bytes would be ESC and "N", a clean end.
         Fault{"KpxStandardInputClosed",
