@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "importer/comma_fields.h"
+
 namespace {
 
 bool isDigit(char c) {
@@ -17,19 +19,6 @@ std::string trimmed(std::string_view text) {
     while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
         --last;
     return std::string(text.substr(first, last - first));
-}
-
-// Splits at commas.
-std::vector<std::string_view> fields(std::string_view text) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        parts.push_back(
-            text.substr(start, comma == std::string_view::npos ? comma : comma - start));
-        if (comma == std::string_view::npos) return parts;
-        start = comma + 1;
-    }
 }
 
 // How many modifiers each primitive takes, and which of them are lengths. The rotation
@@ -159,7 +148,7 @@ std::string readApertureMacro(const std::vector<std::string_view>& parts, Apertu
         if (rest.empty()) return "primitive " + std::to_string(code) + " without modifiers";
         if (rest[0] != ',') return "a comma must follow the primitive code";
         statement.code = code;
-        for (const std::string_view field : fields(std::string_view(rest).substr(1))) {
+        for (const std::string_view field : commaFields(std::string_view(rest).substr(1))) {
             statement.modifiers.emplace_back();
             const std::string problem = compileExpression(field, statement.modifiers.back());
             if (!problem.empty()) {

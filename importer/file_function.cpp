@@ -2,19 +2,9 @@
 
 #include <vector>
 
-namespace {
+#include "importer/comma_fields.h"
 
-std::vector<std::string_view> fields(std::string_view text) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', start);
-        parts.push_back(
-            text.substr(start, comma == std::string_view::npos ? comma : comma - start));
-        if (comma == std::string_view::npos) return parts;
-        start = comma + 1;
-    }
-}
+namespace {
 
 int layerNumber(std::string_view field) {
     if (field.size() < 2 || field[0] != 'L') return 0;
@@ -34,7 +24,7 @@ LayerAdvice layerAdvice(std::string_view function) {
         advice.text = "the file does not say what layer it is (no TF.FileFunction)";
         return advice;
     }
-    const std::vector<std::string_view> f = fields(function);
+    const std::vector<std::string_view> f = commaFields(function);
     const std::string_view kind = f[0];
     const std::string_view side = f.size() > 1 ? f.back() : std::string_view();
     // The film of a bottom layer is plotted mirrored, so that it reads right from the

@@ -16,18 +16,12 @@
 #include <vector>
 
 #include "platform/error_report.h"
+#include "tests/support/test_timing.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using Clock = std::chrono::steady_clock;
-
-long millisecondsSince(Clock::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
 void writeAll(int fd, std::string_view bytes) {
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }

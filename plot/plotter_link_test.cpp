@@ -15,26 +15,9 @@
 #include "platform/error_report.h"
 #include "tests/support/pty_plotter.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long millisecondsSince(Clock::time_point start) {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-// The error that `action` throws, or a kInternal one when it throws none.
-template <typename Action>
-FatalError errorOf(Action action) {
-    try {
-        action();
-    } catch (const FatalError& error) {
-        return error;
-    }
-    return FatalError(ErrorCode::kInternal, "", "", "nothing was thrown");
-}
 
 TEST(PlotterLinkTest, CommandsArriveByteForByteWithNothingAdded) {
     PtyPlotter plotter;
