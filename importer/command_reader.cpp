@@ -67,6 +67,18 @@ void keep(CommandReader& reader, const Diagnostics& diagnostics, const Command& 
     reader.text.push_back(static_cast<char>(c));
 }
 
+// Hands out the word command of `length` bytes at `start`, in the chunk, and steps past
+// it and its "*" on the same line.
+void handOutInPlace(CommandReader& reader, Command& command, const char* start,
+                    std::size_t length) {
+    command.parameterBlock = false;
+    command.text = std::string_view(start, length);
+    reader.at += length + 1;
+    reader.mark.offset += static_cast<std::int64_t>(length + 1);
+    reader.mark.place.column += static_cast<long>(length + 1);
+    reader.mark.afterReturn = false;
+}
+
 // Nearly every word command lies whole in the chunk, on one line: it is handed out where
 // it lies, without a copy. False when it does not, for the byte by byte way.
 bool wordInChunk(CommandReader& reader, Command& command) {
@@ -86,12 +98,7 @@ bool wordInChunk(CommandReader& reader, Command& command) {
             const std::uint64_t before = (std::uint64_t{1} << length) - 1;
             const std::uint64_t special = mask('%') | mask('\r') | mask('\n');
             if ((special & before) != 0) return false;
-            command.parameterBlock = false;
-            command.text = std::string_view(start, length);
-            reader.at += length + 1;
-            reader.mark.offset += static_cast<std::int64_t>(length + 1);
-            reader.mark.place.column += static_cast<long>(length + 1);
-            reader.mark.afterReturn = false;
+            handOutInPlace(reader, command, start, length);
             return true;
         }
     }
@@ -102,12 +109,7 @@ bool wordInChunk(CommandReader& reader, Command& command) {
         const char c = start[n];
         if (c == '%' || c == '\r' || c == '\n') return false;
     }
-    command.parameterBlock = false;
-    command.text = std::string_view(start, length);
-    reader.at += length + 1;
-    reader.mark.offset += static_cast<std::int64_t>(length + 1);
-    reader.mark.place.column += static_cast<long>(length + 1);
-    reader.mark.afterReturn = false;
+    handOutInPlace(reader, command, start, length);
     return true;
 }
 
