@@ -35,7 +35,9 @@ inline const char* const kKxdUsage =
     "\n"
     "The aperture list goes beside the flat file, with the extension .apt. Every output is\n"
     "written whole or not at all. Exit status 0, 1 after an error in the file, 2 after a\n"
-    "usage error.\n";
+    "usage error.\n"
+    "\n"
+    "See kxd(1).\n";
 
 // Reads the arguments after the program's name. Gives an empty text, or the usage error.
 std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions& options);

@@ -37,8 +37,8 @@ for program in "${programs[@]}"; do
     [ -x "$prefix/bin/$program" ] || fail "$program is not installed in bin/"
 done
 
-# kpx and ktx: the version, and the help's last line naming the pages to read.
-for program in kpx ktx plotter-sim; do
+# Each program: the version, and the help's last line naming the pages to read.
+for program in kpx ktx plotter-sim kxd; do
     binary="$prefix/bin/$program"
     [ -x "$binary" ] || continue
     version=$("$binary" --version)

@@ -14,13 +14,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "importer/wheel_file.h"
+#include "platform/error_report.h"
 #include "tools/plotter_sim/pty_session.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: plotter-sim LINK_PATH [--capture FILE] [--svg FILE] [--point-delay MS]\n"
-    "                   [--baud N] [--once]\n"
+    "usage: plotter-sim LINK_PATH [--capture FILE] [--svg FILE] [--wheel FILE]\n"
+    "                   [--point-delay MS] [--baud N] [--once]\n"
     "       plotter-sim --help | --version\n"
     "\n"
     "Creates a pseudo terminal that behaves as the photoplotter and makes LINK_PATH a\n"
@@ -36,6 +38,11 @@ constexpr const char* kUsage =
     "                     class (class 12: 120), flashes as dots of that width, the marks\n"
     "                     of the hole pass as red rings, CI circles, LB labels at the\n"
     "                     size SI gives and in the direction DR gives\n"
+    "  --wheel FILE       draw the film with the apertures of the wheel file FILE (as\n"
+    "                     kxd reads it: class, round/square/rectangle, size in mils):\n"
+    "                     round ones stroke and flash their diameter, square and\n"
+    "                     rectangular ones the area their rectangle exposes; 1.016\n"
+    "                     plotter units to the mil; classes it does not name as above\n"
     "  --point-delay MS   after DP, the digitised point is ready only MS milliseconds\n"
     "                     later (the operator walking to the plotter); default at once\n"
     "  --baud N           take the bytes at the pace of a line of N baud (10 bits a\n"
@@ -73,6 +80,15 @@ plotter_sim::Options parseOptions(int argc, char** argv) {
             options.capturePath = value();
         } else if (argument == "--svg") {
             options.svgPath = value();
+        } else if (argument == "--wheel") {
+            const std::string name = value();
+            std::string problem;
+            try {
+                problem = loadWheel(name, options.wheel);
+            } catch (const FatalError& error) {
+                problem = "cannot read the wheel file " + name + ": " + error.reason;
+            }
+            if (!problem.empty()) throw UsageError(problem);
         } else if (argument == "--point-delay") {
             const std::string text = value();
             char* end = nullptr;

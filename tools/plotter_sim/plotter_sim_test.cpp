@@ -279,6 +279,7 @@ TEST(PlotterSimTest, RefusesToReplaceAFileAndExplainsItsUse) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.standardOutput.find("--point-delay MS"), std::string::npos);
     EXPECT_NE(help.standardOutput.find("--baud N"), std::string::npos);
+    EXPECT_NE(help.standardOutput.find("--wheel FILE"), std::string::npos);
     EXPECT_NE(help.standardOutput.find("--version"), std::string::npos);
     EXPECT_EQ(runBinary(PLOTTER_SIM_PATH, folder.path, "", {"--speed"}, {}, 10).exitStatus, 2);
     for (const char* baud : {"0", "-2400", "fast", "2400x"}) {
@@ -286,6 +287,29 @@ TEST(PlotterSimTest, RefusesToReplaceAFileAndExplainsItsUse) {
                                                 {folder.file("plotter"), "--baud", baud}, {}, 10);
         EXPECT_EQ(refusedBaud.exitStatus, 2) << baud;
         EXPECT_NE(refusedBaud.standardError.find("--baud takes a rate"), std::string::npos) << baud;
+    }
+}
+
+// A wheel file that cannot be read, or says what no wheel can, is a usage error that
+// names the file (and the line).
+TEST(PlotterSimTest, AWheelFileItCannotUseIsAUsageError) {
+    TempFolder folder;
+    folder.write("wheel.txt", "1 round 5\n2 oval 8\n");
+    struct Case {
+        std::string file;
+        std::string named;
+    };
+    for (const Case& c : std::vector<Case>{
+             {folder.file("wheel.txt"), folder.file("wheel.txt") + ":2: unknown shape \"oval\""},
+             {folder.file("missing.txt"),
+              "cannot read the wheel file " + folder.file("missing.txt")},
+         }) {
+        const BinaryRun refused = runBinary(PLOTTER_SIM_PATH, folder.path, "",
+                                            {folder.file("plotter"), "--wheel", c.file}, {}, 10);
+        EXPECT_EQ(refused.exitStatus, 2) << c.file;
+        EXPECT_NE(refused.standardError.find("plotter-sim: " + c.named), std::string::npos)
+            << refused.standardError;
+        EXPECT_FALSE(folder.exists("plotter"));
     }
 }
 

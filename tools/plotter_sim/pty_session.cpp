@@ -77,7 +77,7 @@ void answer(int master, const std::string& text) {
 
 // One driver's time on the link: a plotter as switched on and a fresh film.
 struct Session {
-    explicit Session(const Options& options) : film(options.svgPath) {
+    explicit Session(const Options& options) : film(options.svgPath, options.wheel) {
         plotter.pointDelay = std::chrono::milliseconds(options.pointDelayMs);
         film.start();
     }

@@ -19,12 +19,15 @@
 
 #include <string>
 
+#include "importer/wheel_file.h"
+
 namespace plotter_sim {
 
 struct Options {
     std::string linkPath;
     std::string capturePath;  // empty: nothing recorded
     std::string svgPath;      // empty: no film drawn
+    Wheel wheel{};            // the apertures the film is drawn with; empty: by class
     int pointDelayMs = 0;     // after DP, until the digitised point is ready
     long baud = 0;            // the pace of the line (line_pace.h); 0: unpaced
     bool once = false;        // end after the first session

@@ -40,15 +40,92 @@ std::string xmlText(const std::string& bytes) {
     return text;
 }
 
-// Stroke width on the film, in plotter units, for an aperture class (0: none chosen
-// yet, a hairline).
+// Stroke width on the film, in plotter units, for an aperture class the wheel does
+// not name (0: none chosen yet, a hairline).
 double apertureWidth(int apertureClass) {
     return apertureClass <= 0 ? 4 : 10.0 * apertureClass;
 }
 
+// 40 plotter units to the mm, 0.0254 mm to the mil.
+constexpr double kUnitsPerMil = 40 * 0.0254;
+
+double cross(Point o, Point a, Point b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// The outline, anticlockwise, of the smallest convex area holding `points`.
+std::vector<Point> convexHull(std::vector<Point> points) {
+    std::sort(points.begin(), points.end(),
+              [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<Point> hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t start = hull.size();
+        for (const Point& p : points) {
+            while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), p) <= 0)
+                hull.pop_back();
+            hull.push_back(p);
+        }
+        hull.pop_back();  // the first point of the other half
+        std::reverse(points.begin(), points.end());
+    }
+    return hull;
+}
+
 }  // namespace
 
-SvgFilm::SvgFilm(std::string path) : path(path), firstPath(std::move(path)) {}
+SvgFilm::SvgFilm(std::string path, const Wheel& wheel)
+    : path(path), firstPath(std::move(path)), wheel(wheel) {}
+
+// The wheel's square or rectangular aperture of the class; none for a round one or a
+// class the wheel does not name.
+const WheelAperture* SvgFilm::rectangular(int apertureClass) const {
+    if (apertureClass < 1 || apertureClass >= static_cast<int>(wheel.size())) return nullptr;
+    const WheelAperture& aperture = wheel[static_cast<std::size_t>(apertureClass)];
+    const bool isRectangle =
+        aperture.shape == WheelShape::kSquare || aperture.shape == WheelShape::kRectangle;
+    return isRectangle ? &aperture : nullptr;
+}
+
+// A round aperture's diameter; for a class the wheel does not name, its width by class.
+double SvgFilm::strokeWidth(int apertureClass) const {
+    if (apertureClass >= 1 && apertureClass < static_cast<int>(wheel.size())) {
+        const WheelAperture& aperture = wheel[static_cast<std::size_t>(apertureClass)];
+        if (aperture.shape == WheelShape::kRound) return aperture.xSize * kUnitsPerMil;
+    }
+    return apertureWidth(apertureClass);
+}
+
+// What the rectangle exposes as its centre passes through `points` in straight lines
+// (one point: a flash of it): for each line the area the rectangle sweeps, the convex
+// outline of its corners at both ends. The outlines all run anticlockwise, so the
+// picture's fill covers where they overlap once.
+void SvgFilm::drawThroughRectangle(const char* kind, const std::vector<Point>& points,
+                                   const WheelAperture& aperture) {
+    const double halfX = aperture.xSize * kUnitsPerMil / 2;
+    const double halfY = aperture.ySize * kUnitsPerMil / 2;
+    std::string d;
+    const std::size_t lines = points.size() > 1 ? points.size() - 1 : points.size();
+    for (std::size_t k = 0; k < lines; ++k) {
+        const Point from = points[k];
+        const Point to = points[std::min(k + 1, points.size() - 1)];
+        std::vector<Point> corners;
+        for (const Point& end : {from, to}) {
+            for (const double x : {-halfX, halfX}) {
+                for (const double y : {-halfY, halfY})
+                    corners.push_back({end.x + x, end.y + y});
+            }
+        }
+        std::string outline;
+        for (const Point& corner : convexHull(corners)) {
+            include(corner, 0);
+            outline +=
+                (outline.empty() ? "M" : " L") + svgNumber(corner.x) + " " + svgNumber(corner.y);
+        }
+        d += (d.empty() ? "" : " ") + outline + " Z";
+    }
+    element(std::string("<path class=\"") + kind + "\" d=\"" + d +
+            "\" fill=\"#000\" stroke=\"none\"/>");
+}
 
 SvgFilm::~SvgFilm() {
     discard();
@@ -68,14 +145,22 @@ void SvgFilm::draw(const std::vector<FilmElement>& elements) {
 void SvgFilm::drawElement(const FilmElement& e) {
     if (out == nullptr) return;  // no film asked for
     if (const auto* track = std::get_if<Track>(&e)) {
-        const double width = apertureWidth(track->apertureClass);
+        if (const WheelAperture* aperture = rectangular(track->apertureClass)) {
+            drawThroughRectangle("track", {track->from, track->to}, *aperture);
+            return;
+        }
+        const double width = strokeWidth(track->apertureClass);
         include(track->from, width);
         include(track->to, width);
         element("<line class=\"track\" x1=\"" + svgNumber(track->from.x) + "\" y1=\"" +
                 svgNumber(track->from.y) + "\" x2=\"" + svgNumber(track->to.x) + "\" y2=\"" +
                 svgNumber(track->to.y) + "\" stroke-width=\"" + svgNumber(width) + "\"/>");
     } else if (const auto* arc = std::get_if<Arc>(&e)) {
-        const double width = apertureWidth(arc->apertureClass);
+        if (const WheelAperture* aperture = rectangular(arc->apertureClass)) {
+            drawThroughRectangle("arc", arc->points, *aperture);
+            return;
+        }
+        const double width = strokeWidth(arc->apertureClass);
         std::string d;
         for (const Point& p : arc->points) {
             include(p, width);
@@ -94,7 +179,18 @@ void SvgFilm::drawElement(const FilmElement& e) {
         pendingHole = flash->hole;
         pendingExposures = 1;
     } else if (const auto* circle = std::get_if<Circle>(&e)) {
-        const double width = apertureWidth(circle->apertureClass);
+        if (const WheelAperture* aperture = rectangular(circle->apertureClass)) {
+            // The circle as the head drives it, in chords of 2 degrees.
+            std::vector<Point> points;
+            for (int degrees = 0; degrees <= 360; degrees += 2) {
+                const double angle = degrees * std::numbers::pi / 180;
+                points.push_back({circle->at.x + circle->radius * std::cos(angle),
+                                  circle->at.y + circle->radius * std::sin(angle)});
+            }
+            drawThroughRectangle("circle", points, *aperture);
+            return;
+        }
+        const double width = strokeWidth(circle->apertureClass);
         include(circle->at, circle->radius + width);
         element("<circle class=\"circle\" cx=\"" + svgNumber(circle->at.x) + "\" cy=\"" +
                 svgNumber(circle->at.y) + "\" r=\"" + svgNumber(circle->radius) +
@@ -226,7 +322,20 @@ void SvgFilm::writePendingFlash() {
     pendingExposures = 0;
     const std::string x = svgNumber(pendingAt.x);
     const std::string y = svgNumber(pendingAt.y);
-    include(pendingAt, std::max(35.0, apertureWidth(pendingClass) / 2));
+    const WheelAperture* aperture = pendingHole ? nullptr : rectangular(pendingClass);
+    if (aperture != nullptr) {
+        const double width = aperture->xSize * kUnitsPerMil;
+        const double height = aperture->ySize * kUnitsPerMil;
+        include(pendingAt, std::max(35.0, std::max(width, height) / 2));
+        element("<rect class=\"flash\" x=\"" + svgNumber(pendingAt.x - width / 2) + "\" y=\"" +
+                svgNumber(pendingAt.y - height / 2) + "\" width=\"" + svgNumber(width) +
+                "\" height=\"" + svgNumber(height) +
+                "\" fill=\"#000\" stroke=\"none\" data-exposures=\"" + std::to_string(exposures) +
+                "\"/>");
+        return;
+    }
+    const double width = pendingHole ? apertureWidth(pendingClass) : strokeWidth(pendingClass);
+    include(pendingAt, std::max(35.0, width / 2));
     if (pendingHole) {
         // The hole pass marks the centre of every pad to be drilled.
         element("<circle class=\"hole\" cx=\"" + x + "\" cy=\"" + y +
@@ -234,9 +343,8 @@ void SvgFilm::writePendingFlash() {
                 std::to_string(exposures) + "\"/>");
     } else {
         element("<circle class=\"flash\" cx=\"" + x + "\" cy=\"" + y + "\" r=\"" +
-                svgNumber(apertureWidth(pendingClass) / 2) +
-                "\" fill=\"#000\" stroke=\"none\" data-exposures=\"" + std::to_string(exposures) +
-                "\"/>");
+                svgNumber(width / 2) + "\" fill=\"#000\" stroke=\"none\" data-exposures=\"" +
+                std::to_string(exposures) + "\"/>");
     }
 }
 

@@ -3,27 +3,33 @@
 //
 // The picture is written while the session runs, into FILE.tmp; finishing the film
 // writes FILE: a view of the exposed area (with a margin, within the film; the whole
-// film when nothing was exposed), the film's outline, and the body. Tracks and arcs
-// are 10 units wide per aperture class (no class yet: a hairline of 4), flashes dots
-// of that width; repeated exposures at one point with nothing in between are one
-// flash. The marks of the hole pass are red rings. Labels are text at the size and in
-// the direction the plotter writes them. A plot file that starts after
-// another has exposed this sheet gets a sheet of its own: FILE-2, FILE-3, ... (the
-// number before the file's ending).
+// film when nothing was exposed), the film's outline, and the body. With a wheel
+// (wheel_file.h) each class it names is drawn as it exposes: a round aperture strokes
+// a line of its diameter and flashes a dot of it; a square or rectangular one strokes
+// the area its rectangle sweeps (it does not turn with the move) and flashes that
+// rectangle. Sizes are in mils on the film, 1.016 plotter units to the mil. A class
+// the wheel does not name, or every class without a wheel, is drawn 10 units wide per
+// class (no class yet: a hairline of 4), its flashes dots of that width. Repeated
+// exposures at one point with nothing in between are one flash. The marks of the hole
+// pass are red rings. Labels are text at the size and in the direction the plotter
+// writes them. A plot file that starts after another has exposed this sheet gets a
+// sheet of its own: FILE-2, FILE-3, ... (the number before the file's ending).
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "importer/wheel_file.h"
 #include "tools/plotter_sim/film_elements.h"
 
 namespace plotter_sim {
 
 class SvgFilm {
   public:
-    // A film for FILE; with an empty path nothing is drawn.
-    explicit SvgFilm(std::string path);
+    // A film for FILE; with an empty path nothing is drawn. The wheel gives the
+    // apertures' shapes and sizes; an empty one, the drawing by class alone.
+    explicit SvgFilm(std::string path, const Wheel& wheel = {});
     ~SvgFilm();  // discards the body of a film not finished
     SvgFilm(const SvgFilm&) = delete;
     SvgFilm& operator=(const SvgFilm&) = delete;
@@ -45,6 +51,10 @@ class SvgFilm {
   private:
     void drawElement(const FilmElement& element);
     void drawLabel(const Label& label);
+    void drawThroughRectangle(const char* kind, const std::vector<Point>& points,
+                              const WheelAperture& aperture);
+    const WheelAperture* rectangular(int apertureClass) const;
+    double strokeWidth(int apertureClass) const;
     void nextSheet();
     void discard();
     void include(Point at, double reach);
@@ -53,6 +63,7 @@ class SvgFilm {
 
     std::string path;
     std::string firstPath;
+    Wheel wheel;
     int sheet = 1;
     std::FILE* out = nullptr;
     Point low{1e300, 1e300};  // the exposed area, plotter units

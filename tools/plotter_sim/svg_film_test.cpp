@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tools/plotter_sim/hpgl_interpreter.h"
 
 namespace plotter_sim {
 namespace {
@@ -84,6 +85,55 @@ TEST(SvgFilmTest, ElementsInPlotterUnitsByApertureClass) {
         svg.find("width=\"144.96mm\" height=\"146.45mm\" viewBox=\"0 6021.83 5798.21 5858.17\""),
         std::string::npos)
         << svg;
+}
+
+// The wheel's apertures on the film, 1.016 plotter units to the mil: what the command
+// reader makes of the driver's bytes, drawn with class 3 round (10 mils) and class 14 a
+// rectangle (59 by 39 mils: 59.94 by 39.62 units); class 5, not on the wheel, by class.
+TEST(SvgFilmTest, TheWheelsAperturesExposeTheirShapeAndSize) {
+    Wheel wheel;
+    ASSERT_EQ(readWheel("3 round 10\n14 rectangle 59 39\n", "wheel.txt", wheel), "");
+    const auto select = [](char apertureClass) {
+        return std::string("PU;OC;\x07\x07\x07\x07\x01") + apertureClass + ";";
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string element;
+    };
+    const std::vector<Case> cases{
+        {"RoundTrack", select(3) + "PU;PA0,0;PD;PA1000,0;PU;",
+         "<line class=\"track\" x1=\"0\" y1=\"0\" x2=\"1000\" y2=\"0\" stroke-width=\"10.16\"/>"},
+        {"RoundFlash", select(3) + "PU;PA500,500;PD;PU;",
+         "<circle class=\"flash\" cx=\"500\" cy=\"500\" r=\"5.08\" fill=\"#000\" "
+         "stroke=\"none\" data-exposures=\"1\"/>"},
+        // Along X the rectangle sweeps a longer rectangle...
+        {"RectangleAcross", select(14) + "PU;PA0,0;PD;PA1000,0;PU;",
+         "<path class=\"track\" d=\"M-29.97 -19.81 L1029.97 -19.81 L1029.97 19.81 L-29.97 19.81 "
+         "Z\" fill=\"#000\" stroke=\"none\"/>"},
+        // ...and on the slant a hexagon: it does not turn with the move.
+        {"RectangleSlanted", select(14) + "PU;PA0,0;PD;PA100,100;PU;",
+         "<path class=\"track\" d=\"M-29.97 -19.81 L29.97 -19.81 L129.97 80.19 L129.97 119.81 "
+         "L70.03 119.81 L-29.97 19.81 Z\" fill=\"#000\" stroke=\"none\"/>"},
+        {"RectangleFlash", select(14) + "PU;PA500,500;PD;PU;",
+         "<rect class=\"flash\" x=\"470.03\" y=\"480.19\" width=\"59.94\" height=\"39.62\" "
+         "fill=\"#000\" stroke=\"none\" data-exposures=\"1\"/>"},
+        {"NotOnTheWheel", select(5) + "PU;PA0,0;PD;PA1000,0;PU;",
+         "<line class=\"track\" x1=\"0\" y1=\"0\" x2=\"1000\" y2=\"0\" stroke-width=\"50\"/>"},
+    };
+    for (const Case& c : cases) {
+        Plotter plotter;
+        PlotterOutput output;
+        interpretHpgl(plotter, c.bytes, Clock::now(), output);
+        finishHpgl(plotter, output);
+        TempFolder folder;
+        SvgFilm film(folder.file("film.svg"), wheel);
+        film.start();
+        film.draw(output.film);
+        film.finish();
+        const std::string svg = folder.read("film.svg");
+        EXPECT_NE(svg.find(c.element), std::string::npos) << c.name << "\n" << svg;
+    }
 }
 
 // A label covers its characters: as many times one and a half widths along its
