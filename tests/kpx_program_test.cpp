@@ -90,6 +90,20 @@ class KpxProgramTest : public testing::Test {
         return folder.read("capture.bin");
     }
 
+    // Runs kpx with `keys` against plotter-sim that also draws the film (film.svg,
+    // film-2.svg, ...); the bytes the plotter received. The run must end cleanly and
+    // the simulator with it.
+    std::string plotWithFilm(const std::string& keys) {
+        PlotterSim sim(
+            folder,
+            {"--capture", folder.file("capture.bin"), "--svg", folder.file("film.svg"), "--once"},
+            PLOTTER_SIM_PATH);
+        run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        EXPECT_EQ(sim.waitForEnd(3000), 0);
+        return folder.read("capture.bin");
+    }
+
     // The line kpx says on standard output once it has plotted: the plot files, every
     // byte the plotter received, none dropped.
     std::string summary(const std::string& files, const std::string& received) const {
@@ -313,13 +327,10 @@ TEST_F(KpxProgramTest, DroppedBytesAreReportedWithTheFilmToCheck) {
 TEST_F(KpxProgramTest, AnArcAfterAMoveIsOnTheFilm) {
     // The quarter circle from (100, 100) to (110, 110) about (110, 100), in mils.
     folder.write("arc.gbr", "G75*G54D10*X1000Y1000D02*G02X1100Y1100I100J0D01*M02*");
-    PlotterSim sim(folder, {"--svg", folder.file("film.svg"), "--once"}, PLOTTER_SIM_PATH);
     const std::string noWait = kRight + kDown + kDown + kDown + kDown + kDown + kEnter + kDown +
                                kDown + "+" + kLeft;  // and divisor 10
-    run = runBinary(kKpx, folder.path, kEnter + "arc.gbr" + kEnter + noWait + kEscape + "y", {},
-                    {"KPX_COM1=" + sim.linkPath});
-    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    ASSERT_EQ(sim.waitForEnd(3000), 0);
+    plotWithFilm(kEnter + "arc.gbr" + kEnter + noWait + kEscape + "y");
+    ASSERT_FALSE(HasFailure());
     const std::string film = folder.read("film.svg");
     EXPECT_NE(film.find("class=\"arc\""), std::string::npos) << film;
 }
@@ -341,14 +352,8 @@ TEST_F(KpxProgramTest, TheDemoFilmShowsWhatThePlotterReceived) {
         kRight + kDown + kDown + kDown + kDown + kDown + kDown + kDown + "+" + kLeft;
     const std::string keys = kEnter + "top.gbr" + kEnter + divisorTen + kDown + kEnter +
                              "silk.gbr" + kEnter + divisorTen + kEscape + "y";
-    PlotterSim sim(
-        folder,
-        {"--capture", folder.file("capture.bin"), "--svg", folder.file("film.svg"), "--once"},
-        PLOTTER_SIM_PATH);
-    run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
-    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    ASSERT_EQ(sim.waitForEnd(3000), 0);
-    const std::string capture = folder.read("capture.bin");
+    const std::string capture = plotWithFilm(keys);
+    ASSERT_FALSE(HasFailure());
     const std::string top = capture.substr(0, capture.find("DF;IN;", 1));
     const std::string overlay = capture.substr(top.size());
     const std::string topFilm = folder.read("film.svg");
@@ -388,14 +393,8 @@ TEST_F(KpxProgramTest, TheFilmShowsAHoleMarkOnEveryPadAndNowhereElse) {
     const std::string holes = kRight + kDown + kDown + kDown + kEnter;
     const std::string keys = kEnter + "h.gbr" + kEnter + holes + kLeft + kDown + kEnter + "h.gbr" +
                              kEnter + holes + kDown + kEnter + kLeft + kEscape + "y";
-    PlotterSim sim(
-        folder,
-        {"--capture", folder.file("capture.bin"), "--svg", folder.file("film.svg"), "--once"},
-        PLOTTER_SIM_PATH);
-    run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
-    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    ASSERT_EQ(sim.waitForEnd(3000), 0);
-    const std::string capture = folder.read("capture.bin");
+    const std::string capture = plotWithFilm(keys);
+    ASSERT_FALSE(HasFailure());
     const std::string final = capture.substr(0, capture.find("DF;IN;", 1));
     const std::string normal = capture.substr(final.size());
     // The streams are the ones meant: one aperture change each, the hole pass's marks
@@ -425,10 +424,8 @@ TEST_F(KpxProgramTest, TheDemoFilmWithHolesMarksEachPadOnce) {
     }
     const std::string keys = kEnter + "top.gbr" + kEnter + kRight + kDown + kDown + kDown + kEnter +
                              kDown + kDown + kDown + kDown + "+" + kLeft + kEscape + "y";
-    PlotterSim sim(folder, {"--svg", folder.file("film.svg"), "--once"}, PLOTTER_SIM_PATH);
-    run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
-    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
-    ASSERT_EQ(sim.waitForEnd(3000), 0);
+    plotWithFilm(keys);
+    ASSERT_FALSE(HasFailure());
     const std::string film = folder.read("film.svg");
     const std::vector<std::string> pads = centres(film, "flash");
     const std::vector<std::string> holes = centres(film, "hole");
