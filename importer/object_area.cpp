@@ -1,0 +1,17 @@
+#include "importer/object_area.h"
+
+#include "importer/aperture_area.h"
+#include "importer/area_operations.h"
+#include "importer/stroke_area.h"
+
+Area objectArea(const ShapeTable& table, const ImageObject& object) {
+    switch (object.kind) {
+        case ObjectKind::kFlash:
+            return movedArea(flashArea(table, object.shape), object.to);
+        case ObjectKind::kLine:
+        case ObjectKind::kArc:
+            return strokeArea(table, object.shape, object);
+        default:
+            return {};
+    }
+}

@@ -1,0 +1,54 @@
+#include "importer/stroke_area.h"
+
+#include "importer/aperture_area.h"
+#include "importer/area_drawing.h"
+#include "importer/area_operations.h"
+
+namespace {
+
+// The path widened by `radius` tenths of a mil, ends round: a round aperture's stroke.
+Area roundStroke(const ClipperLib::Path& path, double radius) {
+    Area area;
+    if (!(radius > 0)) return area;
+    ClipperLib::ClipperOffset offset;
+    offset.ArcTolerance = 1;  // area units: the chords' greatest distance from the circle
+    try {
+        offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etOpenRound);
+        offset.Execute(area, radius * kAreaUnitsPerTenthMil);
+    } catch (const ClipperLib::clipperException& fault) {
+        throw AreaRangeError(fault.what());
+    }
+    return area;
+}
+
+}  // namespace
+
+ClipperLib::Path strokePath(const ImageObject& stroke) {
+    ClipperLib::Path path{checkedAreaPoint(stroke.from)};
+    if (stroke.kind == ObjectKind::kArc)
+        appendArc(path, stroke.from, stroke.to, stroke.centre, stroke.sweep, stroke.clockwise);
+    else
+        path.push_back(checkedAreaPoint(stroke.to));
+    return path;
+}
+
+Area strokeArea(const ShapeTable& table, int shape, const ImageObject& stroke) {
+    const ClipperLib::Path path = strokePath(stroke);
+    const ApertureShape& aperture = table.shapes[static_cast<std::size_t>(shape)];
+    if (aperture.kind == ShapeKind::kCircle && !(aperture.holeX > 0))
+        return roundStroke(path, aperture.xSize / 2);
+    const Area flash = flashArea(table, shape);
+    ClipperLib::Paths swept = movedArea(flash, stroke.from);
+    const Area atEnd = movedArea(flash, stroke.to);
+    swept.insert(swept.end(), atEnd.begin(), atEnd.end());
+    for (const ClipperLib::Path& contour : flash) {
+        ClipperLib::Paths sum;
+        try {
+            ClipperLib::MinkowskiSum(contour, path, sum, false);
+        } catch (const ClipperLib::clipperException& fault) {
+            throw AreaRangeError(fault.what());
+        }
+        swept.insert(swept.end(), sum.begin(), sum.end());
+    }
+    return unitedArea(swept);
+}
