@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::int64_t kChunkRecords = 64;
+constexpr std::int64_t kChunkRecords = 256;
 
 // Fills the chunk from the record that holds `offset` on. False at the end of the file.
 bool fill(CommandReader& reader, std::int64_t offset) {
@@ -84,15 +84,30 @@ void handOutInPlace(CommandReader& reader, Command& command, const char* start,
 bool wordInChunk(CommandReader& reader, Command& command) {
     const char* start = reader.chunk.data() + reader.at;
     const std::size_t room = reader.chunkLength - reader.at;
-    // A short command: a look at 64 bytes finds its "*" and any line end or "%" before
-    // it. The chunk has room for those bytes beyond its end.
+    // A short command: a look at 32 bytes, or 64, finds its "*" and any line end or "%"
+    // before it. The chunk has room for those bytes beyond its end.
     if (reader.at + 64 <= reader.chunk.size()) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(start);
+        const auto mask32 = [bytes](unsigned char value) {
+            return static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes, value));
+        };
+        std::uint64_t stars = mask32('*');
+        if (stars != 0) {
+            // Most commands of a large file end within 32 bytes.
+            const auto length = static_cast<std::size_t>(std::countr_zero(stars));
+            if (length < room) {
+                const std::uint64_t before = (std::uint64_t{1} << length) - 1;
+                const std::uint64_t special = mask32('%') | mask32('\r') | mask32('\n');
+                if ((special & before) != 0) return false;
+                handOutInPlace(reader, command, start, length);
+                return true;
+            }
+        }
         const auto mask = [bytes](unsigned char value) {
             return static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes, value)) |
                    static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes + 32, value)) << 32;
         };
-        const std::uint64_t stars = mask('*');
+        stars = mask('*');
         const auto length = static_cast<std::size_t>(std::countr_zero(stars));
         if (stars != 0 && length < room) {
             const std::uint64_t before = (std::uint64_t{1} << length) - 1;

@@ -115,18 +115,10 @@ void splitWords(Interpreter& in, std::string_view text, Words& words) {
     }
 }
 
-// A coordinate's value in tenths of a mil.
-double coordinate(Interpreter& in, const Number& word, char letter, bool isX) {
+// A coordinate's value in tenths of a mil, the way that checks and reports everything.
+[[gnu::noinline]] double checkedCoordinate(Interpreter& in, const Number& word, char letter,
+                                           bool isX) {
     const GraphicsState& s = in.state;
-    const int decimal = isX ? s.format.xDecimal : s.format.yDecimal;
-    const int width = (isX ? s.format.xInteger : s.format.yInteger) + decimal;
-    // The common case at the speed a large file needs: leading zeros omitted, digits
-    // alone within the format, the unit known. The same value as coordinateValue gives.
-    if (word.count > 0 && word.count <= width && in.formatWarned && s.format.set &&
-        s.format.zeros == ZeroOmission::kLeading) {
-        const double value = static_cast<double>(word.digits) * (isX ? s.xStep : s.yStep);
-        return word.text[0] == '-' ? -value : value;
-    }
     const std::string_view number = word.text;
     if (!s.format.set) failHere(in, "a coordinate before the format statement (FS)");
     if (!s.unitsSet && !in.formatWarned) {
@@ -149,6 +141,21 @@ double coordinate(Interpreter& in, const Number& word, char letter, bool isX) {
     if (hasPoint)
         warnHere(in, "decimal point", "a coordinate with a decimal point, read as written");
     return value * tenthMilsPer(s.units);
+}
+
+// A coordinate's value in tenths of a mil. The common case at the speed a large file
+// needs: leading zeros omitted, digits alone within the format, the unit known, the same
+// value as coordinateValue gives.
+inline double coordinate(Interpreter& in, const Number& word, char letter, bool isX) {
+    const GraphicsState& s = in.state;
+    const int width =
+        isX ? s.format.xInteger + s.format.xDecimal : s.format.yInteger + s.format.yDecimal;
+    if (word.count > 0 && word.count <= width && in.formatWarned && s.format.set &&
+        s.format.zeros == ZeroOmission::kLeading) {
+        const double value = static_cast<double>(word.digits) * (isX ? s.xStep : s.yStep);
+        return word.text[0] == '-' ? -value : value;
+    }
+    return checkedCoordinate(in, word, letter, isX);
 }
 
 double sweepOf(Point from, Point to, Point centre, bool clockwise) {

@@ -5,7 +5,10 @@
 namespace {
 
 constexpr std::size_t kBatchObjects = 4096;
-constexpr std::size_t kQueuedBatches = 4;  // about 1.5 MB of objects at most
+constexpr std::size_t kQueuedBatches = 8;  // about 2.6 MB of objects at most
+// A writer that has caught up sleeps until this many batches wait: each wake-up may find
+// the writer on another processor, its caches cold, so it should come seldom.
+constexpr std::size_t kWakingBatches = 6;
 
 void writeBatch(FlatWriter& writer, const ObjectBatch& batch) {
     if (batch.source && !writer.sourceKnown) {
@@ -27,8 +30,12 @@ void run(WriterThread& thread) {
             ObjectBatch batch;
             {
                 std::unique_lock lock(thread.mutex);
-                thread.changed.wait(
-                    lock, [&] { return thread.stopped || !thread.queue.empty() || thread.closed; });
+                if (thread.queue.empty()) {
+                    thread.changed.wait(lock, [&] {
+                        return thread.stopped || thread.queue.size() >= kWakingBatches ||
+                               thread.closed;
+                    });
+                }
                 if (thread.stopped || thread.queue.empty()) return;
                 batch = std::move(thread.queue.front());
                 thread.queue.pop_front();
@@ -51,10 +58,11 @@ void hand(WriterThread& thread) {
     thread.changed.wait(lock,
                         [&] { return thread.stopped || thread.queue.size() < kQueuedBatches; });
     thread.queue.push_back(std::move(thread.filling));
+    const bool wake = thread.queue.size() >= kWakingBatches;
     thread.filling = ObjectBatch{};
     thread.filling.objects.reserve(kBatchObjects);
     lock.unlock();
-    thread.changed.notify_all();
+    if (wake) thread.changed.notify_all();
 }
 
 void stop(WriterThread& thread) {
