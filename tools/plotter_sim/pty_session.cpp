@@ -77,7 +77,7 @@ void answer(int master, const std::string& text) {
 
 // One driver's time on the link: a plotter as switched on and a fresh film.
 struct Session {
-    explicit Session(const Options& options) : film(options.svgPath, options.wheel) {
+    explicit Session(const Options& options) : film(options.svgPath, options.wheel, options.baud) {
         plotter.pointDelay = std::chrono::milliseconds(options.pointDelayMs);
         film.start();
     }
@@ -87,10 +87,12 @@ struct Session {
     void take(int master, const char* bytes, std::size_t count) {
         output.answers.clear();
         output.film.clear();
-        interpretHpgl(plotter, std::string_view(bytes, count), Clock::now(), output);
+        const Clock::time_point now = Clock::now();
+        interpretHpgl(plotter, std::string_view(bytes, count), now, output);
         for (const std::string& text : output.answers)
             answer(master, text);
         film.draw(output.film);
+        film.received(count, now);
     }
 
     // The driver has closed the link: what the plotter still kept back goes on the

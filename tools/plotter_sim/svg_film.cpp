@@ -73,8 +73,12 @@ std::vector<Point> convexHull(std::vector<Point> points) {
 
 }  // namespace
 
-SvgFilm::SvgFilm(std::string path, const Wheel& wheel)
-    : path(path), firstPath(std::move(path)), wheel(wheel) {}
+SvgFilm::SvgFilm(std::string path, const Wheel& wheel, long baud)
+    : path(path), firstPath(std::move(path)), wheel(wheel), baud(baud) {}
+
+void SvgFilm::received(std::size_t count, std::chrono::steady_clock::time_point at) {
+    countBytes(cost, count, at);
+}
 
 // The wheel's square or rectangular aperture of the class; none for a round one or a
 // class the wheel does not name.
@@ -145,6 +149,7 @@ void SvgFilm::draw(const std::vector<FilmElement>& elements) {
 void SvgFilm::drawElement(const FilmElement& e) {
     if (out == nullptr) return;  // no film asked for
     if (const auto* track = std::get_if<Track>(&e)) {
+        ++cost.classes[track->apertureClass].strokes;
         if (const WheelAperture* aperture = rectangular(track->apertureClass)) {
             drawThroughRectangle("track", {track->from, track->to}, *aperture);
             return;
@@ -156,6 +161,7 @@ void SvgFilm::drawElement(const FilmElement& e) {
                 svgNumber(track->from.y) + "\" x2=\"" + svgNumber(track->to.x) + "\" y2=\"" +
                 svgNumber(track->to.y) + "\" stroke-width=\"" + svgNumber(width) + "\"/>");
     } else if (const auto* arc = std::get_if<Arc>(&e)) {
+        ++cost.classes[arc->apertureClass].strokes;
         if (const WheelAperture* aperture = rectangular(arc->apertureClass)) {
             drawThroughRectangle("arc", arc->points, *aperture);
             return;
@@ -179,6 +185,7 @@ void SvgFilm::drawElement(const FilmElement& e) {
         pendingHole = flash->hole;
         pendingExposures = 1;
     } else if (const auto* circle = std::get_if<Circle>(&e)) {
+        ++cost.classes[circle->apertureClass].strokes;
         if (const WheelAperture* aperture = rectangular(circle->apertureClass)) {
             // The circle as the head drives it, in chords of 2 degrees.
             std::vector<Point> points;
@@ -249,12 +256,23 @@ void SvgFilm::finish() {
         constexpr double kHeight = kFilmHeight;
         const double right = exposed ? std::min(kWidth, high.x + kMargin) : kWidth;
         const double top = exposed ? std::min(kHeight, high.y + kMargin) : kHeight;
+        std::string caption;
+        std::string line;
+        for (const char c : costCaption(cost, baud, wheel)) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            caption += (caption.empty() ? "" : "\n") + xmlText(line);
+            line.clear();
+        }
         const std::string view = svgNumber(left) + " " + svgNumber(kHeight - top) + " " +
                                  svgNumber(right - left) + " " + svgNumber(top - bottom);
         std::fprintf(svg,
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%smm\" "
                      "height=\"%smm\" viewBox=\"%s\">\n"
+                     "<title>%s</title>\n"
                      "<!-- exposed film, plotter units (40 to the mm), y up -->\n"
                      "<rect class=\"film\" x=\"0\" y=\"0\" width=\"%d\" "
                      "height=\"%d\" fill=\"#f2f2ea\" stroke=\"#808080\" "
@@ -263,7 +281,7 @@ void SvgFilm::finish() {
                      "stroke=\"#000\" stroke-linecap=\"round\" "
                      "stroke-linejoin=\"round\">\n",
                      svgNumber((right - left) / 40).c_str(), svgNumber((top - bottom) / 40).c_str(),
-                     view.c_str(), kFilmWidth, kFilmHeight, kFilmHeight);
+                     view.c_str(), caption.c_str(), kFilmWidth, kFilmHeight, kFilmHeight);
         char buffer[65536];
         for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
             std::fwrite(buffer, 1, n, svg);
@@ -292,6 +310,7 @@ void SvgFilm::nextSheet() {
            (hasDot ? firstPath.substr(dot) : "");
     low = {1e300, 1e300};
     high = {-1e300, -1e300};
+    cost = {};
     start();
 }
 
@@ -320,6 +339,8 @@ void SvgFilm::writePendingFlash() {
     if (pendingExposures == 0 || out == nullptr) return;
     const int exposures = pendingExposures;
     pendingExposures = 0;
+    ClassCount& count = cost.classes[pendingClass];
+    ++(pendingHole ? count.holeMarks : count.flashes);
     const std::string x = svgNumber(pendingAt.x);
     const std::string y = svgNumber(pendingAt.y);
     const WheelAperture* aperture = pendingHole ? nullptr : rectangular(pendingClass);

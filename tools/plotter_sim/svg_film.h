@@ -14,13 +14,20 @@
 // pass are red rings. Labels are text at the size and in the direction the plotter
 // writes them. A plot file that starts after another has exposed this sheet gets a
 // sheet of its own: FILE-2, FILE-3, ... (the number before the file's ending).
+//
+// Each sheet's <title> (a browser shows its first line as the page's name) is the
+// film's cost (film_cost.h): its plot time at 2400 baud and at the link's pace, and
+// the flashes and strokes of each aperture class. A flash is one however many times it
+// was exposed; a stroke is a track, an arc or a circle.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "importer/wheel_file.h"
+#include "tools/plotter_sim/film_cost.h"
 #include "tools/plotter_sim/film_elements.h"
 
 namespace plotter_sim {
@@ -28,8 +35,9 @@ namespace plotter_sim {
 class SvgFilm {
   public:
     // A film for FILE; with an empty path nothing is drawn. The wheel gives the
-    // apertures' shapes and sizes; an empty one, the drawing by class alone.
-    explicit SvgFilm(std::string path, const Wheel& wheel = {});
+    // apertures' shapes and sizes; an empty one, the drawing by class alone. `baud` is
+    // the link's pace for the plot time (0: unpaced).
+    explicit SvgFilm(std::string path, const Wheel& wheel = {}, long baud = 0);
     ~SvgFilm();  // discards the body of a film not finished
     SvgFilm(const SvgFilm&) = delete;
     SvgFilm& operator=(const SvgFilm&) = delete;
@@ -40,6 +48,9 @@ class SvgFilm {
     // Draws the elements in order (a PlotFileStart may finish this sheet and start
     // the next).
     void draw(const std::vector<FilmElement>& elements);
+
+    // `count` bytes of the plot arrived at `at`; they count for the sheet being drawn.
+    void received(std::size_t count, std::chrono::steady_clock::time_point at);
 
     // Writes FILE and removes FILE.tmp. Throws std::runtime_error (and leaves no FILE)
     // when either cannot be written. Nothing more is drawn afterwards.
@@ -64,6 +75,8 @@ class SvgFilm {
     std::string path;
     std::string firstPath;
     Wheel wheel;
+    long baud = 0;
+    FilmCost cost;
     int sheet = 1;
     std::FILE* out = nullptr;
     Point low{1e300, 1e300};  // the exposed area, plotter units

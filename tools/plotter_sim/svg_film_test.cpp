@@ -136,6 +136,88 @@ TEST(SvgFilmTest, TheWheelsAperturesExposeTheirShapeAndSize) {
     }
 }
 
+// The title shows what the film costs: a capture of two strokes and two flashes of
+// class 3 (round on the wheel: the pen put down before the first stroke flashes too),
+// a flash and a hole mark of class 14, 10 bits a byte.
+TEST(SvgFilmTest, TheTitleGivesThePlotTimeAndTheFlashesAndStrokesOfEachClass) {
+    Wheel wheel;
+    ASSERT_EQ(readWheel("3 round 10\n14 rectangle 59 39\n", "wheel.txt", wheel), "");
+    const auto select = [](char apertureClass) {
+        return std::string("PU;OC;\x07\x07\x07\x07\x01") + apertureClass + ";";
+    };
+    // The hole mark: exposures closed by PU and followed by PA.
+    const std::string bytes = select(3) + "PU;PA0,0;PD;PA1000,0;PA1000,1000;PU;PA500,500;PD;PU;" +
+                              select(14) + "PA2000,2000;PD;PU;OC;PA3000,3000;PD;PU;PA0,0;";
+    ASSERT_EQ(bytes.size(), 123u);
+    struct Case {
+        const char* name;
+        long baud;
+        double secondsToCome;  // from the first piece to the last
+        const char* title;
+    };
+    const char* const counts =
+        "class 3 (round 10 mil): 2 flashes, 2 strokes\n"
+        "class 14 (rectangle 59 x 39 mil): 1 flash, 0 strokes, 1 hole mark</title>";
+    const std::vector<Case> cases{
+        {"Paced", 300, 3.4,
+         "<title>plot time 0.5 s at 2400 baud: 2 strokes, 3 flashes\n"
+         "123 bytes of 10 bits; the head's moves not counted\n"
+         "at this link's 300 baud: 4.1 s\n"},
+        {"Unpaced", 0, 0.25,
+         "<title>plot time 0.5 s at 2400 baud: 2 strokes, 3 flashes\n"
+         "123 bytes of 10 bits; the head's moves not counted\n"
+         "this link unpaced: the bytes came in 0.2 s\n"},
+    };
+    for (const Case& c : cases) {
+        Plotter plotter;
+        PlotterOutput output;
+        interpretHpgl(plotter, bytes, Clock::now(), output);
+        finishHpgl(plotter, output);
+        TempFolder folder;
+        SvgFilm film(folder.file("film.svg"), wheel, c.baud);
+        film.start();
+        const Clock::time_point at{};
+        film.received(60, at);
+        film.received(63, at + std::chrono::milliseconds(static_cast<int>(c.secondsToCome * 1000)));
+        film.draw(output.film);
+        film.finish();
+        const std::string svg = folder.read("film.svg");
+        EXPECT_NE(svg.find(std::string(c.title) + counts), std::string::npos) << c.name << "\n"
+                                                                              << svg;
+    }
+}
+
+// Each sheet counts its own: the strokes before a new plot file stay on the first.
+TEST(SvgFilmTest, EachSheetHasItsOwnCost) {
+    TempFolder folder;
+    SvgFilm film(folder.file("film.svg"));
+    film.start();
+    film.received(2400, Clock::time_point{});
+    film.draw(
+        {Track{{0, 0}, {10, 0}, 1}, Track{{0, 0}, {0, 10}, 1}, PlotFileStart{}, Flash{{0, 0}, 2}});
+    film.received(24000, Clock::time_point{});
+    film.finish();
+    EXPECT_NE(folder.read("film.svg")
+                  .find("<title>plot time 10.0 s at 2400 baud: 2 strokes, 0 flashes\n2400 bytes "
+                        "of 10 bits; the head's moves not counted\nthis link unpaced: the bytes "
+                        "came in 0.0 s\nclass 1: 0 flashes, 2 strokes</title>"),
+              std::string::npos)
+        << folder.read("film.svg");
+    EXPECT_NE(folder.read("film-2.svg")
+                  .find("<title>plot time 1 min 40 s at 2400 baud: 0 strokes, 1 flash\n"),
+              std::string::npos)
+        << folder.read("film-2.svg");
+}
+
+TEST(SvgFilmTest, PlotDurationsAsTheOperatorReadsThem) {
+    const std::vector<std::pair<double, std::string>> cases{
+        {0, "0.0 s"},        {42.46, "42.5 s"},     {59.96, "1 min 0 s"},
+        {434, "7 min 14 s"}, {3599.6, "1 h 0 min"}, {7500, "2 h 5 min"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(plotDuration(seconds), text) << seconds;
+}
+
 // A label covers its characters: as many times one and a half widths along its
 // direction as it has characters, and its height across.
 TEST(SvgFilmTest, ALabelCoversItsCharactersInItsDirection) {
