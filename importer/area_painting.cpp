@@ -24,6 +24,10 @@ constexpr double kCoordinateLimit = 1e15;  // area units: far beyond any film
 constexpr double kJoinTolerance = 3;       // area units: the rounding at a hatch line's end
 constexpr double kMaxHatchLines = 1e7;
 constexpr double kDeepestMargin = 2;  // depth tolerances short of the deepest inset
+constexpr double kCornerTurn = 3 * std::numbers::pi / 180;        // less is a curve's chord
+constexpr double kSharpestCorner = 160 * std::numbers::pi / 180;  // turns beyond reach so far
+constexpr int kZoneSides = 16;
+constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is rounding
 
 // The paint aperture in area units, with the precision its polygons are made to.
 struct Pen {
@@ -501,28 +505,109 @@ std::vector<PaintStroke> deepestInsetStrokes(const Paths& piece, const Pen& pen)
     return strokes;
 }
 
-// The parts of `region` thicker than a fifth of the pen, each whole: the region
-// eroded by a tenth of the pen, split, and each piece grown back. Hairlines that the
-// rounding leaves along exposed edges vanish, and do not tie two parts into one.
-std::vector<Paths> thickParts(const Paths& region, const Pen& pen) {
+Paths intersection(const Paths& subject, const Paths& clip) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clip, ClipperLib::ptClip, true);
+    Paths result;
+    clipper.Execute(ClipperLib::ctIntersection, result, ClipperLib::pftNonZero,
+                    ClipperLib::pftNonZero);
+    return result;
+}
+
+double areaOf(const Paths& paths) {
+    double total = 0;
+    for (const Path& path : paths)
+        total += ClipperLib::Area(path);
+    return total;
+}
+
+// Where a round pen cannot reach into the convex corners of `piece`: about each corner
+// vertex, the circle as far as the pen's circle touches the two edges, r tan(t / 2)
+// for a turn t. The turn is taken over half the pen's radius on either side, so that
+// a corner cut into two vertices, or rounded in short chords, counts as one.
+Paths cornerZones(const Paths& piece, const Pen& pen) {
+    Paths zones;
+    const double span = pen.radius / 2;
+    for (const Path& contour : piece) {
+        const std::size_t n = contour.size();
+        if (n < 3) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const IntPoint v = contour[i];
+            const IntPoint before = contour[(i + n - 1) % n];
+            const IntPoint after = contour[(i + 1) % n];
+            if (cross(before, v, after) <= 0) continue;  // concave, or straight on
+            std::size_t back = (i + n - 1) % n;
+            std::size_t ahead = (i + 1) % n;
+            for (std::size_t k = 1; k < n / 2 && squaredDistance(contour[back], v) < span * span;
+                 ++k) {
+                back = (back + n - 1) % n;
+            }
+            for (std::size_t k = 1; k < n / 2 && squaredDistance(contour[ahead], v) < span * span;
+                 ++k) {
+                ahead = (ahead + 1) % n;
+            }
+            const IntPoint from = contour[back];
+            const IntPoint to = contour[ahead];
+            const double ux = static_cast<double>(v.X - from.X);
+            const double uy = static_cast<double>(v.Y - from.Y);
+            const double wx = static_cast<double>(to.X - v.X);
+            const double wy = static_cast<double>(to.Y - v.Y);
+            const double turn = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);
+            if (turn < kCornerTurn) continue;
+            const double reach =
+                pen.radius * std::tan(std::min(turn, kSharpestCorner) / 2) + pen.depthTolerance;
+            Path zone;
+            for (int k = 0; k < kZoneSides; ++k) {
+                const double angle = 2 * std::numbers::pi * k / kZoneSides;
+                const double outer = reach / std::cos(std::numbers::pi / kZoneSides);
+                zone.push_back({v.X + static_cast<cInt>(std::llround(outer * std::cos(angle))),
+                                v.Y + static_cast<cInt>(std::llround(outer * std::sin(angle)))});
+            }
+            zones.push_back(std::move(zone));
+        }
+    }
+    return zones;
+}
+
+// Where a part of a piece that the pen leaves unexposed is too deep inside it to be
+// let go: farther than a tenth of the pen from its edge and out of its corners.
+Paths deepZone(const Paths& piece, const Pen& pen) {
+    Paths zones = cornerZones(piece, pen);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(zones, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, zones, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return difference(offsetArea(piece, -kNarrowErosion * pen.width, pen), zones);
+}
+
+// The parts of `region`, unexposed, that are exposed along a centre line: those
+// thicker than a fifth of the pen, and those that reach into `deep`. Hairlines that
+// the rounding leaves along exposed edges are dropped first, so that they neither
+// count nor tie two parts into one.
+std::vector<Paths> narrowParts(const Paths& region, const Paths& deep, const Pen& pen) {
     std::vector<Paths> parts;
-    const Paths eroded = offsetArea(region, -kNarrowErosion * pen.width, pen);
-    if (eroded.empty()) return parts;
-    for (const Paths& core : pieces(eroded)) {
-        parts.push_back(offsetArea(core, kNarrowErosion * pen.width, pen));
+    const double hairline = pen.depthTolerance;
+    const Paths opened = offsetArea(offsetArea(region, -hairline, pen), hairline, pen);
+    if (opened.empty()) return parts;
+    const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
+    for (Paths& part : pieces(opened)) {
+        if (!offsetArea(part, -kNarrowErosion * pen.width, pen).empty() ||
+            areaOf(intersection(part, deep)) > least) {
+            parts.push_back(std::move(part));
+        }
     }
     return parts;
 }
 
 // Exposes a part narrower than the pen along its centre line, and then what that
-// still leaves of it thicker than a fifth of the pen, a few times over: a tapering
-// part is covered from its thick end on.
-std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Pen& pen) {
+// still leaves of it by the same rule, a few times over: a tapering part is covered
+// from its thick end on.
+std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Paths& deep, const Pen& pen) {
     std::vector<PaintStroke> strokes = deepestInsetStrokes(part, pen);
     Paths rest = difference(part, footprint(strokes, pen));
     for (int round = 1; round < kCentreLineRounds; ++round) {
         std::vector<PaintStroke> added;
-        for (const Paths& piece : thickParts(rest, pen)) {
+        for (const Paths& piece : narrowParts(rest, deep, pen)) {
             for (PaintStroke& stroke : deepestInsetStrokes(piece, pen)) {
                 added.push_back(std::move(stroke));
             }
@@ -578,7 +663,8 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
     const Paths inset = offsetArea(piece, -pen.radius, pen);
     if (inset.empty()) {
         ++painting.narrowParts;
-        appendNearestFirst(narrowPartStrokes(piece, pen), at, painting.strokes);
+        appendNearestFirst(narrowPartStrokes(piece, deepZone(piece, pen), pen), at,
+                           painting.strokes);
         return;
     }
     std::vector<PaintStroke> loops;
@@ -591,12 +677,15 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
     hatch(inset, pen, at, painting.strokes);
 
     // What the pen reaches is the inset widened by its radius; of the rest, what is
-    // thicker than a fifth of the pen is a part narrower than it.
+    // thicker than a fifth of the pen, or deep inside the piece, is a part narrower
+    // than the pen.
     const Paths unexposed = difference(piece, offsetArea(inset, pen.radius, pen));
+    if (offsetArea(unexposed, -pen.depthTolerance, pen).empty()) return;
+    const Paths deep = deepZone(piece, pen);
     std::vector<PaintStroke> narrow;
-    for (const Paths& part : thickParts(unexposed, pen)) {
+    for (const Paths& part : narrowParts(unexposed, deep, pen)) {
         ++painting.narrowParts;
-        for (PaintStroke& stroke : narrowPartStrokes(part, pen)) {
+        for (PaintStroke& stroke : narrowPartStrokes(part, deep, pen)) {
             narrow.push_back(std::move(stroke));
         }
     }

@@ -14,11 +14,12 @@
 //   that cuts them into the fewest pieces (across, up, or along P's longest edge);
 //   the pen goes from each to the nearest next one and stays down over the move
 //   where the move keeps inside P.
-// - what that leaves of the area unexposed and thicker than a fifth of w (a neck, a
-//   tail or a spike narrower than the pen, or a piece whose P is empty, whatever its
-//   thickness) is exposed along its centre line, the contour of its deepest inset,
-//   and counted: there the film is exposed up to w/2 beyond the area's edge, and
-//   the operator is told. The sliver the pen leaves in a corner of 84 degrees or more
+// - what that leaves of the area unexposed, where it is thicker than a fifth of w or
+//   reaches farther than a tenth of w inside the area away from its convex corners
+//   (a neck, a tail or a spike narrower than the pen; a piece whose P is empty, whatever
+//   its thickness), is exposed along its centre line, the contour of its deepest
+//   inset, and counted: there the film is exposed up to w/2 beyond the area's edge,
+//   and the operator is told. The sliver the pen leaves in a corner of 84 degrees or more
 //   is thinner than that and stays clear, uncounted; a sharper corner counts (the
 //   outer corners of a thermal's spokes, where the ring meets the gap, do).
 #pragma once

@@ -337,6 +337,11 @@ const std::vector<CoverageCase>& coverageCases() {
                  ClipperLib::ctUnion),
          1},
         // A 30 degree point on a pad with square corners.
+        // Two bars that overlap at a corner by less than the pen: the neck between them.
+        {"bars joined at a corner",
+         unionOf({rectangle(16, 45, 22.2, 70)}, {rectangle(21, 25, 27.4, 46.3)},
+                 ClipperLib::ctUnion),
+         1},
         {"spike", {{{0, 0}, {2000, 0}, {5000, 800}, {2000, 1600}, {0, 1600}}}, 1},
     };
     return cases;
