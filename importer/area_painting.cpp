@@ -27,6 +27,7 @@ constexpr double kDeepestMargin = 2;  // depth tolerances short of the deepest i
 constexpr double kCornerTurn = 3 * std::numbers::pi / 180;        // less is a curve's chord
 constexpr double kSharpestCorner = 160 * std::numbers::pi / 180;  // turns beyond reach so far
 constexpr int kZoneSides = 16;
+constexpr double kCornerReach = 1.25;    // of the gap along the bisector
 constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is rounding
 
 // The paint aperture in area units, with the precision its polygons are made to.
@@ -522,10 +523,12 @@ double areaOf(const Paths& paths) {
     return total;
 }
 
-// Where a round pen cannot reach into the convex corners of `piece`: about each corner
-// vertex, the circle as far as the pen's circle touches the two edges, r tan(t / 2)
-// for a turn t. The turn is taken over half the pen's radius on either side, so that
-// a corner cut into two vertices, or rounded in short chords, counts as one.
+// Where a round pen leaves the convex corners of `piece` unexposed deeper than a tenth
+// of its width: about each corner vertex, a circle a little wider than the gap
+// between the vertex and the pen's circle that touches both edges, r / cos(t / 2) - r
+// for a turn t (up to 0.45 r off the bisector at a right angle). The turn is taken
+// over half the pen's radius on either side, so that a corner cut into two vertices,
+// or rounded in short chords, counts as one.
 Paths cornerZones(const Paths& piece, const Pen& pen) {
     Paths zones;
     const double span = pen.radius / 2;
@@ -547,16 +550,20 @@ Paths cornerZones(const Paths& piece, const Pen& pen) {
                  ++k) {
                 ahead = (ahead + 1) % n;
             }
-            const IntPoint from = contour[back];
-            const IntPoint to = contour[ahead];
+            // A contour too small to walk that far has corners of its own size only.
+            const bool walked = squaredDistance(contour[back], v) >= span * span &&
+                                squaredDistance(contour[ahead], v) >= span * span;
+            const IntPoint from = walked ? contour[back] : before;
+            const IntPoint to = walked ? contour[ahead] : after;
             const double ux = static_cast<double>(v.X - from.X);
             const double uy = static_cast<double>(v.Y - from.Y);
             const double wx = static_cast<double>(to.X - v.X);
             const double wy = static_cast<double>(to.Y - v.Y);
             const double turn = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);
             if (turn < kCornerTurn) continue;
-            const double reach =
-                pen.radius * std::tan(std::min(turn, kSharpestCorner) / 2) + pen.depthTolerance;
+            const double reach = kCornerReach * pen.radius *
+                                     (1 / std::cos(std::min(turn, kSharpestCorner) / 2) - 1) +
+                                 2 * pen.depthTolerance;
             Path zone;
             for (int k = 0; k < kZoneSides; ++k) {
                 const double angle = 2 * std::numbers::pi * k / kZoneSides;
