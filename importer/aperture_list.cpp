@@ -41,42 +41,32 @@ std::string degreesText(double degrees) {
     return shown;
 }
 
-std::string doneText(const ApertureShape& shape, const ShapeUse& use) {
+std::string doneText(const ApertureShape& shape, const ShapeUse& use, bool paint) {
     std::string done;
     const auto add = [&](const std::string& part) { done += (done.empty() ? "" : "; ") + part; };
     if (shape.sources.size() > 1) add("merged: the same aperture");
-    switch (shape.kind) {
-        case ShapeKind::kCircle:
-        case ShapeKind::kRectangle:
-        case ShapeKind::kObround:
-            if (shape.rotation != 0) {
-                add("turned " + degreesText(shape.rotation) +
-                    " degrees: flashed unturned with its own "
-                    "D-code; painting it comes later");
-            } else {
-                add("kept");
-            }
-            break;
-        case ShapeKind::kPolygon:
-            add("polygon: flashed with its own D-code; painting it comes later");
-            break;
-        case ShapeKind::kMacro: {
-            std::string text = "macro: flashed with its own D-code";
-            if (shape.orientation.mirror) text += ", mirrored";
-            if (shape.orientation.rotation != 0)
-                text += ", turned " + degreesText(shape.orientation.rotation) + " degrees";
-            if (shape.orientation.scale != 1)
-                text += ", scaled " + degreesText(shape.orientation.scale);
-            add(text + "; painting it comes later");
-            break;
-        }
-    }
-    if (use.strokes > 0 && shape.kind == ShapeKind::kRectangle && shape.rotation == 0)
-        add("strokes sweep the rectangle along the line, as the format defines");
-    if (use.strokes > 0 && shape.kind != ShapeKind::kCircle && shape.kind != ShapeKind::kRectangle)
-        add("stroked, which the format allows with circles and rectangles only");
+    add(paint ? (shape.sources.empty() ? "paint aperture" : "kept; also the paint aperture")
+              : "kept");
     if (use.strokes > 0 && shape.holeX > 0) add("its hole does not stroke");
     return done;
+}
+
+// The fields after "new": the sources, the template and the sizes.
+std::string shapeFields(const ApertureShape& shape) {
+    std::string hole = shape.holeX > 0 ? milsText(shape.holeX) : "0";
+    if (shape.rectangularHole) hole = milsText(shape.holeX) + "x" + milsText(shape.holeY);
+    double xSize = shape.xSize;
+    double ySize = shape.ySize;
+    if (shape.kind == ShapeKind::kMacro) {
+        xSize = shape.extent.maxX - shape.extent.minX;
+        ySize = shape.extent.maxY - shape.extent.minY;
+        hole = "-";
+    }
+    const bool polygon = shape.kind == ShapeKind::kPolygon;
+    const bool turned = shape.rotation != 0 || polygon;
+    return sourcesText(shape) + " " + templateName(shape) + " " + milsText(xSize) + " " +
+           milsText(ySize) + " " + hole + " " + (polygon ? std::to_string(shape.vertices) : "-") +
+           " " + (turned ? degreesText(shape.rotation) : "-");
 }
 
 }  // namespace
@@ -91,8 +81,8 @@ std::string milsText(double tenthMils) {
     return shown;
 }
 
-std::string apertureListText(const FlatWriter& writer, const std::string& flatName,
-                             const LayerAdvice& advice) {
+std::string apertureListText(const FlatWriter& writer, const PaintingStage& painting,
+                             const std::string& flatName, const LayerAdvice& advice) {
     const SourceFacts& facts = *writer.facts;
     std::string text = "# kxd aperture list of " + writer.sourceName + ": the D-codes of " +
                        flatName + ", sizes in mils\n";
@@ -109,37 +99,43 @@ std::string apertureListText(const FlatWriter& writer, const std::string& flatNa
         text += "# image moved by x " + milsText(static_cast<double>(writer.shiftX)) + ", y " +
                 milsText(static_cast<double>(writer.shiftY)) + " mils (--origin)\n";
     }
-    if (facts.regions > 0)
-        text +=
-            "# not exposed: " + std::to_string(facts.regions) + " regions (painting comes later)\n";
+    const ShapeTable& shapes = *writer.shapes;
+    if (painting.paintShape >= 0) {
+        const PaintingTotals& totals = painting.totals;
+        text += "# painted with D" +
+                std::to_string(writer.uses[static_cast<std::size_t>(painting.paintShape)].code) +
+                " (" + milsText(painting.paintWidth) + " mil): " + std::to_string(totals.strokes) +
+                " strokes, " + std::to_string(totals.areas) + " areas";
+        if (totals.cut > 0)
+            text += ", " + std::to_string(totals.cut) + " of them cut by clear objects";
+        if (totals.narrowParts > 0)
+            text += ", " + std::to_string(totals.narrowParts) +
+                    " parts narrower than the paint aperture along their centre lines";
+        text += "\n";
+    }
+    if (facts.regions > 0) text += "# regions: " + std::to_string(facts.regions) + ", painted\n";
     if (facts.clearObjects > 0) {
-        text += "# not exposed: " + std::to_string(facts.clearObjects) +
-                " objects of clear polarity (painting comes later)\n";
+        text += "# objects of clear polarity: " + std::to_string(facts.clearObjects) +
+                ", taken away from the dark ones before them\n";
     }
     if (facts.negativeImage)
-        text += "# the source is a negative image, written here as a positive one\n";
+        text += "# the source is a negative image: its dark box less the objects, painted\n";
+    for (std::size_t index = 0; index < painting.painted.size(); ++index) {
+        const PaintedUse& use = painting.painted[index];
+        if (use.flashes == 0 && use.strokes == 0) continue;
+        text += "# painted: " + shapeFields(shapes.shapes[index]) + " " +
+                std::to_string(use.flashes) + " " + std::to_string(use.strokes) + "\n";
+    }
     text +=
         "# new source template x_mils y_mils hole_mils vertices rotation flashes strokes done\n";
     for (std::size_t n = 0; n < writer.codeShapes.size(); ++n) {
         const auto index = static_cast<std::size_t>(writer.codeShapes[n]);
-        const ApertureShape& shape = writer.shapes->shapes[index];
         const ShapeUse& use = writer.uses[index];
-        std::string hole = shape.holeX > 0 ? milsText(shape.holeX) : "0";
-        if (shape.rectangularHole) hole = milsText(shape.holeX) + "x" + milsText(shape.holeY);
-        double xSize = shape.xSize;
-        double ySize = shape.ySize;
-        if (shape.kind == ShapeKind::kMacro) {
-            xSize = shape.extent.maxX - shape.extent.minX;
-            ySize = shape.extent.maxY - shape.extent.minY;
-            hole = "-";
-        }
-        const bool polygon = shape.kind == ShapeKind::kPolygon;
-        const bool turned = shape.rotation != 0 || polygon;
-        text += "D" + std::to_string(use.code) + " " + sourcesText(shape) + " " +
-                templateName(shape) + " " + milsText(xSize) + " " + milsText(ySize) + " " + hole +
-                " " + (polygon ? std::to_string(shape.vertices) : "-") + " " +
-                (turned ? degreesText(shape.rotation) : "-") + " " + std::to_string(use.flashes) +
-                " " + std::to_string(use.strokes) + " " + doneText(shape, use) + "\n";
+        text +=
+            "D" + std::to_string(use.code) + " " + shapeFields(shapes.shapes[index]) + " " +
+            std::to_string(use.flashes) + " " + std::to_string(use.strokes) + " " +
+            doneText(shapes.shapes[index], use, static_cast<int>(index) == painting.paintShape) +
+            "\n";
     }
     return text;
 }

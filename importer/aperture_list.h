@@ -7,15 +7,18 @@
 //
 // "-" stands in a field that the template does not have. A hole is one size, or
 // "XxY" for the old rectangular hole. A macro's sizes are the extent of what it exposes.
+// The apertures of the source that were painted have no D-code: notes list them, in the
+// same fields after "# painted:".
 #pragma once
 
 #include <string>
 
 #include "importer/file_function.h"
 #include "importer/flat_writer.h"
+#include "importer/painting_stage.h"
 
-std::string apertureListText(const FlatWriter& writer, const std::string& flatName,
-                             const LayerAdvice& advice);
+std::string apertureListText(const FlatWriter& writer, const PaintingStage& painting,
+                             const std::string& flatName, const LayerAdvice& advice);
 
 // The mils of a length in tenths of a mil, to four decimals without trailing zeros.
 std::string milsText(double tenthMils);

@@ -266,18 +266,6 @@ bool isIdentity(const Orientation& orientation) {
            orientation.scale == 1;
 }
 
-bool needsPainting(const ApertureShape& shape) {
-    switch (shape.kind) {
-        case ShapeKind::kCircle:
-            return false;
-        case ShapeKind::kRectangle:
-        case ShapeKind::kObround:
-            return shape.rotation != 0;
-        default:
-            return true;
-    }
-}
-
 int shapeOf(ShapeTable& table, int definition, const Orientation& orientation, int source) {
     ApertureShape shape = makeShape(table, definition, orientation);
     const std::string key = keyOf(shape);

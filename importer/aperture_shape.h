@@ -68,10 +68,6 @@ struct ApertureShape {
     Orientation orientation;
 };
 
-// True for shapes that kxd flashes with a D-code of their own although no aperture of a
-// plotter's wheel exposes them as the file defines them: macros, polygons, rectangles and
-// obrounds turned off the axes, mirrored or turned macros.
-bool needsPainting(const ApertureShape& shape);
 
 struct ShapeTable {
     std::vector<ApertureDefinition> definitions;  // every AD, in order, kept

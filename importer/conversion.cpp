@@ -6,51 +6,116 @@
 #include "importer/image_extent.h"
 #include "importer/writer_thread.h"
 
-Conversion::Conversion(const ConversionSettings& settings) : interpreter(diagnostics) {
-    diagnostics.fileName = settings.sourceName;
-    diagnostics.lenient = settings.lenient;
-    diagnostics.out = settings.warnings;
-    writer.diagnostics = &diagnostics;
-    writer.shapes = &interpreter.shapes;
-    writer.facts = &interpreter.facts;
-    writer.sourceName = settings.sourceName;
-    writer.segments = settings.segments;
-    interpreter.limits = settings.limits;
+namespace {
+
+void wireWriter(Conversion& conversion) {
+    conversion.writer.shapes = &conversion.interpreter->shapes;
+    conversion.writer.facts = &conversion.interpreter->facts;
 }
 
-void convert(Conversion& conversion, const std::function<RecordFile()>& openSource,
+// The first reading: the image's extent and the clear areas.
+void measure(Conversion& conversion, const std::function<RecordFile()>& openSource,
              const ConversionSettings& settings) {
-    Diagnostics& diagnostics = conversion.diagnostics;
-    FlatWriter& writer = conversion.writer;
+    Interpreter measuring(conversion.diagnostics);
+    measuring.limits = settings.limits;
+    conversion.clears = ClearAreas{};
+    ClearCollector collector;
+    collector.clears = &conversion.clears;
+    measuring.sink = [&](const ImageObject& object) {
+        collectObject(collector, measuring, object);
+    };
+    CommandReader reader;
+    openCommands(reader, openSource());
+    interpretFile(measuring, reader);
+    indexClearAreas(conversion.clears);
     if (settings.origin) {
-        Interpreter measuring(diagnostics);
-        measuring.limits = settings.limits;
-        ImageExtent extent;
-        measuring.sink = [&](const ImageObject& object) {
-            addObject(extent, measuring.shapes, object);
-        };
-        CommandReader reader;
-        openCommands(reader, openSource());
-        interpretFile(measuring, reader);
         // A corner too far out for any flat file is not moved: its coordinates are
         // reported as they come.
         const auto shift = [](double corner) {
             return std::fabs(corner) < 1e12 ? -static_cast<long long>(std::floor(corner)) : 0LL;
         };
+        const ImageExtent& extent = conversion.clears.extent;
         if (extent.any) {
-            writer.shiftX = shift(extent.box.minX);
-            writer.shiftY = shift(extent.box.minY);
+            conversion.writer.shiftX = shift(extent.box.minX);
+            conversion.writer.shiftY = shift(extent.box.minY);
         }
-        diagnostics.quiet = true;  // the second reading finds the same
     }
-    Interpreter& interpreter = conversion.interpreter;
+}
+
+// The writing reading, through the painting to the writer's thread.
+void write(Conversion& conversion, const std::function<RecordFile()>& openSource,
+           const ConversionSettings& settings, bool measured) {
+    Interpreter& interpreter = *conversion.interpreter;
     WriterThread thread;
-    startWriterThread(thread, writer, diagnostics);
-    interpreter.sink = [&](const ImageObject& object) { sendObject(thread, interpreter, object); };
+    startWriterThread(thread, conversion.writer, conversion.diagnostics);
+    PaintingStage& stage = conversion.painting;
+    stage = PaintingStage{};
+    stage.interpreter = &interpreter;
+    stage.paintWidth = settings.paintWidth;
+    stage.wheel = settings.wheel;
+    stage.forKtx = settings.segments;
+    stage.clears = measured ? &conversion.clears : nullptr;
+    stage.next = [](void* context, const Interpreter& in, const ImageObject& object) {
+        sendObject(*static_cast<WriterThread*>(context), in, object);
+    };
+    stage.nextContext = &thread;
+    interpreter.sink = [&stage](const ImageObject& object) { passObject(stage, object); };
     CommandReader reader;
     openCommands(reader, openSource());
     interpretFile(interpreter, reader);
-    finishWriterThread(thread, diagnostics);
-    finishFlatFile(writer);
-    diagnostics.quiet = false;
+    finishWriterThread(thread, conversion.diagnostics);
+}
+
+// The conversion begins again: what the stopped reading wrote goes, and the warnings it
+// gave are not given again (the first reading counts them anew).
+void restart(Conversion& conversion, const ConversionSettings& settings) {
+    FlatWriter& old = conversion.writer;
+    FlatWriter fresh;
+    fresh.diagnostics = &conversion.diagnostics;
+    fresh.file = old.file;
+    fresh.sourceName = old.sourceName;
+    fresh.segments = old.segments;
+    fresh.ktxShapes = old.ktxShapes;
+    conversion.writer = std::move(fresh);
+    if (conversion.restartFile) conversion.restartFile();
+    for (auto& [kind, repeats] : conversion.diagnostics.warned)
+        repeats.count = 0;
+    conversion.diagnostics.warnings = 0;
+    conversion.interpreter.emplace(conversion.diagnostics);
+    conversion.interpreter->limits = settings.limits;
+    wireWriter(conversion);
+}
+
+}  // namespace
+
+Conversion::Conversion(const ConversionSettings& settings) {
+    diagnostics.fileName = settings.sourceName;
+    diagnostics.lenient = settings.lenient;
+    diagnostics.out = settings.warnings;
+    interpreter.emplace(diagnostics);
+    interpreter->limits = settings.limits;
+    writer.diagnostics = &diagnostics;
+    writer.sourceName = settings.sourceName;
+    writer.segments = settings.segments;
+    wireWriter(*this);
+}
+
+void convert(Conversion& conversion, const std::function<RecordFile()>& openSource,
+             const ConversionSettings& settings) {
+    bool measured = false;
+    if (settings.origin) {
+        measure(conversion, openSource, settings);
+        measured = true;
+        conversion.diagnostics.quiet = true;  // the second reading finds the same
+    }
+    try {
+        write(conversion, openSource, settings, measured);
+    } catch (const ClearContentFound&) {
+        restart(conversion, settings);
+        measure(conversion, openSource, settings);
+        conversion.diagnostics.quiet = true;
+        write(conversion, openSource, settings, true);
+    }
+    finishFlatFile(conversion.writer);
+    conversion.diagnostics.quiet = false;
 }

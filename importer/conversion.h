@@ -1,15 +1,22 @@
-// One conversion of an extended Gerber file into the flat file's text: the reading
-// (twice with --origin, the first time for the image's extent), the interpreter and the
-// writer, kept together so that the lists can be made from them afterwards.
+// One conversion of an extended Gerber file into the flat file's text: the readings,
+// the interpreter, the painting and the writer, kept together so that the lists can be
+// made from them afterwards.
+//
+// The file is read once when that is enough. A first reading, for the image's extent
+// and the clear objects, comes before the writing one with --origin, and when the file
+// has objects of clear polarity or a negative image: the writing reading then stops at
+// the first such object, and the conversion starts again with the first reading.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "importer/flat_writer.h"
 #include "importer/gerber_interpreter.h"
 #include "importer/import_diagnostics.h"
+#include "importer/painting_stage.h"
 #include "platform/record_file.h"
 
 struct ConversionSettings {
@@ -17,6 +24,8 @@ struct ConversionSettings {
     bool origin = false;
     bool segments = false;
     bool lenient = false;
+    double paintWidth = 50;        // tenths of a mil
+    const Wheel* wheel = nullptr;  // --wheel: what it does not hold is painted
     std::ostream* warnings = nullptr;
     Interpreter::Limits limits;
 };
@@ -25,12 +34,17 @@ struct Conversion {
     explicit Conversion(const ConversionSettings& settings);
 
     Diagnostics diagnostics;
-    Interpreter interpreter;
+    std::optional<Interpreter> interpreter;  // of the writing reading
     FlatWriter writer;  // its `file` may be set before convert(); otherwise the text stays
+    // Called when the conversion starts again: the flat file begins anew. Without it
+    // only the text is cleared.
+    std::function<void()> restartFile;
+    ClearAreas clears;
+    PaintingStage painting;  // of the writing reading, for the lists
 };
 
-// Reads the source, opened by `openSource` (once, or twice with origin), into
-// conversion.writer and finishes the flat file. Throws ImportError at a fault of the
-// file, FatalError when it cannot be read.
+// Reads the source, opened by `openSource` (once or twice), into conversion.writer and
+// finishes the flat file. Throws ImportError at a fault of the file, FatalError when it
+// cannot be read.
 void convert(Conversion& conversion, const std::function<RecordFile()>& openSource,
              const ConversionSettings& settings);

@@ -120,11 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "D10*\nX0Y1000D02*\nG75*\nG02X1000Y0I0J-1000D01*\nM02*\n"},
         FlatCase{"ArcThenLine", kInch + "G75*X1000Y0D02*G03X0Y1000I-1000J0D01*G01X0Y0D01*M02*",
                  "D10*\nX1000Y0D02*\nG75*\nG03X0Y1000I-1000J0D01*\nG01X0Y0D01*\nM02*\n"},
-        FlatCase{"ClearPolarityNotExposed", kInch + "%LPC*%X0Y0D03*%LPD*%X1000Y0D03*M02*",
+        FlatCase{"ClearObjectExposesNothing", kInch + "%LPC*%X0Y0D03*%LPD*%X1000Y0D03*M02*",
                  "D10*\nX1000Y0D03*\nM02*\n"},
-        FlatCase{"RegionNotExposed",
-                 kInch + "G36*X0Y0D02*X1000Y0D01*X1000Y1000D01*X0Y0D01*G37*X5Y5D03*M02*",
-                 "D10*\nX5Y5D03*\nM02*\n"},
         FlatCase{"AttributesPassedOver",
                  "%TF.GenerationSoftware,Maker,Tool,1*%" + kInch +
                      "%TA.AperFunction,SMDPad,CuDef*%%TO.C,R1*%X1Y1D03*%TD*%M02*",
@@ -133,8 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
 struct ListCase {
     const char* name;
     std::string gerber;
-    std::string rows;  // the list's D-code lines
+    std::string rows;  // the list's D-code lines and painted notes, not the paint aperture's
 };
+
+// The rows of the list that say what became of the source's apertures: its D-code
+// lines but the paint aperture's (whose strokes the painting counts), and the notes of
+// the apertures painted.
+std::string apertureRows(const std::string& list) {
+    std::istringstream lines(list);
+    std::string rows;
+    for (std::string line; std::getline(lines, line);) {
+        const bool painted = line.rfind("# painted: ", 0) == 0;
+        const bool code = !line.empty() && line[0] != '#';
+        if ((code && line.find("paint aperture") == std::string::npos) || painted)
+            rows += line + "\n";
+    }
+    return rows;
+}
 
 void PrintTo(const ListCase& c, std::ostream* out) {
     *out << c.name;
@@ -145,7 +157,7 @@ class ApertureListTest : public testing::TestWithParam<ListCase> {};
 TEST_P(ApertureListTest, ListsTheseApertures) {
     const Converted converted = convertText(GetParam().gerber);
     ASSERT_EQ(converted.error, "");
-    EXPECT_EQ(listRows(converted.list), GetParam().rows);
+    EXPECT_EQ(apertureRows(converted.list), GetParam().rows);
 }
 
 const std::string kHead = "%FSLAX24Y24*%%MOIN*%";
@@ -158,25 +170,21 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"Rectangle", kHead + "%ADD11R,0.060X0.030*%D11*X0Y0D03*M02*",
                  "D10 D11 R 60 30 0 - - 1 0 kept\n"},
         ListCase{"ObroundWithHole", kHead + "%ADD12O,0.05X0.1X0.02*%D12*X0Y0D03*M02*",
-                 "D10 D12 O 50 100 20 - - 1 0 kept\n"},
+                 "# painted: D12 O 50 100 20 - - 1 0\n"},
         ListCase{"Polygon", kHead + "%ADD13P,0.1X6X30*%D13*X0Y0D03*M02*",
-                 "D10 D13 P 100 100 0 6 30 1 0 polygon: flashed with its own D-code; painting it "
-                 "comes later\n"},
+                 "# painted: D13 P 100 100 0 6 30 1 0\n"},
         ListCase{"PolygonUnturned", kHead + "%ADD14P,0.1X8*%D14*X0Y0D03*M02*",
-                 "D10 D14 P 100 100 0 8 0 1 0 polygon: flashed with its own D-code; painting it "
-                 "comes later\n"},
+                 "# painted: D14 P 100 100 0 8 0 1 0\n"},
         ListCase{"Macro",
                  kHead + "%AMDONUT*1,1,$1,0,0*1,0,$2,0,0*%%ADD15DONUT,0.1X0.05*%D15*X0Y0D03*M02*",
-                 "D10 D15 DONUT 100 100 - - - 1 0 macro: flashed with its own D-code; painting it "
-                 "comes later\n"},
+                 "# painted: D15 DONUT 100 100 - - - 1 0\n"},
         ListCase{"MergedAndCounted",
                  kHead + "%ADD20C,0.01*%%ADD11C,0.020*%%ADD30C,0.010*%D20*X0Y0D03*D11*X0Y0D01*"
                          "D30*X1Y1D03*X2Y2D01*M02*",
                  "D10 D20+D30 C 10 10 0 - - 2 1 merged: the same aperture; kept\n"
                  "D11 D11 C 20 20 0 - - 0 1 kept\n"},
         ListCase{"RectangleStroke", kHead + "%ADD10R,0.02X0.01*%D10*X0Y0D02*X100Y0D01*M02*",
-                 "D10 D10 R 20 10 0 - - 0 1 kept; strokes sweep the rectangle along the line, as "
-                 "the format defines\n"},
+                 "# painted: D10 R 20 10 0 - - 0 1\n"},
         ListCase{"UnusedApertureNotListed", kHead + "%ADD10C,0.01*%%ADD11C,0.02*%D11*X0Y0D03*M02*",
                  "D10 D11 C 20 20 0 - - 1 0 kept\n"}));
 
@@ -192,11 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ScalingACircle", kHead + "%ADD10C,0.01*%D10*%LS2*%X0Y0D03*M02*",
                  "D10 D10 C 20 20 0 - - 1 0 kept\n"},
         ListCase{"MirroringAPolygon", kHead + "%ADD10P,0.1X6X10*%D10*%LMX*%X0Y0D03*M02*",
-                 "D10 D10 P 100 100 0 6 50 1 0 polygon: flashed with its own D-code; painting it "
-                 "comes later\n"},
+                 "# painted: D10 P 100 100 0 6 50 1 0\n"},
         ListCase{"TurnedOffTheAxes", kHead + "%ADD10R,0.06X0.03*%D10*%LR45*%X0Y0D03*M02*",
-                 "D10 D10 R 60 30 0 - 45 1 0 turned 45 degrees: flashed unturned with its own "
-                 "D-code; painting it comes later\n"},
+                 "# painted: D10 R 60 30 0 - 45 1 0\n"},
         ListCase{"TurnedAndUnturnedAreTwo",
                  kHead + "%ADD10R,0.06X0.03*%D10*X0Y0D03*%LR90*%X0Y0D03*%LR0*%X0Y0D03*M02*",
                  "D10 D10 R 60 30 0 - - 2 0 kept\nD11 D10 R 30 60 0 - - 1 0 kept\n"}));
@@ -346,21 +352,18 @@ INSTANTIATE_TEST_SUITE_P(
             "unknown word \"Q\": passed over"}));
 
 TEST(ConversionTest, RegionsAndClearObjectsAreCountedAndReported) {
-    const Converted converted = convertText(
-        kInch + "G36*X0Y0D02*X1000Y0D01*X0Y1000D01*X0Y0D01*G37*\n%LPC*%X0Y0D03*X1Y1D03*M02*");
+    const Converted converted =
+        convertText(kInch +
+                    "G36*X0Y0D02*X1000Y0D01*X1000Y1000D01*X0Y1000D01*X0Y0D01*G37*\n%LPC*%X0Y0D03*"
+                    "X1Y1D03*M02*");
     ASSERT_EQ(converted.error, "");
     EXPECT_EQ(converted.facts.regions, 1);
     EXPECT_EQ(converted.facts.clearObjects, 2);
-    // The interpreter's warnings come first, then the writer's.
-    EXPECT_EQ(
-        converted.warnings,
-        "kxd: t.gbr:6:1: warning: clear polarity (LPC): its objects are not exposed; painting "
-        "them comes later in %LPC*%\n"
-        "kxd: t.gbr:5:43: warning: a region (G36/G37): not exposed; painting regions comes "
-        "later\n");
-    EXPECT_NE(converted.list.find("# not exposed: 1 regions (painting comes later)\n"),
+    EXPECT_EQ(converted.warnings, "");
+    EXPECT_NE(converted.list.find("# regions: 1, painted\n"), std::string::npos);
+    EXPECT_NE(converted.list.find("# objects of clear polarity: 2, taken away from the dark ones "
+                                  "before them\n"),
               std::string::npos);
-    EXPECT_NE(converted.list.find("# not exposed: 2 objects of clear polarity"), std::string::npos);
 }
 
 TEST(ConversionTest, FileFunctionGivesTheFormRowAndTheMirror) {

@@ -27,6 +27,11 @@ struct DcodeFilePlan {
 
 DcodeFilePlan matchWheel(const FlatWriter& writer, const Wheel& wheel);
 
+// True when the wheel exposes the shape as it is: a class of its own outline within 5 %
+// of its sizes, or for a flash of a round aperture also a drawn circle pad. kxd paints
+// what it does not.
+bool wheelExposes(const Wheel& wheel, const ApertureShape& shape, bool stroke);
+
 // The pad kinds of an existing D-code file, so that the entries of D-codes the flat file
 // does not use are kept; a file that does not exist reads as zeros. Throws FatalError
 // when it cannot be read, holds fewer than 249 numbers or one beyond range.

@@ -194,11 +194,6 @@ void select(FlatWriter& w, const ImageObject& object) {
         use.code = next;
         w.codeTaken[next] = true;
         w.codeShapes.push_back(object.shape);
-        if (shape.painting) {
-            warn(*w.diagnostics, object.place, "", "painting",
-                 "an aperture no wheel exposes as defined (macro, polygon or turned): it keeps a "
-                 "D-code of its own; painting it comes later");
-        }
     }
     if (use.code != w.code) {
         Block block(w);
@@ -307,7 +302,7 @@ std::string safeCommentText(std::string_view text) {
 
 WriterShape writerShapeOf(const ShapeTable& table, int shape) {
     const ApertureShape& s = table.shapes[static_cast<std::size_t>(shape)];
-    return {s.extent, needsPainting(s), ktxShapeOf(s, table)};
+    return {s.extent, ktxShapeOf(s, table)};
 }
 
 void writeObject(FlatWriter& w, const ImageObject& object) {
@@ -315,13 +310,8 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
     addObject(w.extent,
               object.shape >= 0 ? w.known[static_cast<std::size_t>(object.shape)].extent : kNone,
               object);
-    if (object.kind == ObjectKind::kRegionEnd) {
-        warn(*w.diagnostics, object.place, "", "region",
-             "a region (G36/G37): not exposed; painting regions comes later");
-        return;
-    }
-    if (object.kind > ObjectKind::kArc) return;  // the contour of a region
-    if (!object.dark) return;                    // clear polarity: reported where it was set
+    // Regions and clear objects were painted before: they do not come here.
+    if (object.kind > ObjectKind::kArc || !object.dark) return;
     header(w);
     select(w, object);
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];

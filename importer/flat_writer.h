@@ -34,7 +34,6 @@ inline constexpr long long kHighestCoordinate = 999999;
 // What the writer knows of a shape: enough to write and count the objects that use it.
 struct WriterShape {
     Box extent;
-    bool painting = false;  // needsPainting
     KtxShape ktx;           // its entry in ktx's shape table
 };
 

@@ -96,3 +96,23 @@ KtxShape ktxShapeOf(const ApertureShape& shape, const ShapeTable& table) {
     }
     return entry;
 }
+
+bool ktxSays(const ApertureShape& shape, const ShapeTable& table) {
+    switch (shape.kind) {
+        case ShapeKind::kCircle:
+            return true;
+        case ShapeKind::kRectangle:
+        case ShapeKind::kObround:
+            return shape.rotation == 0;
+        case ShapeKind::kPolygon:
+            return shape.vertices == 8;
+        case ShapeKind::kMacro:
+            break;
+    }
+    const std::vector<MacroPrimitive>& primitives =
+        table.definitions[static_cast<std::size_t>(shape.definition)].primitives;
+    if (primitives.size() != 1) return false;
+    const MacroPrimitive& only = primitives[0];
+    return only.code == kMacroMoire || only.code == kMacroCircle ||
+           (only.code == kMacroPolygon && only.modifiers.size() > 1 && only.modifiers[1] == 8);
+}

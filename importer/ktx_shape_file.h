@@ -39,3 +39,8 @@ std::string ktxShapesText(const KtxShapes& shapes);
 // other polygons round, macros by what they hold (a moire, a lone circle, else the
 // rectangle of their extent).
 KtxShape ktxShapeOf(const ApertureShape& shape, const ShapeTable& table);
+
+// True when that shape code says the shape as it is (not the nearest of several): a
+// circle, a rectangle or obround on the axes, an octagon, a moire, a macro of one circle.
+// For ktx, kxd keeps such flashes as pads and paints the others.
+bool ktxSays(const ApertureShape& shape, const ShapeTable& table);

@@ -47,12 +47,15 @@ TEST(KtxShapeFileTest, EachTemplateTakesItsNearestShapeCode) {
         "%AMROUND*1,1,0.03,0,0*%%ADD16ROUND*%%AMRR*21,1,0.05,0.02,0,0,0*1,1,0.02,0.025,0*%"
         "%ADD17RR*%D10*X0Y0D03*D11*X0Y0D03*D12*X0Y0D03*D13*X0Y0D03*D14*X0Y0D03*D15*X0Y0D03*"
         "D16*X0Y0D03*D17*X0Y0D03*M02*";
+    // For ktx the pads its table says as they are stay pads; the hexagon and the rounded
+    // bar are painted, with the paint aperture as the last D-code.
     ConversionSettings settings;
+    settings.segments = true;
     Conversion conversion(settings);
     convert(
         conversion, [&] { return recordFileFrom(gerber, "t.gbr"); }, settings);
     const FlatWriter& writer = conversion.writer;
-    ASSERT_EQ(writer.codeShapes.size(), 8u);
+    ASSERT_EQ(writer.codeShapes.size(), 7u);
     const auto entry = [&](int n) {
         return ktxShapeOf(writer.shapes->shapes[static_cast<std::size_t>(writer.codeShapes[n])],
                           *writer.shapes);
@@ -64,10 +67,13 @@ TEST(KtxShapeFileTest, EachTemplateTakesItsNearestShapeCode) {
     EXPECT_TRUE(same(entry(1), 60, 30, kKtxRectangular));
     EXPECT_TRUE(same(entry(2), 50, 100, kKtxEllipse));
     EXPECT_TRUE(same(entry(3), 100, 100, kKtxOct));
-    EXPECT_TRUE(same(entry(4), 100, 100, kKtxRound));
+    EXPECT_TRUE(same(entry(4), 5, 5, kKtxRound));  // the paint aperture
     EXPECT_TRUE(same(entry(5), 250, 250, kKtxMoire));
     EXPECT_TRUE(same(entry(6), 30, 30, kKtxRound));
-    EXPECT_TRUE(same(entry(7), 60, 20, kKtxRectangular));  // a bar and a round end
+    // The nearest code of a shape it does not say as it is: a bar with a round end.
+    const ApertureShape& bar = writer.shapes->shapes.back();
+    EXPECT_FALSE(ktxSays(bar, *writer.shapes));
+    EXPECT_TRUE(same(ktxShapeOf(bar, *writer.shapes), 60, 20, kKtxRectangular));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "importer/kxd_options.h"
 
+#include <charconv>
+#include <cmath>
+
 std::string withExtension(const std::string& name, const std::string& extension) {
     const std::size_t slash = name.rfind('/');
     const std::size_t dot = name.rfind('.');
@@ -35,6 +38,18 @@ std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions
             problem = value(options.wheel);
         } else if (argument == "--dcode-file") {
             problem = value(options.dcodeFile);
+        } else if (argument == "--paint-width") {
+            if (n + 1 >= arguments.size()) return argument + " needs a width in mils";
+            const std::string& text = arguments[++n];
+            double width = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width,
+                                                      std::chars_format::fixed);
+            // The plotter's apertures are a few mils to a few hundred.
+            if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(width) ||
+                width < 0.5 || width > 500) {
+                return "--paint-width takes a width in mils from 0.5 to 500, not \"" + text + "\"";
+            }
+            options.paintWidth = width;
         } else if (argument.size() > 1 && argument[0] == '-') {
             problem = "unknown option " + argument;
         } else if (!options.input.empty()) {

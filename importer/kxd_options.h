@@ -14,6 +14,7 @@ struct KxdOptions {
     std::string ktxInf;        // --ktx-inf FILE
     std::string wheel;         // --wheel FILE
     std::string dcodeFile;     // --dcode-file D_code.NN
+    double paintWidth = 0;     // --paint-width MILS; 0: the wheel's smallest round, or 5
     bool help = false;
     bool version = false;
 };
@@ -31,6 +32,9 @@ inline const char* const kKxdUsage =
     "  --ktx-inf FILE       set size and shape of the flat file's D-codes in ktx's FILE\n"
     "  --wheel FILE --dcode-file D_code.NN\n"
     "                       write a D-code file for kpx from the apertures on the wheel\n"
+    "  --paint-width MILS   the round aperture that paints regions, macro pads and what\n"
+    "                       clear objects cut (default: the wheel's smallest round one,\n"
+    "                       else 5)\n"
     "  --help, --version\n"
     "\n"
     "The aperture list goes beside the flat file, with the extension .apt. Every output is\n"

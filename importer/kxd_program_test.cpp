@@ -174,28 +174,42 @@ TEST(KxdProgramTest, WheelGivesTheDcodeFileAndListsWhatIsOff) {
     TempFolder folder;
     folder.write("top.gbr", kBoard);
     folder.write("wheel.txt", "# the plotter's wheel\n1 round 10\n2 square 50\n");
-    const BinaryRun run = runBinary(
-        kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
-    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_EQ(run.standardError,
-              "kxd: D11 (square 60 mils): nearest is class 2, square 50 mils, off by 16.7 %\n");
-    EXPECT_NE(run.standardOutput.find("kxd: D_code.02: pad kinds from wheel.txt, 1 D-codes off by "
-                                      "more than 5 % or of another shape (listed on standard "
-                                      "error)\n"),
-              std::string::npos);
     const auto dcodeFile = [](const std::string& first, const std::string& second) {
         std::string text = first + "\r\n" + second + "\r\n";
         for (int line = 2; line < 24; ++line)
             text += "0,0,0,0,0,0,0,0,0,0\r\n";
         return text + "0,0,0,0,0,0,0,0,0\r\n";
     };
-    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("0,0,0,0,0,0,0,0,0,1", "2,0,0,0,0,0,0,0,0,0"));
+    // The wheel has no 60 mil square: that pad is painted with the wheel's smallest round
+    // aperture, which is the track's own, so the flat file needs one D-code.
+    BinaryRun run = runBinary(kKxd, folder.path, "",
+                              {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_NE(run.standardOutput.find(" strokes with D10 (10 mil), 1 areas\n"), std::string::npos)
+        << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("kxd: D_code.02: pad kinds from wheel.txt, 0 D-codes off by "
+                                      "more than 5 % or of another shape\n"),
+              std::string::npos);
+    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("0,0,0,0,0,0,0,0,0,1", "0,0,0,0,0,0,0,0,0,0"));
+    // A paint aperture the wheel does not hold is listed with the class nearest to it.
+    run = runBinary(
+        kKxd, folder.path, "",
+        {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "--paint-width", "8", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError,
+              "kxd: D11 (round 8 mils): nearest is class 1, round 10 mils, off by 25.0 %\n");
+    EXPECT_NE(run.standardOutput.find("kxd: D_code.02: pad kinds from wheel.txt, 1 D-codes off by "
+                                      "more than 5 % or of another shape (listed on standard "
+                                      "error)\n"),
+              std::string::npos);
+    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("0,0,0,0,0,0,0,0,0,1", "1,0,0,0,0,0,0,0,0,0"));
     // An earlier D-code file keeps the entries of D-codes the flat file does not use.
     folder.write("D_code.02", dcodeFile("7,0,0,0,0,0,0,0,0,5", "5,9,0,0,0,0,0,0,0,0"));
     const BinaryRun again = runBinary(
         kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
     EXPECT_EQ(again.exitStatus, 0) << again.standardError;
-    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("7,0,0,0,0,0,0,0,0,1", "2,9,0,0,0,0,0,0,0,0"));
+    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("7,0,0,0,0,0,0,0,0,1", "5,9,0,0,0,0,0,0,0,0"));
 }
 
 TEST(KxdProgramTest, ABadWheelFileWritesNothing) {

@@ -14,8 +14,34 @@ namespace {
 
 constexpr const char* kReadStep = "reading the extended Gerber file";
 
+// The paint aperture: as given, else the smallest round aperture the wheel holds, else
+// 5 mil.
+double paintWidthMils(const KxdOptions& options, const Wheel* wheel) {
+    if (options.paintWidth > 0) return options.paintWidth;
+    double smallest = 0;
+    if (wheel != nullptr) {
+        for (const WheelAperture& aperture : *wheel) {
+            if (aperture.shape == WheelShape::kRound && aperture.xSize > 0 &&
+                (smallest == 0 || aperture.xSize < smallest))
+                smallest = aperture.xSize;
+        }
+    }
+    return smallest > 0 ? smallest : 5;
+}
+
 int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
+    Wheel wheel;
+    if (!options.wheel.empty()) {
+        const std::string problem = loadWheel(options.wheel, wheel);
+        if (!problem.empty()) {
+            errors << "kxd: " << problem << "\n";
+            return 1;
+        }
+    }
+    const double paintWidth = paintWidthMils(options, options.wheel.empty() ? nullptr : &wheel);
     ConversionSettings settings;
+    settings.paintWidth = paintWidth * 10;
+    if (!options.wheel.empty()) settings.wheel = &wheel;
     settings.sourceName = options.input;
     settings.origin = options.origin;
     settings.segments = options.segments;
@@ -29,14 +55,17 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     }
     ReplacementFile flatFile = beginReplacement(options.flatFile, "writing the flat file");
     conversion.writer.file = &flatFile;
+    conversion.restartFile = [&] {
+        flatFile = beginReplacement(options.flatFile, "writing the flat file");
+    };
     convert(
         conversion, [&] { return openRecordFile(options.input, kReadStep); }, settings);
 
-    const SourceFacts& facts = conversion.interpreter.facts;
+    const SourceFacts& facts = conversion.interpreter->facts;
     const FlatWriter& writer = conversion.writer;
     const LayerAdvice advice = layerAdvice(facts.fileFunction);
     ReplacementFile list = beginReplacement(options.apertureList, "writing the aperture list");
-    writeLines(list, apertureListText(writer, options.flatFile, advice));
+    writeLines(list, apertureListText(writer, conversion.painting, options.flatFile, advice));
 
     ReplacementFile shapes;
     if (!options.ktxInf.empty()) {
@@ -51,12 +80,6 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     ReplacementFile dcodes;
     DcodeFilePlan plan;
     if (!options.wheel.empty()) {
-        Wheel wheel;
-        const std::string problem = loadWheel(options.wheel, wheel);
-        if (!problem.empty()) {
-            errors << "kxd: " << problem << "\n";
-            return 1;
-        }
         plan = matchWheel(writer, wheel);
         std::array<int, kDcodeFileEntries + 1> kinds = loadDcodeFile(options.dcodeFile);
         for (const int index : writer.codeShapes) {
@@ -89,9 +112,11 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
             << (plan.mismatches.empty() ? "" : " (listed on standard error)") << "\n";
     }
     out << "kxd: " << advice.text << "\n";
-    if (facts.regions > 0 || facts.clearObjects > 0) {
-        out << "kxd: not exposed: " << facts.regions << " regions, " << facts.clearObjects
-            << " objects of clear polarity (painting comes later)\n";
+    const PaintingStage& painting = conversion.painting;
+    if (painting.paintShape >= 0) {
+        const ShapeUse& use = writer.uses[static_cast<std::size_t>(painting.paintShape)];
+        out << "kxd: painted: " << painting.totals.strokes << " strokes with D" << use.code << " ("
+            << milsText(settings.paintWidth) << " mil), " << painting.totals.areas << " areas\n";
     }
     return 0;
 }

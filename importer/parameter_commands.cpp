@@ -171,9 +171,6 @@ void setImageParameter(Interpreter& in, ImageTransform& image, std::string_view 
             in.facts.negativeImage = false;
         } else if (body == "NEG") {
             in.facts.negativeImage = true;
-            warnHere(
-                in, "negative image",
-                "a negative image (IPNEG): written as a positive one; painting it comes later");
         } else {
             failHere(in, "image polarity is POS or NEG");
         }
@@ -222,10 +219,6 @@ void loadParameter(Interpreter& in, std::string_view code, std::string_view body
     if (code == "LP") {
         if (body != "D" && body != "C") failHere(in, "polarity is D or C");
         s.dark = body == "D";
-        if (!s.dark)
-            warnHere(
-                in, "clear polarity",
-                "clear polarity (LPC): its objects are not exposed; painting them comes later");
         return;
     }
     if (code == "LM") {

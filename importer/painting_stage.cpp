@@ -1,0 +1,341 @@
+#include "importer/painting_stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "importer/aperture_area.h"
+#include "importer/area_operations.h"
+#include "importer/area_painting.h"
+#include "importer/area_range.h"
+#include "importer/dcode_matching.h"
+#include "importer/ktx_shape_file.h"
+#include "importer/object_area.h"
+
+namespace {
+
+// A negative image's dark box reaches this far past the image on every side: 0.1 inch.
+constexpr double kNegativeMargin = 1000;
+
+using ClipperLib::cInt;
+using ClipperLib::IntRect;
+
+bool isContour(ObjectKind kind) {
+    return kind == ObjectKind::kContourStart || kind == ObjectKind::kContourLine ||
+           kind == ObjectKind::kContourArc;
+}
+
+IntRect boundsOf(const Area& area) {
+    IntRect bounds{0, 0, 0, 0};
+    bool any = false;
+    for (const ClipperLib::Path& path : area) {
+        for (const ClipperLib::IntPoint& p : path) {
+            if (!any) {
+                bounds = {p.X, p.Y, p.X, p.Y};
+                any = true;
+                continue;
+            }
+            bounds.left = std::min(bounds.left, p.X);
+            bounds.right = std::max(bounds.right, p.X);
+            bounds.top = std::min(bounds.top, p.Y);
+            bounds.bottom = std::max(bounds.bottom, p.Y);
+        }
+    }
+    return bounds;
+}
+
+IntRect boundsOf(const ImageExtent& extent) {
+    const ClipperLib::IntPoint low = areaPoint({extent.box.minX, extent.box.minY});
+    const ClipperLib::IntPoint high = areaPoint({extent.box.maxX, extent.box.maxY});
+    // Widened by a unit each way for the rounding of the polygons' points.
+    return {low.X - 1, low.Y - 1, high.X + 1, high.Y + 1};
+}
+
+bool overlap(const IntRect& a, const IntRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+double sizeOf(const Area& area) {
+    double total = 0;
+    for (const ClipperLib::Path& path : area)
+        total += ClipperLib::Area(path);
+    return total;
+}
+
+// The box that holds the object with its aperture, in area units.
+IntRect objectBounds(const ShapeTable& shapes, const ImageObject& object) {
+    ImageExtent extent;
+    addObject(extent, shapes, object);
+    return boundsOf(extent);
+}
+
+// The clear areas after `sequence` whose bounds meet `bounds`.
+std::vector<const ClearArea*> laterClears(PaintingStage& stage, const IntRect& bounds,
+                                          long sequence) {
+    std::vector<const ClearArea*> found;
+    const ClearAreas* clears = stage.clears;
+    if (clears == nullptr || clears->areas.empty() || !overlap(bounds, clears->bounds))
+        return found;
+    if (stage.stamps.size() != clears->areas.size()) stage.stamps.assign(clears->areas.size(), 0);
+    ++stage.stamp;
+    const auto cell = [&](cInt value, cInt low, int count) {
+        return static_cast<int>(
+            std::clamp<cInt>((value - low) / clears->cellSize, 0, static_cast<cInt>(count - 1)));
+    };
+    const int firstColumn = cell(bounds.left, clears->bounds.left, clears->columns);
+    const int lastColumn = cell(bounds.right, clears->bounds.left, clears->columns);
+    const int firstRow = cell(bounds.top, clears->bounds.top, clears->rows);
+    const int lastRow = cell(bounds.bottom, clears->bounds.top, clears->rows);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            for (const int index :
+                 clears->cells[static_cast<std::size_t>(row * clears->columns + column)]) {
+                int& seen = stage.stamps[static_cast<std::size_t>(index)];
+                if (seen == stage.stamp) continue;
+                seen = stage.stamp;
+                const ClearArea& clear = clears->areas[static_cast<std::size_t>(index)];
+                if (clear.sequence > sequence && overlap(bounds, clear.bounds))
+                    found.push_back(&clear);
+            }
+        }
+    }
+    return found;
+}
+
+// What the later clear objects leave of `area`.
+Area cutArea(PaintingStage& stage, Area area, long sequence) {
+    const std::vector<const ClearArea*> clears = laterClears(stage, boundsOf(area), sequence);
+    if (clears.empty()) return area;
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(area, ClipperLib::ptSubject, true);
+    for (const ClearArea* clear : clears)
+        clipper.AddPaths(clear->area, ClipperLib::ptClip, true);
+    Area rest;
+    clipper.Execute(ClipperLib::ctDifference, rest, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return rest;
+}
+
+void forward(PaintingStage& stage, const ImageObject& object) {
+    stage.next(stage.nextContext, *stage.interpreter, object);
+}
+
+void paint(PaintingStage& stage, const Area& area, const ImageObject& object, int shape) {
+    if (area.empty()) return;  // all of it cut away
+    const Painting painting = paintArea(area, stage.paintWidth);
+    ImageObject stroke;
+    stroke.shape = paintApertureShape(stage);
+    stroke.place = object.place;
+    for (const PaintStroke& path : painting.strokes) {
+        if (path.points.empty()) continue;
+        if (path.points.size() == 1) {
+            stroke.kind = ObjectKind::kFlash;
+            stroke.from = stroke.to = imagePoint(path.points.front());
+            forward(stage, stroke);
+            ++stage.totals.strokes;
+            continue;
+        }
+        stroke.kind = ObjectKind::kLine;
+        for (std::size_t n = 1; n < path.points.size(); ++n) {
+            stroke.from = imagePoint(path.points[n - 1]);
+            stroke.to = imagePoint(path.points[n]);
+            forward(stage, stroke);
+            ++stage.totals.strokes;
+        }
+    }
+    ++stage.totals.areas;
+    if (painting.narrowParts > 0) {
+        stage.totals.narrowParts += painting.narrowParts;
+        char width[32];
+        std::snprintf(width, sizeof width, "%g", stage.paintWidth / 10);
+        // Painting happens in the writing reading only, which is quiet when an earlier
+        // reading has given the file's own warnings.
+        Diagnostics& diagnostics = stage.interpreter->diagnostics;
+        const bool quiet = diagnostics.quiet;
+        diagnostics.quiet = false;
+        warn(diagnostics, object.place, "", "narrow",
+             std::string("a shape narrower than the paint aperture (") + width +
+                 " mil): exposed along its centre line, wider than it is");
+        diagnostics.quiet = quiet;
+    }
+    if (shape >= 0) {
+        if (stage.painted.size() <= static_cast<std::size_t>(shape))
+            stage.painted.resize(static_cast<std::size_t>(shape) + 1);
+        PaintedUse& use = stage.painted[static_cast<std::size_t>(shape)];
+        ++(object.kind == ObjectKind::kFlash ? use.flashes : use.strokes);
+    }
+}
+
+// A negative image: the dark box, less every object of the file, painted first.
+void paintNegativeBox(PaintingStage& stage, const ImageObject& first) {
+    stage.boxPainted = true;
+    const ImageExtent& extent = stage.clears->extent;
+    if (!extent.any) return;
+    const ClipperLib::IntPoint low =
+        areaPoint({extent.box.minX - kNegativeMargin, extent.box.minY - kNegativeMargin});
+    const ClipperLib::IntPoint high =
+        areaPoint({extent.box.maxX + kNegativeMargin, extent.box.maxY + kNegativeMargin});
+    const Area box{{low, {high.X, low.Y}, high, {low.X, high.Y}}};
+    paint(stage, cutArea(stage, box, -1), first, -1);
+}
+
+// Runs `work` on an object's polygons; a polygon out of range is the object's fault.
+template <typename Work>
+void onPolygons(const Diagnostics& diagnostics, SourcePlace place, Work&& work) {
+    try {
+        work();
+    } catch (const AreaRangeError& error) {
+        fail(diagnostics, place, "",
+             std::string("an object that cannot be painted: ") + error.what());
+    } catch (const ClipperLib::clipperException& error) {
+        fail(diagnostics, place, "",
+             std::string("an object that cannot be painted: ") + error.what());
+    }
+}
+
+}  // namespace
+
+Area areaOf(FlashAreas& flashes, const ShapeTable& shapes, const ImageObject& object) {
+    if (object.kind != ObjectKind::kFlash) return objectArea(shapes, object);
+    const auto shape = static_cast<std::size_t>(object.shape);
+    if (flashes.made.size() <= shape) {
+        flashes.made.resize(shape + 1, 0);
+        flashes.areas.resize(shape + 1);
+    }
+    if (!flashes.made[shape]) {
+        flashes.areas[shape] = flashArea(shapes, object.shape);
+        flashes.made[shape] = 1;
+    }
+    return movedArea(flashes.areas[shape], object.to);
+}
+
+bool exposedAsItIs(const PaintingStage& stage, const ImageObject& object) {
+    const ShapeTable& shapes = stage.interpreter->shapes;
+    const ApertureShape& shape = shapes.shapes[static_cast<std::size_t>(object.shape)];
+    const bool kpxWheel = !stage.forKtx && stage.wheel != nullptr;
+    if (object.kind != ObjectKind::kFlash) {
+        return shape.kind == ShapeKind::kCircle &&
+               (!kpxWheel || wheelExposes(*stage.wheel, shape, true));
+    }
+    if (stage.forKtx) return ktxSays(shape, shapes);
+    const bool standard = shape.kind == ShapeKind::kCircle ||
+                          (shape.kind == ShapeKind::kRectangle && shape.rotation == 0);
+    return standard && (!kpxWheel || wheelExposes(*stage.wheel, shape, false));
+}
+
+int paintApertureShape(PaintingStage& stage) {
+    if (stage.paintShape >= 0) return stage.paintShape;
+    ShapeTable& table = stage.interpreter->shapes;
+    ApertureDefinition definition;
+    definition.kind = Template::kCircle;
+    definition.name = "C";
+    definition.values = {stage.paintWidth};
+    definition.unitScale = 1;
+    table.definitions.push_back(std::move(definition));
+    stage.paintShape =
+        shapeOf(table, static_cast<int>(table.definitions.size()) - 1, Orientation{}, 0);
+    return stage.paintShape;
+}
+
+void collectObject(ClearCollector& collector, const Interpreter& interpreter,
+                   const ImageObject& object) {
+    ClearAreas& clears = *collector.clears;
+    addObject(clears.extent, interpreter.shapes, object);
+    if (isContour(object.kind)) {
+        onPolygons(interpreter.diagnostics, object.place,
+                   [&] { addContourObject(collector.region, object); });
+        return;
+    }
+    const long sequence = collector.sequence++;
+    const bool negative = interpreter.facts.negativeImage;
+    clears.negative = clears.negative || negative;
+    const bool dark = object.dark != negative;
+    onPolygons(interpreter.diagnostics, object.place, [&] {
+        Area area;
+        if (object.kind == ObjectKind::kRegionEnd) {
+            area = regionArea(collector.region);
+        } else if (!dark) {
+            area = areaOf(collector.flashes, interpreter.shapes, object);
+        }
+        if (dark || area.empty()) return;
+        const IntRect bounds = boundsOf(area);
+        clears.areas.push_back({sequence, std::move(area), bounds});
+    });
+}
+
+void indexClearAreas(ClearAreas& clears) {
+    if (clears.areas.empty()) return;
+    clears.bounds = clears.areas.front().bounds;
+    for (const ClearArea& clear : clears.areas) {
+        clears.bounds.left = std::min(clears.bounds.left, clear.bounds.left);
+        clears.bounds.top = std::min(clears.bounds.top, clear.bounds.top);
+        clears.bounds.right = std::max(clears.bounds.right, clear.bounds.right);
+        clears.bounds.bottom = std::max(clears.bounds.bottom, clear.bounds.bottom);
+    }
+    // Up to 128 cells each way: a clear object is found among its neighbours only.
+    constexpr int kCells = 128;
+    const cInt width = clears.bounds.right - clears.bounds.left + 1;
+    const cInt height = clears.bounds.bottom - clears.bounds.top + 1;
+    clears.cellSize = std::max<cInt>(1, (std::max(width, height) + kCells - 1) / kCells);
+    clears.columns = static_cast<int>((width + clears.cellSize - 1) / clears.cellSize);
+    clears.rows = static_cast<int>((height + clears.cellSize - 1) / clears.cellSize);
+    clears.cells.assign(static_cast<std::size_t>(clears.columns * clears.rows), {});
+    for (std::size_t index = 0; index < clears.areas.size(); ++index) {
+        const IntRect& b = clears.areas[index].bounds;
+        const auto cell = [&](cInt value, cInt low) {
+            return static_cast<int>((value - low) / clears.cellSize);
+        };
+        for (int row = cell(b.top, clears.bounds.top); row <= cell(b.bottom, clears.bounds.top);
+             ++row) {
+            for (int column = cell(b.left, clears.bounds.left);
+                 column <= cell(b.right, clears.bounds.left); ++column) {
+                clears.cells[static_cast<std::size_t>(row * clears.columns + column)].push_back(
+                    static_cast<int>(index));
+            }
+        }
+    }
+}
+
+void passObject(PaintingStage& stage, const ImageObject& object) {
+    Interpreter& interpreter = *stage.interpreter;
+    if (isContour(object.kind)) {
+        onPolygons(interpreter.diagnostics, object.place,
+                   [&] { addContourObject(stage.region, object); });
+        return;
+    }
+    const bool negative = interpreter.facts.negativeImage;
+    const bool dark = object.dark != negative;
+    if (stage.clears == nullptr && (!dark || negative)) throw ClearContentFound{};
+    if (negative && !stage.boxPainted)
+        onPolygons(interpreter.diagnostics, object.place, [&] { paintNegativeBox(stage, object); });
+    const long sequence = stage.sequence++;
+    onPolygons(interpreter.diagnostics, object.place, [&] {
+        if (object.kind == ObjectKind::kRegionEnd) {
+            Area area = regionArea(stage.region);
+            if (dark) paint(stage, cutArea(stage, std::move(area), sequence), object, -1);
+            return;
+        }
+        if (!dark) return;
+        const ShapeTable& shapes = interpreter.shapes;
+        const std::size_t slot = 2 * static_cast<std::size_t>(object.shape) +
+                                 (object.kind == ObjectKind::kFlash ? 0 : 1);
+        if (stage.asItIs.size() <= slot) stage.asItIs.resize(slot + 2, 0);
+        if (stage.asItIs[slot] == 0) stage.asItIs[slot] = exposedAsItIs(stage, object) ? 2 : 1;
+        const bool asItIs = stage.asItIs[slot] == 2;
+        const bool anyClear = stage.clears != nullptr && !stage.clears->areas.empty();
+        if (asItIs &&
+            (!anyClear || laterClears(stage, objectBounds(shapes, object), sequence).empty())) {
+            forward(stage, object);
+            return;
+        }
+        const Area area = areaOf(stage.flashes, shapes, object);
+        const Area rest = cutArea(stage, area, sequence);
+        if (asItIs) {
+            const double whole = sizeOf(area);
+            if (std::fabs(sizeOf(rest) - whole) <= 1e-9 * whole + 1) {
+                forward(stage, object);
+                return;
+            }
+            ++stage.totals.cut;
+        }
+        paint(stage, rest, object, object.shape);
+    });
+}
