@@ -111,6 +111,9 @@ std::string apertureListText(const FlatWriter& writer, const PaintingStage& pain
         if (totals.narrowParts > 0)
             text += ", " + std::to_string(totals.narrowParts) +
                     " parts narrower than the paint aperture along their centre lines";
+        if (totals.hairlines > 0)
+            text += ", " + std::to_string(totals.hairlines) +
+                    " hairlines thinner than a tenth of it left clear";
         text += "\n";
     }
     if (facts.regions > 0) text += "# regions: " + std::to_string(facts.regions) + ", painted\n";

@@ -68,7 +68,6 @@ struct ApertureShape {
     Orientation orientation;
 };
 
-
 struct ShapeTable {
     std::vector<ApertureDefinition> definitions;  // every AD, in order, kept
     std::vector<ApertureShape> shapes;

@@ -17,9 +17,11 @@ using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
-constexpr double kHatchSpacing = 0.8;      // of the paint width, at most
-constexpr double kNarrowErosion = 0.1;     // of the paint width: thicker than a fifth counts
-constexpr int kCentreLineRounds = 8;       // passes over what centre lines still leave
+constexpr double kHatchSpacing = 0.8;   // of the paint width, at most
+constexpr double kNarrowErosion = 0.1;  // of the paint width: thicker than a fifth counts
+constexpr int kCentreLineRounds = 8;    // passes over what centre lines still leave
+// Of the paint width: a piece thinner than a tenth of it is a hairline, left clear.
+constexpr double kHairline = 0.05;
 constexpr double kCoordinateLimit = 1e15;  // area units: far beyond any film
 constexpr double kJoinTolerance = 3;       // area units: the rounding at a hatch line's end
 constexpr double kMaxHatchLines = 1e7;
@@ -27,7 +29,10 @@ constexpr double kDeepestMargin = 2;  // depth tolerances short of the deepest i
 constexpr double kCornerTurn = 3 * std::numbers::pi / 180;        // less is a curve's chord
 constexpr double kSharpestCorner = 160 * std::numbers::pi / 180;  // turns beyond reach so far
 constexpr int kZoneSides = 16;
-constexpr double kCornerReach = 1.25;    // of the gap along the bisector
+constexpr double kCornerReach = 1.25;  // of the gap along the bisector
+// Corners up to this turn (an inner angle of 60 degrees) leave their sliver clear: a
+// sharper one is a spike, exposed along its centre line.
+constexpr double kLetGoTurn = 120 * std::numbers::pi / 180;
 constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is rounding
 
 // The paint aperture in area units, with the precision its polygons are made to.
@@ -529,7 +534,7 @@ double areaOf(const Paths& paths) {
 // for a turn t (up to 0.45 r off the bisector at a right angle). The turn is taken
 // over half the pen's radius on either side, so that a corner cut into two vertices,
 // or rounded in short chords, counts as one.
-Paths cornerZones(const Paths& piece, const Pen& pen) {
+Paths cornerZones(const Paths& piece, const Pen& pen, double sharpestTurn) {
     Paths zones;
     const double span = pen.radius / 2;
     for (const Path& contour : piece) {
@@ -560,7 +565,7 @@ Paths cornerZones(const Paths& piece, const Pen& pen) {
             const double wx = static_cast<double>(to.X - v.X);
             const double wy = static_cast<double>(to.Y - v.Y);
             const double turn = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);
-            if (turn < kCornerTurn) continue;
+            if (turn < kCornerTurn || turn > sharpestTurn) continue;
             const double reach = kCornerReach * pen.radius *
                                      (1 / std::cos(std::min(turn, kSharpestCorner) / 2) - 1) +
                                  2 * pen.depthTolerance;
@@ -577,29 +582,45 @@ Paths cornerZones(const Paths& piece, const Pen& pen) {
     return zones;
 }
 
-// Where a part of a piece that the pen leaves unexposed is too deep inside it to be
-// let go: farther than a tenth of the pen from its edge and out of its corners.
-Paths deepZone(const Paths& piece, const Pen& pen) {
-    Paths zones = cornerZones(piece, pen);
+// The corners of a piece, where what the pen leaves is let go, and the zone where a part
+// that it leaves is too deep inside the piece to be let go: farther than a tenth of the
+// pen from its edge and out of its corners.
+struct Reach {
+    Paths corners;
+    Paths deep;
+};
+
+Paths unionOf(Paths paths) {
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(zones, ClipperLib::ptSubject, true);
-    clipper.Execute(ClipperLib::ctUnion, zones, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return difference(offsetArea(piece, -kNarrowErosion * pen.width, pen), zones);
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    clipper.Execute(ClipperLib::ctUnion, paths, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return paths;
+}
+
+Reach reachOf(const Paths& piece, const Pen& pen) {
+    Reach reach;
+    reach.corners = unionOf(cornerZones(piece, pen, kLetGoTurn));
+    reach.deep = difference(offsetArea(piece, -kNarrowErosion * pen.width, pen),
+                            unionOf(cornerZones(piece, pen, std::numbers::pi)));
+    return reach;
 }
 
 // The parts of `region`, unexposed, that are exposed along a centre line: those
-// thicker than a fifth of the pen, and those that reach into `deep`. Hairlines that
+// thicker than a fifth of the pen out of the piece's corners (a corner sharper than a
+// right angle leaves a sliver that thick, and exposing it would expose beyond the
+// edges), and those that reach into the deep zone. Hairlines that
 // the rounding leaves along exposed edges are dropped first, so that they neither
 // count nor tie two parts into one.
-std::vector<Paths> narrowParts(const Paths& region, const Paths& deep, const Pen& pen) {
+std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pen& pen) {
     std::vector<Paths> parts;
     const double hairline = pen.depthTolerance;
     const Paths opened = offsetArea(offsetArea(region, -hairline, pen), hairline, pen);
     if (opened.empty()) return parts;
     const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
     for (Paths& part : pieces(opened)) {
-        if (!offsetArea(part, -kNarrowErosion * pen.width, pen).empty() ||
-            areaOf(intersection(part, deep)) > least) {
+        const Paths outOfCorners = reach.corners.empty() ? part : difference(part, reach.corners);
+        if (!offsetArea(outOfCorners, -kNarrowErosion * pen.width, pen).empty() ||
+            areaOf(intersection(part, reach.deep)) > least) {
             parts.push_back(std::move(part));
         }
     }
@@ -609,12 +630,12 @@ std::vector<Paths> narrowParts(const Paths& region, const Paths& deep, const Pen
 // Exposes a part narrower than the pen along its centre line, and then what that
 // still leaves of it by the same rule, a few times over: a tapering part is covered
 // from its thick end on.
-std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Paths& deep, const Pen& pen) {
+std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Reach& reach, const Pen& pen) {
     std::vector<PaintStroke> strokes = deepestInsetStrokes(part, pen);
     Paths rest = difference(part, footprint(strokes, pen));
     for (int round = 1; round < kCentreLineRounds; ++round) {
         std::vector<PaintStroke> added;
-        for (const Paths& piece : narrowParts(rest, deep, pen)) {
+        for (const Paths& piece : narrowParts(rest, reach, pen)) {
             for (PaintStroke& stroke : deepestInsetStrokes(piece, pen)) {
                 added.push_back(std::move(stroke));
             }
@@ -668,9 +689,13 @@ void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
 // Paints one connected piece of the area: boundary loops, hatching, narrow parts.
 void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& painting) {
     const Paths inset = offsetArea(piece, -pen.radius, pen);
+    if (inset.empty() && offsetArea(piece, -kHairline * pen.width, pen).empty()) {
+        ++painting.hairlines;
+        return;
+    }
     if (inset.empty()) {
         ++painting.narrowParts;
-        appendNearestFirst(narrowPartStrokes(piece, deepZone(piece, pen), pen), at,
+        appendNearestFirst(narrowPartStrokes(piece, reachOf(piece, pen), pen), at,
                            painting.strokes);
         return;
     }
@@ -688,11 +713,11 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
     // than the pen.
     const Paths unexposed = difference(piece, offsetArea(inset, pen.radius, pen));
     if (offsetArea(unexposed, -pen.depthTolerance, pen).empty()) return;
-    const Paths deep = deepZone(piece, pen);
+    const Reach reach = reachOf(piece, pen);
     std::vector<PaintStroke> narrow;
-    for (const Paths& part : narrowParts(unexposed, deep, pen)) {
+    for (const Paths& part : narrowParts(unexposed, reach, pen)) {
         ++painting.narrowParts;
-        for (PaintStroke& stroke : narrowPartStrokes(part, deep, pen)) {
+        for (PaintStroke& stroke : narrowPartStrokes(part, reach, pen)) {
             narrow.push_back(std::move(stroke));
         }
     }

@@ -19,9 +19,13 @@
 //   (a neck, a tail or a spike narrower than the pen; a piece whose P is empty, whatever
 //   its thickness), is exposed along its centre line, the contour of its deepest
 //   inset, and counted: there the film is exposed up to w/2 beyond the area's edge,
-//   and the operator is told. The sliver the pen leaves in a corner of 84 degrees or more
-//   is thinner than that and stays clear, uncounted; a sharper corner counts (the
-//   outer corners of a thermal's spokes, where the ring meets the gap, do).
+//   and the operator is told. The sliver the pen leaves in a corner of 60 degrees or
+//   more stays clear, uncounted, since exposing it would expose beyond both edges (the
+//   outer corners of a thermal's spokes, where the ring meets the gap, are such); a
+//   sharper corner is a spike and counts.
+// - a piece thinner than a tenth of w (a sliver a CAD program's pour left) is not
+//   exposed at all: along its centre line the pen would expose ten times its width.
+//   It is counted as a hairline.
 #pragma once
 
 #include <vector>
@@ -39,6 +43,7 @@ struct PaintStroke {
 struct Painting {
     std::vector<PaintStroke> strokes;  // in plotting order, pen-up moves kept short
     long narrowParts = 0;              // pieces exposed along their centre line
+    long hairlines = 0;                // pieces thinner than a tenth of the pen, left clear
 };
 
 // Paints `area` (area units) with a round pen `paintWidth` tenths of a mil wide.

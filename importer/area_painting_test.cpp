@@ -274,6 +274,18 @@ TEST(AreaPaintingTest, StripNarrowerThanThePenIsOneCentreLine) {
     EXPECT_EQ(painting.narrowParts, 1);
 }
 
+TEST(AreaPaintingTest, HairlineIsLeftClearAndCounted) {
+    // 0.2 mil wide, under a tenth of the 5 mil pen; the 0.5 mil strip beside it is not.
+    const Painting hairline = paintArea({rectangle(0, 0, 20, 0.2)}, kPen);
+    EXPECT_TRUE(hairline.strokes.empty());
+    EXPECT_EQ(hairline.hairlines, 1);
+    EXPECT_EQ(hairline.narrowParts, 0);
+    const Painting strip = paintArea({rectangle(0, 0, 20, 0.6)}, kPen);
+    EXPECT_EQ(strip.strokes.size(), 1u);
+    EXPECT_EQ(strip.hairlines, 0);
+    EXPECT_EQ(strip.narrowParts, 1);
+}
+
 TEST(AreaPaintingTest, RingNarrowerThanThePenIsOneLoopAlongItsMiddle) {
     const Painting painting = paintArea({circle(0, 0, 21.5), reversed(circle(0, 0, 18.5))}, kPen);
     ASSERT_EQ(painting.strokes.size(), 1u);
@@ -330,7 +342,7 @@ const std::vector<CoverageCase>& coverageCases() {
         {"diagonal bar", {bar(0, 0, 70, 40, 14)}, 0},
         {"two pads apart", {rectangle(0, 0, 12, 30), rectangle(50, 10, 80, 22)}, 0},
         // Each spoke's two outer corners leave more than a fifth of the pen unexposed.
-        {"thermal", thermal(), 8},
+        {"thermal", thermal(), 0},
         {"thin diagonal bar", {bar(0, 0, 40, 25, 3)}, 1},
         {"two pads and a thin neck",
          unionOf({rectangle(0, 0, 20, 20), rectangle(40, 0, 60, 20)}, {rectangle(19, 8, 41, 11)},

@@ -34,7 +34,7 @@ inline constexpr long long kHighestCoordinate = 999999;
 // What the writer knows of a shape: enough to write and count the objects that use it.
 struct WriterShape {
     Box extent;
-    KtxShape ktx;           // its entry in ktx's shape table
+    KtxShape ktx;  // its entry in ktx's shape table
 };
 
 struct ShapeUse {

@@ -62,7 +62,9 @@ Area primitiveArea(const MacroPrimitive& primitive, const PlaneMap& orientation)
         case kMacroOutline: {
             const auto vertices = static_cast<std::size_t>(m[1]);
             std::vector<Point> points;
-            for (std::size_t n = 0; n < vertices; ++n)  // the last is the first again
+            // The last point is the first again; where a file's is not, the outline
+            // closes from it to the first, as gerbv draws it.
+            for (std::size_t n = 0; n <= vertices; ++n)
                 points.push_back({m[2 + 2 * n], m[3 + 2 * n]});
             addOutline(raw, placed(m.back()), points);
             break;

@@ -118,6 +118,35 @@ void forward(PaintingStage& stage, const ImageObject& object) {
     stage.next(stage.nextContext, *stage.interpreter, object);
 }
 
+// An object written as it is exposes film: in a negative image that is an object of
+// clear polarity.
+void forwardExposed(PaintingStage& stage, const ImageObject& object) {
+    if (object.dark) {
+        forward(stage, object);
+        return;
+    }
+    ImageObject exposed = object;
+    exposed.dark = true;
+    forward(stage, exposed);
+}
+
+std::string paintWidthText(const PaintingStage& stage) {
+    char width[32];
+    std::snprintf(width, sizeof width, "%g", stage.paintWidth / 10);
+    return width;
+}
+
+// Painting happens in the writing reading only, which is quiet when an earlier reading
+// has given the file's own warnings.
+void warnOfPainting(PaintingStage& stage, SourcePlace place, std::string_view kind,
+                    const std::string& message) {
+    Diagnostics& diagnostics = stage.interpreter->diagnostics;
+    const bool quiet = diagnostics.quiet;
+    diagnostics.quiet = false;
+    warn(diagnostics, place, "", kind, message);
+    diagnostics.quiet = quiet;
+}
+
 void paint(PaintingStage& stage, const Area& area, const ImageObject& object, int shape) {
     if (area.empty()) return;  // all of it cut away
     const Painting painting = paintArea(area, stage.paintWidth);
@@ -144,17 +173,15 @@ void paint(PaintingStage& stage, const Area& area, const ImageObject& object, in
     ++stage.totals.areas;
     if (painting.narrowParts > 0) {
         stage.totals.narrowParts += painting.narrowParts;
-        char width[32];
-        std::snprintf(width, sizeof width, "%g", stage.paintWidth / 10);
-        // Painting happens in the writing reading only, which is quiet when an earlier
-        // reading has given the file's own warnings.
-        Diagnostics& diagnostics = stage.interpreter->diagnostics;
-        const bool quiet = diagnostics.quiet;
-        diagnostics.quiet = false;
-        warn(diagnostics, object.place, "", "narrow",
-             std::string("a shape narrower than the paint aperture (") + width +
-                 " mil): exposed along its centre line, wider than it is");
-        diagnostics.quiet = quiet;
+        warnOfPainting(stage, object.place, "narrow",
+                       "a shape narrower than the paint aperture (" + paintWidthText(stage) +
+                           " mil): exposed along its centre line, wider than it is");
+    }
+    if (painting.hairlines > 0) {
+        stage.totals.hairlines += painting.hairlines;
+        warnOfPainting(stage, object.place, "hairline",
+                       "a shape thinner than a tenth of the paint aperture (" +
+                           paintWidthText(stage) + " mil): left clear");
     }
     if (shape >= 0) {
         if (stage.painted.size() <= static_cast<std::size_t>(shape))
@@ -323,7 +350,7 @@ void passObject(PaintingStage& stage, const ImageObject& object) {
         const bool anyClear = stage.clears != nullptr && !stage.clears->areas.empty();
         if (asItIs &&
             (!anyClear || laterClears(stage, objectBounds(shapes, object), sequence).empty())) {
-            forward(stage, object);
+            forwardExposed(stage, object);
             return;
         }
         const Area area = areaOf(stage.flashes, shapes, object);
@@ -331,7 +358,7 @@ void passObject(PaintingStage& stage, const ImageObject& object) {
         if (asItIs) {
             const double whole = sizeOf(area);
             if (std::fabs(sizeOf(rest) - whole) <= 1e-9 * whole + 1) {
-                forward(stage, object);
+                forwardExposed(stage, object);
                 return;
             }
             ++stage.totals.cut;

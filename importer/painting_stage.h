@@ -78,6 +78,7 @@ struct PaintingTotals {
     long strokes = 0;      // moves of the paint aperture with the shutter open
     long areas = 0;        // objects painted (a region is one)
     long narrowParts = 0;  // exposed by their centre line
+    long hairlines = 0;    // thinner than a tenth of the paint aperture, left clear
     long cut = 0;          // objects of standard apertures painted because clear ones cut them
 };
 

@@ -84,9 +84,14 @@ TEST(PaintingStageTest, ARegionIsPaintedAndNothingElseOfItIsWritten) {
 }
 
 TEST(PaintingStageTest, ANegativeImageIsTheDarkBoxLessItsObjects) {
-    const Converted converted = convertText("%IPNEG*%" + kHead + "D11*X0Y0D03*M02*");
+    // In a negative image the dark circle is clear film in the painted box, and the
+    // clear one, which nothing after it cuts, is a flash.
+    const Converted converted =
+        convertText("%IPNEG*%" + kHead + "D11*X0Y0D03*%LPC*%X5000Y5000D03*M02*");
     ASSERT_EQ(converted.error, "");
-    EXPECT_EQ(blocksEndingWith(converted.flat, "D03*"), 0) << converted.flat;
+    EXPECT_EQ(blocksEndingWith(converted.flat, "D03*"), 1) << converted.flat;
+    EXPECT_TRUE(has(converted.flat, "D11*\nX5000Y5000D03*\n")) << converted.flat;
+    EXPECT_FALSE(has(converted.flat, "X0Y0D03*")) << converted.flat;
     EXPECT_TRUE(has(converted.list, " strokes, 1 areas\n")) << converted.list;
     EXPECT_TRUE(has(converted.list, "# the source is a negative image")) << converted.list;
 }
