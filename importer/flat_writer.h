@@ -77,7 +77,10 @@ struct FlatWriter {
     int mode = 0;                // 0 none written, 1 G01, 2 G02, 3 G03
     bool multiQuadrant = false;  // G75 written
     long long blocks = 0;
-    ImageExtent extent;  // of the whole image, before the shift
+    // The points of the objects by shape, the first for those without one (regions);
+    // finishFlatFile adds each shape's extent to them once.
+    std::vector<ImageExtent> points;
+    ImageExtent extent;  // of the whole image, before the shift, once the file is finished
 };
 
 // What the writer is to know of a shape, from the interpreter's table.
@@ -87,7 +90,7 @@ WriterShape writerShapeOf(const ShapeTable& table, int shape);
 // fit, a 91st distinct aperture, or no D-code left free in the shape table.
 void writeObject(FlatWriter& writer, const ImageObject& object);
 
-// The header when nothing was written yet, then M02.
+// The header when nothing was written yet, then M02; the image's extent.
 void finishFlatFile(FlatWriter& writer);
 
 // The comment text as the flat file writes it: the letters D, M, X, Y, I, J and W in
