@@ -48,11 +48,11 @@ struct Block {
         end = w.buffer.get() + w.buffered;
     }
 
-    void add(const char* text, std::size_t length) {
+    [[gnu::always_inline]] void add(const char* text, std::size_t length) {
         std::memcpy(end, text, length);
         end += length;
     }
-    void add(char letter, long long value) {
+    [[gnu::always_inline]] void add(char letter, long long value) {
         *end++ = letter;
         if (value < 0) {
             *end++ = '-';

@@ -432,7 +432,8 @@ bool plainOperation(Interpreter& in, std::string_view text) {
 // A coordinate's digits after its letter, as the common case writes them: an optional
 // sign, then 1 to `width` digits, ended by the next letter. Gives false for anything else,
 // left to the general way; `value` is then what coordinate() would give.
-inline bool fastNumber(const char*& p, const char* end, int width, double step, double& value) {
+[[gnu::always_inline]] inline bool fastNumber(const char*& p, const char* end, int width,
+                                              double step, double& value) {
     const bool negative = p < end && *p == '-';
     if (p < end && (*p == '-' || *p == '+')) ++p;
     const char* const first = p;
@@ -455,8 +456,13 @@ inline bool fastNumber(const char*& p, const char* end, int width, double step, 
             32;
         digits = static_cast<long long>(v);
         p += count;
-        if (count < 8) {
-            if (count > width) return false;
+        // A ninth digit, as format 4.5 and 4.6 write most coordinates.
+        if (count == 8 && p < end && static_cast<unsigned char>(*p - '0') < 10) {
+            digits = digits * 10 + (*p - '0');
+            ++p;
+        }
+        if (p == end || static_cast<unsigned char>(*p - '0') >= 10) {
+            if (p - first > width) return false;
             value = static_cast<double>(digits) * step;
             if (negative) value = -value;
             return true;
