@@ -100,6 +100,16 @@ bool wordInChunk(CommandReader& reader, Command& command) {
     // before it. The chunk has room for those bytes beyond its end.
     if (reader.at + 64 + reader.lead <= reader.chunk.size()) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(start);
+        // The first byte of the 32 that is at most "*" is the "*" itself: a command on
+        // one line that ends within them, found with one comparison.
+        const std::uint32_t low = byte_masks::atMostBytes32(bytes, '*');
+        if (low != 0) {
+            const auto length = static_cast<std::size_t>(std::countr_zero(low));
+            if (start[length] == '*' && length < room) {
+                handOutInPlace(reader, command, start, length);
+                return true;
+            }
+        }
         const auto mask32 = [bytes](unsigned char value) {
             return static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes, value));
         };
