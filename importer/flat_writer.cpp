@@ -186,8 +186,6 @@ int nextCode(FlatWriter& w, const WriterShape& shape, SourcePlace place) {
 }
 
 void select(FlatWriter& w, const ImageObject& object) {
-    if (w.uses.size() <= static_cast<std::size_t>(object.shape))
-        w.uses.resize(static_cast<std::size_t>(object.shape) + 1);
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
     if (use.code == 0) {
         const WriterShape& shape = w.known[static_cast<std::size_t>(object.shape)];
@@ -311,10 +309,14 @@ WriterShape writerShapeOf(const ShapeTable& table, int shape) {
     return {s.extent, needsPainting(s), ktxShapeOf(s, table)};
 }
 
+void learnShape(FlatWriter& w, const WriterShape& shape) {
+    w.known.push_back(shape);
+    w.uses.resize(w.known.size());
+    w.points.resize(w.known.size() + 1);
+}
+
 void writeObject(FlatWriter& w, const ImageObject& object) {
-    const auto slot = static_cast<std::size_t>(object.shape + 1);
-    if (slot >= w.points.size()) w.points.resize(slot + 1);
-    addObjectPoints(w.points[slot], object);
+    addObjectPoints(w.points[static_cast<std::size_t>(object.shape + 1)], object);
     if (object.kind == ObjectKind::kRegionEnd) {
         warn(*w.diagnostics, object.place, "", "region",
              "a region (G36/G37): not exposed; painting regions comes later");

@@ -79,15 +79,18 @@ struct FlatWriter {
     long long blocks = 0;
     // The points of the objects by shape, the first for those without one (regions);
     // finishFlatFile adds each shape's extent to them once.
-    std::vector<ImageExtent> points;
+    std::vector<ImageExtent> points = std::vector<ImageExtent>(1);
     ImageExtent extent;  // of the whole image, before the shift, once the file is finished
 };
 
 // What the writer is to know of a shape, from the interpreter's table.
 WriterShape writerShapeOf(const ShapeTable& table, int shape);
 
-// Hands the object to the flat file. Throws ImportError for a coordinate that does not
-// fit, a 91st distinct aperture, or no D-code left free in the shape table.
+// Tells the writer of the next shape, before the first object that uses it.
+void learnShape(FlatWriter& writer, const WriterShape& shape);
+
+// Hands the object to the flat file; its shape was learned. Throws ImportError for a coordinate
+// that does not fit, a 91st distinct aperture, or no D-code left free in the shape table.
 void writeObject(FlatWriter& writer, const ImageObject& object);
 
 // The header when nothing was written yet, then M02; the image's extent.

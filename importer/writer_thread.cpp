@@ -19,7 +19,7 @@ void writeBatch(FlatWriter& writer, const ObjectBatch& batch) {
     std::size_t note = 0;
     for (std::size_t n = 0; n < batch.objects.size(); ++n) {
         while (note < batch.notes.size() && batch.notes[note].before == n)
-            writer.known.push_back(batch.notes[note++].shape);
+            learnShape(writer, batch.notes[note++].shape);
         writeObject(writer, batch.objects[n]);
     }
 }

@@ -1,8 +1,11 @@
-// The flat file written on a thread of its own while the interpreter reads on: a large
-// file spends about as long in the writing as in the reading. The interpreter hands the
-// objects over in batches, each with what the writer is to know of the shapes it uses
-// the first time; the writer's reports are kept and given after its last object, and
-// a fault it stops at ends the conversion as if it had happened in the interpreter.
+// The flat file written on a thread of its own while the interpreter reads on: for a
+// large file the writing costs about three fifths of what the reading does (130 million
+// instructions against 210 million for 10 MiB), and beside other work on the machine
+// two threads finish sooner than one that does both (the README's Measured section).
+// The interpreter hands the objects over in batches, each with what the writer is to
+// know of the shapes it uses the first time; the writer's reports are kept and given
+// after its last object, and a fault it stops at ends the conversion as if it had
+// happened in the interpreter.
 #pragma once
 
 #include <atomic>
