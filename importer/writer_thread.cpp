@@ -87,11 +87,28 @@ void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnosti
     thread.reports.lenient = diagnostics.lenient;
     thread.reports.out = &thread.reportText;
     writer.diagnostics = &thread.reports;
+    if (!thread.ownThread) return;
     thread.filling.objects.reserve(kBatchObjects);
     thread.thread = std::thread([&thread] { run(thread); });
 }
 
 void sendObject(WriterThread& thread, const Interpreter& interpreter, const ImageObject& object) {
+    if (!thread.ownThread) {
+        FlatWriter& writer = *thread.writer;
+        if (!thread.sourceSent) [[unlikely]] {
+            writer.sourceUnits = interpreter.facts.units;
+            writer.sourceFormat = interpreter.facts.format;
+            writer.sourceKnown = true;
+            thread.sourceSent = true;
+        }
+        while (object.shape >= static_cast<int>(thread.shapesSent)) {
+            learnShape(writer,
+                       writerShapeOf(interpreter.shapes, static_cast<int>(thread.shapesSent)));
+            ++thread.shapesSent;
+        }
+        writeObject(writer, object);
+        return;
+    }
     if (thread.failed) {
         stop(thread);
         std::rethrow_exception(thread.failure);
@@ -114,13 +131,15 @@ void sendObject(WriterThread& thread, const Interpreter& interpreter, const Imag
 }
 
 void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics) {
-    if (!thread.filling.objects.empty()) hand(thread);
-    {
-        std::lock_guard lock(thread.mutex);
-        thread.closed = true;
+    if (thread.ownThread) {
+        if (!thread.filling.objects.empty()) hand(thread);
+        {
+            std::lock_guard lock(thread.mutex);
+            thread.closed = true;
+        }
+        thread.changed.notify_all();
+        thread.thread.join();
     }
-    thread.changed.notify_all();
-    thread.thread.join();
     thread.writer->diagnostics = &diagnostics;
     if (thread.failure) std::rethrow_exception(thread.failure);
     // The writer's warnings after the interpreter's, each kind counted as one would be.
