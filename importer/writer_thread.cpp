@@ -75,6 +75,22 @@ void stop(WriterThread& thread) {
     thread.thread.join();
 }
 
+// What the writer on the interpreter's thread is to know before an object of `shape`:
+// the source's units and format before the first, each shape before its first use.
+[[gnu::noinline]] void tellWriter(WriterThread& thread, const Interpreter& interpreter, int shape) {
+    FlatWriter& writer = *thread.writer;
+    if (!thread.sourceSent) {
+        writer.sourceUnits = interpreter.facts.units;
+        writer.sourceFormat = interpreter.facts.format;
+        writer.sourceKnown = true;
+        thread.sourceSent = true;
+    }
+    while (shape >= static_cast<int>(thread.shapesSent)) {
+        learnShape(writer, writerShapeOf(interpreter.shapes, static_cast<int>(thread.shapesSent)));
+        ++thread.shapesSent;
+    }
+}
+
 }  // namespace
 
 WriterThread::~WriterThread() {
@@ -94,19 +110,9 @@ void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnosti
 
 void sendObject(WriterThread& thread, const Interpreter& interpreter, const ImageObject& object) {
     if (!thread.ownThread) {
-        FlatWriter& writer = *thread.writer;
-        if (!thread.sourceSent) [[unlikely]] {
-            writer.sourceUnits = interpreter.facts.units;
-            writer.sourceFormat = interpreter.facts.format;
-            writer.sourceKnown = true;
-            thread.sourceSent = true;
-        }
-        while (object.shape >= static_cast<int>(thread.shapesSent)) {
-            learnShape(writer,
-                       writerShapeOf(interpreter.shapes, static_cast<int>(thread.shapesSent)));
-            ++thread.shapesSent;
-        }
-        writeObject(writer, object);
+        if (!thread.sourceSent || object.shape >= static_cast<int>(thread.shapesSent)) [[unlikely]]
+            tellWriter(thread, interpreter, object.shape);
+        writeObject(*thread.writer, object);
         return;
     }
     if (thread.failed) {
