@@ -28,4 +28,25 @@ TEST(ByteMasksTest, EqualBytesMatchTheByteByByteMask) {
     EXPECT_EQ(byte_masks::equalBytes32(bytes.data(), 0), 0u);
 }
 
+// The same for "at most": every value as the limit against every byte value at every
+// place, so a signed compare (bytes from 128 on) or an off-by-one limit shows.
+TEST(ByteMasksTest, AtMostBytesMatchTheByteByByteMask) {
+    std::array<unsigned char, 32> bytes{};
+    for (int limit = 0; limit < 256; ++limit) {
+        for (int start = 0; start < 256; start += 32) {
+            for (std::size_t n = 0; n < bytes.size(); ++n)
+                bytes[n] = static_cast<unsigned char>(start + n);
+            const auto wanted = static_cast<unsigned char>(limit);
+            ASSERT_EQ(byte_masks::atMostBytes32(bytes.data(), wanted),
+                      byte_masks::plainAtMostBytes32(bytes.data(), wanted))
+                << limit << " from " << start;
+        }
+    }
+    bytes.fill(0x2A);
+    EXPECT_EQ(byte_masks::atMostBytes32(bytes.data(), 0x2A), 0xFFFFFFFFu);
+    EXPECT_EQ(byte_masks::atMostBytes32(bytes.data(), 0x29), 0u);
+    bytes.fill(0xFF);
+    EXPECT_EQ(byte_masks::atMostBytes32(bytes.data(), 0x2A), 0u);
+}
+
 }  // namespace

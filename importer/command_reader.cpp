@@ -10,6 +10,13 @@
 namespace {
 
 constexpr std::int64_t kChunkRecords = 256;
+// The records go to a place in the chunk that is a multiple of this: the system copies a
+// file's bytes into an unaligned place much more slowly (the README's Measured section).
+constexpr std::size_t kChunkAlignment = 64;
+
+inline char* chunkBytes(CommandReader& reader) {
+    return reader.chunk.data() + reader.lead;
+}
 
 // Fills the chunk from the record that holds `offset` on. False at the end of the file.
 bool fill(CommandReader& reader, std::int64_t offset) {
@@ -17,8 +24,13 @@ bool fill(CommandReader& reader, std::int64_t offset) {
     const std::int64_t record = offset / kRecordSize;
     const std::int64_t records = std::min(
         kChunkRecords, (reader.file.length - record * kRecordSize + kRecordSize - 1) / kRecordSize);
-    reader.chunk.resize(static_cast<std::size_t>(kChunkRecords * kRecordSize) + 64);
-    readRecords(reader.file, record + 1, records, reader.chunk.data());
+    constexpr std::size_t kRoom = static_cast<std::size_t>(kChunkRecords * kRecordSize) + 64;
+    if (reader.chunk.size() != kRoom + kChunkAlignment) {
+        reader.chunk.resize(kRoom + kChunkAlignment);
+        const auto address = reinterpret_cast<std::uintptr_t>(reader.chunk.data());
+        reader.lead = (kChunkAlignment - address % kChunkAlignment) % kChunkAlignment;
+    }
+    readRecords(reader.file, record + 1, records, chunkBytes(reader));
     reader.chunkOffset = record * kRecordSize;
     reader.chunkLength = static_cast<std::size_t>(std::min(
         reader.file.length - reader.chunkOffset, records * static_cast<std::int64_t>(kRecordSize)));
@@ -31,7 +43,7 @@ inline int take(CommandReader& reader) {
     if (reader.at >= reader.chunkLength &&
         !fill(reader, reader.chunkOffset + static_cast<std::int64_t>(reader.chunkLength)))
         return -1;
-    const auto c = static_cast<unsigned char>(reader.chunk[reader.at++]);
+    const auto c = static_cast<unsigned char>(chunkBytes(reader)[reader.at++]);
     SourceMark& mark = reader.mark;
     ++mark.offset;
     if (c == '\n') {
@@ -55,7 +67,7 @@ inline int peek(CommandReader& reader) {
     if (reader.at >= reader.chunkLength &&
         !fill(reader, reader.chunkOffset + static_cast<std::int64_t>(reader.chunkLength)))
         return -1;
-    return static_cast<unsigned char>(reader.chunk[reader.at]);
+    return static_cast<unsigned char>(chunkBytes(reader)[reader.at]);
 }
 
 void keep(CommandReader& reader, const Diagnostics& diagnostics, const Command& command, int c) {
@@ -82,12 +94,22 @@ void handOutInPlace(CommandReader& reader, Command& command, const char* start,
 // Nearly every word command lies whole in the chunk, on one line: it is handed out where
 // it lies, without a copy. False when it does not, for the byte by byte way.
 bool wordInChunk(CommandReader& reader, Command& command) {
-    const char* start = reader.chunk.data() + reader.at;
+    const char* start = chunkBytes(reader) + reader.at;
     const std::size_t room = reader.chunkLength - reader.at;
     // A short command: a look at 32 bytes, or 64, finds its "*" and any line end or "%"
     // before it. The chunk has room for those bytes beyond its end.
-    if (reader.at + 64 <= reader.chunk.size()) {
+    if (reader.at + 64 + reader.lead <= reader.chunk.size()) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(start);
+        // The first byte of the 32 that is at most "*" is the "*" itself: a command on
+        // one line that ends within them, found with one comparison.
+        const std::uint32_t low = byte_masks::atMostBytes32(bytes, '*');
+        if (low != 0) {
+            const auto length = static_cast<std::size_t>(std::countr_zero(low));
+            if (start[length] == '*' && length < room) {
+                handOutInPlace(reader, command, start, length);
+                return true;
+            }
+        }
         const auto mask32 = [bytes](unsigned char value) {
             return static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes, value));
         };
@@ -142,7 +164,7 @@ void openCommands(CommandReader& reader, RecordFile file) {
 
 bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& diagnostics) {
     // The line end after the last command, the way most files are written.
-    if (reader.at < reader.chunkLength && reader.chunk[reader.at] == '\n' &&
+    if (reader.at < reader.chunkLength && chunkBytes(reader)[reader.at] == '\n' &&
         !reader.mark.afterReturn) {
         ++reader.at;
         ++reader.mark.offset;

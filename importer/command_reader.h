@@ -37,7 +37,8 @@ struct Command {
 struct CommandReader {
     RecordFile file;
     std::vector<char> chunk;
-    std::int64_t chunkOffset = 0;  // file offset of chunk[0]
+    std::size_t lead = 0;          // the chunk's bytes begin at chunk[lead], aligned
+    std::int64_t chunkOffset = 0;  // file offset of the chunk's first byte
     std::size_t chunkLength = 0;   // bytes of the file in chunk
     std::size_t at = 0;            // next byte in chunk
     SourceMark mark;

@@ -1,11 +1,11 @@
 #include "importer/flat_writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-
-#include "platform/number_text.h"
 
 namespace {
 
@@ -48,37 +48,35 @@ struct Block {
         end = w.buffer.get() + w.buffered;
     }
 
-    void add(const char* text, std::size_t length) {
+    [[gnu::always_inline]] void add(const char* text, std::size_t length) {
         std::memcpy(end, text, length);
         end += length;
     }
-    void add(char letter, long long value) {
+    [[gnu::always_inline]] void add(char letter, long long value) {
         *end++ = letter;
         if (value < 0) {
             *end++ = '-';
             value = -value;
         }
-        // Coordinates have up to seven digits: those two at a time, from the right.
-        if (value >= 10000000) {
+        // Coordinates have up to six digits, D-codes two: up to eight are turned into
+        // their characters all at once, in the lanes of one word, and the leading zeros
+        // dropped.
+        if (value >= 100000000) {
             end = std::to_chars(end, end + 24, value).ptr;
             return;
         }
-        auto rest = static_cast<std::uint32_t>(value);
-        const int digits = 1 + (rest >= 10) + (rest >= 100) + (rest >= 1000) + (rest >= 10000) +
-                           (rest >= 100000) + (rest >= 1000000);
-        char* at = end + digits;
-        while (rest >= 100) {
-            const std::uint32_t ahead = rest / 100;
-            at -= 2;
-            std::memcpy(at, &number_text::kDigitPairs[2 * (rest - 100 * ahead)], 2);
-            rest = ahead;
-        }
-        if (rest >= 10) {
-            std::memcpy(at - 2, &number_text::kDigitPairs[2 * rest], 2);
-        } else {
-            at[-1] = static_cast<char>('0' + rest);
-        }
-        end += digits;
+        const auto n = static_cast<std::uint64_t>(value);
+        // Four digits in each half, two in each quarter, one in each byte, the first
+        // digit in the lowest byte.
+        const std::uint64_t halves = n / 10000 | (n % 10000) << 32;
+        const std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007F;
+        const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+        const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000F;
+        const std::uint64_t digits = tens | (quarters - tens * 10) << 8;
+        const int zeros = digits == 0 ? 7 : std::min(7, std::countr_zero(digits) / 8);
+        const std::uint64_t text = (digits | 0x3030303030303030) >> (8 * zeros);
+        std::memcpy(end, &text, 8);  // the block's room holds the bytes beyond
+        end += 8 - zeros;
     }
 
     FlatWriter& writer;
@@ -111,25 +109,28 @@ void header(FlatWriter& w) {
     w.blocks += 3 + (w.shiftX != 0 || w.shiftY != 0);
 }
 
-long long flat(FlatWriter& w, const ImageObject& object, double value, long long shift,
-               char letter) {
+[[noreturn, gnu::noinline]] void doesNotFit(FlatWriter& w, const ImageObject& object, double moved,
+                                            char letter) {
+    const double inch = moved / 10000;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.4f", inch);
+    std::string message = std::string(1, letter) + " at " + shown +
+                          " inch does not fit the flat file, which holds -9.9999 to 99.9999 inch";
+    if (letter == 'I' || letter == 'J') {
+        message += ": an arc this large needs --segments";
+    } else if (w.shiftX == 0 && w.shiftY == 0) {
+        message += ": --origin moves the image's lower left corner to 0,0";
+    }
+    fail(*w.diagnostics, object.place, "", message);
+}
+
+inline long long flat(FlatWriter& w, const ImageObject& object, double value, long long shift,
+                      char letter) {
     // Halves away from zero, as llround, without its call: the value is tested for range
     // before it is turned into a whole number.
     const double moved = value + static_cast<double>(shift);
-    if (!(moved > kLowestCoordinate - 0.5 && moved < kHighestCoordinate + 0.5)) {
-        const double inch = moved / 10000;
-        char shown[32];
-        std::snprintf(shown, sizeof shown, "%.4f", inch);
-        std::string message =
-            std::string(1, letter) + " at " + shown +
-            " inch does not fit the flat file, which holds -9.9999 to 99.9999 inch";
-        if (letter == 'I' || letter == 'J') {
-            message += ": an arc this large needs --segments";
-        } else if (w.shiftX == 0 && w.shiftY == 0) {
-            message += ": --origin moves the image's lower left corner to 0,0";
-        }
-        fail(*w.diagnostics, object.place, "", message);
-    }
+    if (!(moved > kLowestCoordinate - 0.5 && moved < kHighestCoordinate + 0.5)) [[unlikely]]
+        doesNotFit(w, object, moved, letter);
     return static_cast<long long>(moved + (moved < 0 ? -0.5 : 0.5));
 }
 
@@ -185,8 +186,6 @@ int nextCode(FlatWriter& w, const WriterShape& shape, SourcePlace place) {
 }
 
 void select(FlatWriter& w, const ImageObject& object) {
-    if (w.uses.size() <= static_cast<std::size_t>(object.shape))
-        w.uses.resize(static_cast<std::size_t>(object.shape) + 1);
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
     if (use.code == 0) {
         const WriterShape& shape = w.known[static_cast<std::size_t>(object.shape)];
@@ -305,13 +304,16 @@ WriterShape writerShapeOf(const ShapeTable& table, int shape) {
     return {s.extent, ktxShapeOf(s, table)};
 }
 
+void learnShape(FlatWriter& w, const WriterShape& shape) {
+    w.known.push_back(shape);
+    w.uses.resize(w.known.size());
+    w.points.resize(w.known.size() + 1);
+}
+
 void writeObject(FlatWriter& w, const ImageObject& object) {
-    static constexpr Box kNone{};
-    addObject(w.extent,
-              object.shape >= 0 ? w.known[static_cast<std::size_t>(object.shape)].extent : kNone,
-              object);
     // Regions and clear objects were painted before: they do not come here.
     if (object.kind > ObjectKind::kArc || !object.dark) return;
+    addObjectPoints(w.points[static_cast<std::size_t>(object.shape + 1)], object);
     header(w);
     select(w, object);
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
@@ -351,6 +353,9 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
 }
 
 void finishFlatFile(FlatWriter& w) {
+    w.extent = ImageExtent{};
+    for (std::size_t slot = 0; slot < w.points.size(); ++slot)
+        widenBy(w.extent, w.points[slot], slot == 0 ? Box{} : w.known[slot - 1].extent);
     header(w);
     flush(w);
     w.text += "M02*\n";

@@ -76,17 +76,23 @@ struct FlatWriter {
     int mode = 0;                // 0 none written, 1 G01, 2 G02, 3 G03
     bool multiQuadrant = false;  // G75 written
     long long blocks = 0;
-    ImageExtent extent;  // of the whole image, before the shift
+    // The points of the objects by shape, the first for those without one (regions);
+    // finishFlatFile adds each shape's extent to them once.
+    std::vector<ImageExtent> points = std::vector<ImageExtent>(1);
+    ImageExtent extent;  // of the whole image, before the shift, once the file is finished
 };
 
 // What the writer is to know of a shape, from the interpreter's table.
 WriterShape writerShapeOf(const ShapeTable& table, int shape);
 
-// Hands the object to the flat file. Throws ImportError for a coordinate that does not
-// fit, a 91st distinct aperture, or no D-code left free in the shape table.
+// Tells the writer of the next shape, before the first object that uses it.
+void learnShape(FlatWriter& writer, const WriterShape& shape);
+
+// Hands the object to the flat file; its shape was learned. Throws ImportError for a coordinate
+// that does not fit, a 91st distinct aperture, or no D-code left free in the shape table.
 void writeObject(FlatWriter& writer, const ImageObject& object);
 
-// The header when nothing was written yet, then M02.
+// The header when nothing was written yet, then M02; the image's extent.
 void finishFlatFile(FlatWriter& writer);
 
 // The comment text as the flat file writes it: the letters D, M, X, Y, I, J and W in

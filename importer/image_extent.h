@@ -55,3 +55,35 @@ inline void addObject(ImageExtent& extent, const ShapeTable& shapes, const Image
         object.shape >= 0 ? shapes.shapes[static_cast<std::size_t>(object.shape)].extent : kNone,
         object);
 }
+
+// The points alone of the objects drawn with one aperture, arcs by their reach. The
+// writer keeps one such box per aperture and adds the aperture's extent once, at the
+// end (widenBy): a sum rounds the same way for the furthest point as for each, so the
+// image's extent comes out as addObject makes it, at a few comparisons an object.
+inline void addObjectPoints(ImageExtent& points, const ImageObject& object);
+
+// What addObjectPoints does for arcs: their ends, and where the circle reaches in an
+// axis direction it sweeps, looked at only when the whole circle is not already inside.
+void addArcPoints(ImageExtent& points, const ImageObject& arc);
+
+inline void addObjectPoints(ImageExtent& points, const ImageObject& object) {
+    switch (object.kind) {
+        case ObjectKind::kLine:
+            addPoint(points, object.from.x, object.from.y);
+            [[fallthrough]];
+        case ObjectKind::kFlash:
+        case ObjectKind::kContourStart:
+        case ObjectKind::kContourLine:
+            addPoint(points, object.to.x, object.to.y);
+            break;
+        case ObjectKind::kArc:
+        case ObjectKind::kContourArc:
+            addArcPoints(points, object);
+            break;
+        case ObjectKind::kRegionEnd:
+            break;
+    }
+}
+
+// Adds the points of `points`, each with the aperture's extent `around`, to `extent`.
+void widenBy(ImageExtent& extent, const ImageExtent& points, const Box& around);

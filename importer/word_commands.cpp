@@ -429,10 +429,150 @@ bool plainOperation(Interpreter& in, std::string_view text) {
     return true;
 }
 
+// A coordinate's digits after its letter, as the common case writes them: an optional
+// sign, then 1 to `width` digits, ended by the next letter. Gives false for anything else,
+// left to the general way; `value` is then what coordinate() would give.
+[[gnu::always_inline]] inline bool fastNumber(const char*& p, const char* end, int width,
+                                              double step, double& value) {
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const first = p;
+    long long digits = 0;
+    if (end - p >= 8) {
+        // Eight bytes at a time, as readDigits: nearly every coordinate ends within them or
+        // one digit after.
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, 8);
+        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+        constexpr std::uint64_t kThrees = 0x3030303030303030;
+        const std::uint64_t others =
+            ((bytes & kHigh) ^ kThrees) | (((bytes + 0x0606060606060606) & kHigh) ^ kThrees);
+        const int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+        if (count == 0) return false;
+        std::uint64_t v = (bytes - kThrees) << (8 * (8 - count));
+        v = v * 10 + (v >> 8);
+        v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+             (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+            32;
+        digits = static_cast<long long>(v);
+        p += count;
+        // A ninth digit, as format 4.5 and 4.6 write most coordinates.
+        if (count == 8 && p < end && static_cast<unsigned char>(*p - '0') < 10) {
+            digits = digits * 10 + (*p - '0');
+            ++p;
+        }
+        if (p == end || static_cast<unsigned char>(*p - '0') >= 10) {
+            if (p - first > width) return false;
+            value = static_cast<double>(digits) * step;
+            if (negative) value = -value;
+            return true;
+        }
+    }
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+        digits = digits * 10 + (*p - '0');
+        ++p;
+        if (p - first > width) return false;
+    }
+    if (p == first || p - first > width) return false;
+    value = static_cast<double>(digits) * step;
+    if (negative) value = -value;
+    return true;
+}
+
+// The bulk of a large file read straight from the command's text, without splitting it
+// into words: an optional G01, G02 or G03, then X, Y, I and J in that order (each may be
+// missing) and D01, D02 or D03; an interpolation code alone; an aperture selection. Only
+// when the format and units are settled and no region is open. True when the command
+// was one and is carried out; false when nothing was done yet, for the other ways.
+bool shortCommand(Interpreter& in, std::string_view text) {
+    GraphicsState& s = in.state;
+    if (!in.formatWarned || !s.format.set || s.format.zeros != ZeroOmission::kLeading || s.inRegion)
+        return false;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    Interpolation interpolation = s.interpolation;
+    if (*p == 'G') {
+        if (end - p < 3 || p[1] != '0' || p[2] < '1' || p[2] > '3') return false;
+        interpolation = p[2] == '1'   ? Interpolation::kLinear
+                        : p[2] == '2' ? Interpolation::kClockwise
+                                      : Interpolation::kCounterClockwise;
+        p += 3;
+        if (p == end) {
+            s.interpolation = interpolation;
+            return true;
+        }
+    } else if (*p == 'D') {
+        // An aperture selection, D10 and up.
+        long long code = 0;
+        const char* q = p + 1;
+        while (q < end && static_cast<unsigned char>(*q - '0') < 10 && q - p <= 9) {
+            code = code * 10 + (*q - '0');
+            ++q;
+        }
+        if (q != end || q - p < 3 || code < 10) return false;
+        selectAperture(in, code);
+        return true;
+    }
+    Point target = s.point;
+    double i = 0, j = 0;
+    bool offsets = false;
+    const int xWidth = s.format.xInteger + s.format.xDecimal;
+    const int yWidth = s.format.yInteger + s.format.yDecimal;
+    const char* const coordinates = p;
+    if (p < end && *p == 'X') {
+        if (!fastNumber(++p, end, xWidth, s.xStep, target.x)) return false;
+        if (s.incremental) target.x += s.point.x;
+    }
+    if (p < end && *p == 'Y') {
+        if (!fastNumber(++p, end, yWidth, s.yStep, target.y)) return false;
+        if (s.incremental) target.y += s.point.y;
+    }
+    if (p < end && *p == 'I') {
+        if (!fastNumber(++p, end, xWidth, s.xStep, i)) return false;
+        offsets = true;
+    }
+    if (p < end && *p == 'J') {
+        if (!fastNumber(++p, end, yWidth, s.yStep, j)) return false;
+        offsets = true;
+    }
+    if (p == coordinates || end - p != 3 || p[0] != 'D' || p[1] != '0' || p[2] < '1' || p[2] > '3')
+        return false;
+    const char operation = p[2];
+    const bool linear = interpolation == Interpolation::kLinear;
+    if (operation == '1' && linear && offsets) return false;  // warned the general way
+    s.interpolation = interpolation;
+    const Point from = s.point;
+    if (operation == '1') {
+        s.lastOperation = Operation::kDraw;
+        ImageObject draw;
+        draw.dark = s.dark;
+        draw.from = from;
+        draw.to = target;
+        draw.centre = target;
+        bool isArc = false;
+        if (!linear) {
+            draw.clockwise = interpolation == Interpolation::kClockwise;
+            isArc = arcOf(in, from, target, i, j, draw.clockwise, draw.centre, draw.sweep);
+            if (!isArc) draw.centre = target;
+        }
+        draw.kind = isArc ? ObjectKind::kArc : ObjectKind::kLine;
+        draw.shape = currentApertureShape(in);
+        emitObject(in, draw);
+    } else if (operation == '2') {
+        s.lastOperation = Operation::kMove;
+    } else {
+        s.lastOperation = Operation::kFlash;
+        flashAperture(in, target);
+    }
+    s.point = target;
+    return true;
+}
+
 }  // namespace
 
 void wordCommand(Interpreter& in, const Command& command) {
     if (command.text.empty()) return;
+    if (shortCommand(in, command.text)) return;
     if (plainOperation(in, command.text)) return;
     Words words;
     splitWords(in, command.text, words);

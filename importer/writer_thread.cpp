@@ -19,7 +19,7 @@ void writeBatch(FlatWriter& writer, const ObjectBatch& batch) {
     std::size_t note = 0;
     for (std::size_t n = 0; n < batch.objects.size(); ++n) {
         while (note < batch.notes.size() && batch.notes[note].before == n)
-            writer.known.push_back(batch.notes[note++].shape);
+            learnShape(writer, batch.notes[note++].shape);
         writeObject(writer, batch.objects[n]);
     }
 }
@@ -75,6 +75,22 @@ void stop(WriterThread& thread) {
     thread.thread.join();
 }
 
+// What the writer on the interpreter's thread is to know before an object of `shape`:
+// the source's units and format before the first, each shape before its first use.
+[[gnu::noinline]] void tellWriter(WriterThread& thread, const Interpreter& interpreter, int shape) {
+    FlatWriter& writer = *thread.writer;
+    if (!thread.sourceSent) {
+        writer.sourceUnits = interpreter.facts.units;
+        writer.sourceFormat = interpreter.facts.format;
+        writer.sourceKnown = true;
+        thread.sourceSent = true;
+    }
+    while (shape >= static_cast<int>(thread.shapesSent)) {
+        learnShape(writer, writerShapeOf(interpreter.shapes, static_cast<int>(thread.shapesSent)));
+        ++thread.shapesSent;
+    }
+}
+
 }  // namespace
 
 WriterThread::~WriterThread() {
@@ -87,11 +103,18 @@ void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnosti
     thread.reports.lenient = diagnostics.lenient;
     thread.reports.out = &thread.reportText;
     writer.diagnostics = &thread.reports;
+    if (!thread.ownThread) return;
     thread.filling.objects.reserve(kBatchObjects);
     thread.thread = std::thread([&thread] { run(thread); });
 }
 
 void sendObject(WriterThread& thread, const Interpreter& interpreter, const ImageObject& object) {
+    if (!thread.ownThread) {
+        if (!thread.sourceSent || object.shape >= static_cast<int>(thread.shapesSent)) [[unlikely]]
+            tellWriter(thread, interpreter, object.shape);
+        writeObject(*thread.writer, object);
+        return;
+    }
     if (thread.failed) {
         stop(thread);
         std::rethrow_exception(thread.failure);
@@ -114,13 +137,15 @@ void sendObject(WriterThread& thread, const Interpreter& interpreter, const Imag
 }
 
 void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics) {
-    if (!thread.filling.objects.empty()) hand(thread);
-    {
-        std::lock_guard lock(thread.mutex);
-        thread.closed = true;
+    if (thread.ownThread) {
+        if (!thread.filling.objects.empty()) hand(thread);
+        {
+            std::lock_guard lock(thread.mutex);
+            thread.closed = true;
+        }
+        thread.changed.notify_all();
+        thread.thread.join();
     }
-    thread.changed.notify_all();
-    thread.thread.join();
     thread.writer->diagnostics = &diagnostics;
     if (thread.failure) std::rethrow_exception(thread.failure);
     // The writer's warnings after the interpreter's, each kind counted as one would be.

@@ -1,8 +1,13 @@
-// The flat file written on a thread of its own while the interpreter reads on: a large
-// file spends about as long in the writing as in the reading. The interpreter hands the
-// objects over in batches, each with what the writer is to know of the shapes it uses
-// the first time; the writer's reports are kept and given after its last object, and
-// a fault it stops at ends the conversion as if it had happened in the interpreter.
+// The hand-over of the image's objects from the interpreter to the flat file's writer.
+// The writer writes each object as it comes, on the interpreter's thread: with the
+// writing at about three fifths of the reading (130 million instructions against 210
+// million for 10 MiB), a second thread saved time only while a processor stood free
+// for it, and beside other work on the machine it cost more than it saved (the
+// README's Measured section). `ownThread` gives the writer a thread of its own again:
+// the interpreter then hands the objects over in batches, each with what the writer is
+// to know of the shapes it uses the first time. Either way the writer's reports are
+// kept and given after its last object, and a fault it stops at ends the conversion as
+// if it had happened in the interpreter.
 #pragma once
 
 #include <atomic>
@@ -35,6 +40,7 @@ struct WriterThread {
     WriterThread& operator=(const WriterThread&) = delete;
     ~WriterThread();  // stops the thread, leaving the rest unwritten, unless finished
 
+    bool ownThread = false;  // set before startWriterThread
     FlatWriter* writer = nullptr;
     Diagnostics reports;  // the writer's own, given to the interpreter's at the end
     std::ostringstream reportText;
@@ -52,14 +58,16 @@ struct WriterThread {
     std::exception_ptr failure;
 };
 
-// Starts the thread that writes into `writer`; its reports go to a Diagnostics of the
-// thread's own, named as `diagnostics` is.
+// Makes ready to write into `writer`, starting its thread when it has one of its own;
+// the writer's reports go to a Diagnostics of its own, named as `diagnostics` is.
 void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnostics& diagnostics);
 
-// Hands one object over (the interpreter's sink). Rethrows the writer's fault, once it
-// has stopped at one.
+// Hands one object over (the interpreter's sink): writes it, or adds it to the batch
+// for the writer's thread. Throws the writer's fault (with a thread of its own, once it
+// has stopped at one).
 void sendObject(WriterThread& thread, const Interpreter& interpreter, const ImageObject& object);
 
-// Hands the rest over, waits for the writer to write it all, gives its reports to
-// `diagnostics` and rethrows its fault if it stopped at one.
+// Hands the rest over and waits for the writer to write it all, when it has a thread
+// of its own; gives its reports to `diagnostics` and rethrows its fault if it stopped at
+// one.
 void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics);
