@@ -1,5 +1,7 @@
 #include "importer/gerber_interpreter.h"
 
+#include <algorithm>
+
 namespace {
 
 SourcePlace hereOf(const Interpreter& interpreter) {
@@ -87,9 +89,21 @@ void emitObject(Interpreter& interpreter, ImageObject& object) {
     if (interpreter.sink) interpreter.sink(object);
 }
 
+void forgetShapes(Interpreter& interpreter) {
+    interpreter.currentShape = -1;
+    interpreter.shapeCache.clear();
+    std::fill(interpreter.shapeByDcode.begin(), interpreter.shapeByDcode.end(), -1);
+}
+
 int currentApertureShape(Interpreter& interpreter) {
     if (interpreter.currentShape >= 0) return interpreter.currentShape;
     const int dcode = interpreter.state.dcode;
+    std::vector<int>& byDcode = interpreter.shapeByDcode;
+    if (dcode > 0 && static_cast<std::size_t>(dcode) < byDcode.size() &&
+        byDcode[static_cast<std::size_t>(dcode)] >= 0) {
+        interpreter.currentShape = byDcode[static_cast<std::size_t>(dcode)];
+        return interpreter.currentShape;
+    }
     if (dcode == 0) failHere(interpreter, "no aperture is selected");
     const auto found = interpreter.dcodes.find(dcode);
     if (found == interpreter.dcodes.end())
@@ -106,6 +120,10 @@ int currentApertureShape(Interpreter& interpreter) {
         interpreter.currentShape =
             shapeOf(interpreter.shapes, found->second, interpreter.state.apertureTurn, dcode);
         interpreter.shapeCache.emplace(found->second, interpreter.currentShape);
+    }
+    if (dcode < kQuickDcodes) {
+        if (byDcode.empty()) byDcode.assign(kQuickDcodes, -1);
+        byDcode[static_cast<std::size_t>(dcode)] = interpreter.currentShape;
     }
     return interpreter.currentShape;
 }
@@ -185,7 +203,7 @@ void closeStepRepeat(Interpreter& interpreter, std::int64_t endOffset) {
             if (x == 0 && y == 0) continue;
             interpreter.state = block.state;
             interpreter.currentShape = -1;
-            interpreter.shapeCache.clear();
+            forgetShapes(interpreter);
             interpreter.stepOffset = {x * block.xStep, y * block.yStep};
             interpreter.stepRepeat.copying = true;
             seekCommands(copies, block.start);
@@ -200,6 +218,6 @@ void closeStepRepeat(Interpreter& interpreter, std::int64_t endOffset) {
     interpreter.stepRepeat.copying = false;
     interpreter.state = after;
     interpreter.currentShape = -1;
-    interpreter.shapeCache.clear();
+    forgetShapes(interpreter);
     interpreter.command = closing;
 }

@@ -92,6 +92,9 @@ struct Interpreter {
     int currentShape = -1;
     // The shapes of the definitions used under the current turn, by definition.
     std::unordered_map<int, int> shapeCache;
+    // The same by D-code for the D-codes below 1000, -1 not known: a large file changes
+    // the aperture every few blocks.
+    std::vector<int> shapeByDcode;
 
     // Bounds that keep a hostile file from taking the machine: the copies of a step and
     // repeat block, and the objects all aperture blocks hold together.
@@ -131,6 +134,18 @@ void flashAperture(Interpreter& interpreter, Point point);
 
 // The current aperture's shape; fails when none is selected or it is not defined.
 int currentApertureShape(Interpreter& interpreter);
+
+inline constexpr int kQuickDcodes = 1000;
+
+// After a change of the turn: every shape is looked up again.
+void forgetShapes(Interpreter& interpreter);
+
+// After `dcode` is defined (again).
+inline void forgetDcode(Interpreter& interpreter, int dcode) {
+    if (dcode == interpreter.state.dcode) interpreter.currentShape = -1;
+    if (dcode >= 0 && static_cast<std::size_t>(dcode) < interpreter.shapeByDcode.size())
+        interpreter.shapeByDcode[static_cast<std::size_t>(dcode)] = -1;
+}
 
 // Step and repeat: the block from here on is copied; closing it makes the further copies.
 void openStepRepeat(Interpreter& interpreter, int xCopies, int yCopies, double xStep, double yStep);

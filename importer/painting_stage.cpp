@@ -147,9 +147,12 @@ void warnOfPainting(PaintingStage& stage, SourcePlace place, std::string_view ki
     diagnostics.quiet = quiet;
 }
 
-void paint(PaintingStage& stage, const Area& area, const ImageObject& object, int shape) {
-    if (area.empty()) return;  // all of it cut away
-    const Painting painting = paintArea(area, stage.paintWidth);
+// The strokes of `painting`, moved by `offset` (area units), in the paint aperture.
+void emitPainting(PaintingStage& stage, const Painting& painting, ClipperLib::IntPoint offset,
+                  const ImageObject& object, int shape) {
+    const auto moved = [&](ClipperLib::IntPoint p) {
+        return imagePoint({p.X + offset.X, p.Y + offset.Y});
+    };
     ImageObject stroke;
     stroke.shape = paintApertureShape(stage);
     stroke.place = object.place;
@@ -157,15 +160,15 @@ void paint(PaintingStage& stage, const Area& area, const ImageObject& object, in
         if (path.points.empty()) continue;
         if (path.points.size() == 1) {
             stroke.kind = ObjectKind::kFlash;
-            stroke.from = stroke.to = imagePoint(path.points.front());
+            stroke.from = stroke.to = moved(path.points.front());
             forward(stage, stroke);
             ++stage.totals.strokes;
             continue;
         }
         stroke.kind = ObjectKind::kLine;
         for (std::size_t n = 1; n < path.points.size(); ++n) {
-            stroke.from = imagePoint(path.points[n - 1]);
-            stroke.to = imagePoint(path.points[n]);
+            stroke.from = moved(path.points[n - 1]);
+            stroke.to = moved(path.points[n]);
             forward(stage, stroke);
             ++stage.totals.strokes;
         }
@@ -189,6 +192,25 @@ void paint(PaintingStage& stage, const Area& area, const ImageObject& object, in
         PaintedUse& use = stage.painted[static_cast<std::size_t>(shape)];
         ++(object.kind == ObjectKind::kFlash ? use.flashes : use.strokes);
     }
+}
+
+void paint(PaintingStage& stage, const Area& area, const ImageObject& object, int shape) {
+    if (area.empty()) return;  // all of it cut away
+    emitPainting(stage, paintArea(area, stage.paintWidth), {0, 0}, object, shape);
+}
+
+// A flash that nothing cuts: its shape's painting, made once, moved to the flash point.
+void paintFlash(PaintingStage& stage, const ImageObject& flash) {
+    const auto shape = static_cast<std::size_t>(flash.shape);
+    if (stage.flashPaintings.size() <= shape) stage.flashPaintings.resize(shape + 1);
+    std::optional<Painting>& painting = stage.flashPaintings[shape];
+    if (!painting) {
+        const Area area = flashArea(stage.interpreter->shapes, flash.shape);
+        painting = area.empty() ? Painting{} : paintArea(area, stage.paintWidth);
+    }
+    if (painting->strokes.empty() && painting->narrowParts == 0 && painting->hairlines == 0)
+        return;
+    emitPainting(stage, *painting, areaPoint(flash.to), flash, flash.shape);
 }
 
 // A negative image: the dark box, less every object of the file, painted first.
@@ -351,6 +373,11 @@ void passObject(PaintingStage& stage, const ImageObject& object) {
         if (asItIs &&
             (!anyClear || laterClears(stage, objectBounds(shapes, object), sequence).empty())) {
             forwardExposed(stage, object);
+            return;
+        }
+        if (!asItIs && object.kind == ObjectKind::kFlash &&
+            (!anyClear || laterClears(stage, objectBounds(shapes, object), sequence).empty())) {
+            paintFlash(stage, object);
             return;
         }
         const Area area = areaOf(stage.flashes, shapes, object);

@@ -13,9 +13,11 @@
 // extent, with every object's polarity turned.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "importer/area.h"
+#include "importer/area_painting.h"
 #include "importer/gerber_interpreter.h"
 #include "importer/image_extent.h"
 #include "importer/region_area.h"
@@ -101,6 +103,9 @@ struct PaintingStage {
     // exposedAsItIs by shape, for its flashes and its strokes (2 * shape + 1): 0 not
     // known yet, 1 no, 2 yes.
     std::vector<unsigned char> asItIs;
+    // The painting of each shape's flash about the flash point, made at its first flash
+    // that nothing cuts.
+    std::vector<std::optional<Painting>> flashPaintings;
     int paintShape = -1;
     std::vector<PaintedUse> painted;  // by shape
     PaintingTotals totals;

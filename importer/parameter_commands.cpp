@@ -85,7 +85,7 @@ void defineAperture(Interpreter& in, std::string_view text) {
     }
     in.dcodes[dcode] = static_cast<int>(in.shapes.definitions.size());
     in.shapes.definitions.push_back(std::move(definition));
-    if (dcode == in.state.dcode) in.currentShape = -1;
+    forgetDcode(in, dcode);
 }
 
 void defineMacro(Interpreter& in, std::string_view name,
@@ -131,7 +131,7 @@ void apertureBlock(Interpreter& in, std::string_view text) {
     in.dcodes[static_cast<int>(dcode)] = static_cast<int>(in.shapes.definitions.size());
     in.shapes.definitions.push_back(std::move(definition));
     in.openBlocks.push_back(static_cast<int>(in.blocks.size()) - 1);
-    if (dcode == in.state.dcode) in.currentShape = -1;
+    forgetDcode(in, static_cast<int>(dcode));
 }
 
 void stepAndRepeat(Interpreter& in, std::string_view text) {
@@ -241,7 +241,7 @@ void loadParameter(Interpreter& in, std::string_view code, std::string_view body
     // The mirror comes first, then the rotation; the scale is the same either way.
     s.apertureTurn = {s.mirrorX, s.mirrorTurn + s.rotation, s.scale};
     in.currentShape = -1;
-    in.shapeCache.clear();
+    forgetShapes(in);
 }
 
 void attribute(Interpreter& in, std::string_view code, std::string_view body) {
