@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     Templates, ApertureListTest,
     testing::Values(
         ListCase{"CircleWithHole", kHead + "%ADD10C,0.025X0.010*%D10*X0Y0D03*M02*",
-                 "D10 D10 C 25 25 10 - - 1 0 kept\n"},
+                 "# painted: D10 C 25 25 10 - - 1 0\n"},
         ListCase{"Rectangle", kHead + "%ADD11R,0.060X0.030*%D11*X0Y0D03*M02*",
                  "D10 D11 R 60 30 0 - - 1 0 kept\n"},
         ListCase{"ObroundWithHole", kHead + "%ADD12O,0.05X0.1X0.02*%D12*X0Y0D03*M02*",

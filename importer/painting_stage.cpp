@@ -208,8 +208,7 @@ void paintFlash(PaintingStage& stage, const ImageObject& flash) {
         const Area area = flashArea(stage.interpreter->shapes, flash.shape);
         painting = area.empty() ? Painting{} : paintArea(area, stage.paintWidth);
     }
-    if (painting->strokes.empty() && painting->narrowParts == 0 && painting->hairlines == 0)
-        return;
+    if (painting->strokes.empty() && painting->narrowParts == 0 && painting->hairlines == 0) return;
     emitPainting(stage, *painting, areaPoint(flash.to), flash, flash.shape);
 }
 
@@ -265,8 +264,10 @@ bool exposedAsItIs(const PaintingStage& stage, const ImageObject& object) {
                (!kpxWheel || wheelExposes(*stage.wheel, shape, true));
     }
     if (stage.forKtx) return ktxSays(shape, shapes);
-    const bool standard = shape.kind == ShapeKind::kCircle ||
-                          (shape.kind == ShapeKind::kRectangle && shape.rotation == 0);
+    // No aperture of the wheel has a hole.
+    const bool standard = (shape.kind == ShapeKind::kCircle ||
+                           (shape.kind == ShapeKind::kRectangle && shape.rotation == 0)) &&
+                          shape.holeX == 0;
     return standard && (!kpxWheel || wheelExposes(*stage.wheel, shape, false));
 }
 

@@ -112,9 +112,9 @@ struct PaintingStage {
 };
 
 // True for an object that goes to the flat file as it is when nothing cuts it: a stroke
-// of a round aperture; a flash of a round, square or rectangular one on the axes, and
-// with a wheel only those it holds; for ktx a flash of any shape its shape table says
-// as it is.
+// of a round aperture; a flash of a round, square or rectangular one on the axes without
+// a hole, and with a wheel only those it holds; for ktx a flash of any shape its shape
+// table says as it is (its pads may have holes).
 bool exposedAsItIs(const PaintingStage& stage, const ImageObject& object);
 
 // Takes the interpreter's next object.
