@@ -97,10 +97,13 @@ struct Interpreter {
     std::vector<int> shapeByDcode;
 
     // Bounds that keep a hostile file from taking the machine: the copies of a step and
-    // repeat block, and the objects all aperture blocks hold together.
+    // repeat block, the objects all aperture blocks hold together,
+    // and the strokes of all painting together (a hundred million take days at the
+    // plotter).
     struct Limits {
         long copies = 100000;
         std::size_t blockObjects = 10000000;
+        double paintStrokes = 1e8;
     };
     Limits limits;
     std::size_t blockObjects = 0;

@@ -147,12 +147,36 @@ void warnOfPainting(PaintingStage& stage, SourcePlace place, std::string_view ki
     diagnostics.quiet = quiet;
 }
 
+// Fails before painting an area that would take the painting beyond its bound: its
+// hatch lines alone are at least its larger side over their spacing.
+void checkPaintingBound(const PaintingStage& stage, double strokes, const ImageObject& object) {
+    if (static_cast<double>(stage.totals.strokes) + strokes <=
+        stage.interpreter->limits.paintStrokes)
+        return;
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%.0f", stage.interpreter->limits.paintStrokes);
+    fail(stage.interpreter->diagnostics, object.place, "",
+         std::string("painting this would take more than ") + bound +
+             " strokes of the paint aperture: choose a wider one (--paint-width)");
+}
+
+void checkPaintingBound(const PaintingStage& stage, const Area& area, const ImageObject& object) {
+    const IntRect bounds = boundsOf(area);
+    const double side =
+        static_cast<double>(std::max(bounds.right - bounds.left, bounds.bottom - bounds.top));
+    checkPaintingBound(stage, side / (0.8 * stage.paintWidth * kAreaUnitsPerTenthMil), object);
+}
+
 // The strokes of `painting`, moved by `offset` (area units), in the paint aperture.
 void emitPainting(PaintingStage& stage, const Painting& painting, ClipperLib::IntPoint offset,
                   const ImageObject& object, int shape) {
     const auto moved = [&](ClipperLib::IntPoint p) {
         return imagePoint({p.X + offset.X, p.Y + offset.Y});
     };
+    double segments = 0;
+    for (const PaintStroke& path : painting.strokes)
+        segments += path.points.size() > 1 ? static_cast<double>(path.points.size() - 1) : 1;
+    checkPaintingBound(stage, segments, object);
     ImageObject stroke;
     stroke.shape = paintApertureShape(stage);
     stroke.place = object.place;
@@ -196,6 +220,7 @@ void emitPainting(PaintingStage& stage, const Painting& painting, ClipperLib::In
 
 void paint(PaintingStage& stage, const Area& area, const ImageObject& object, int shape) {
     if (area.empty()) return;  // all of it cut away
+    checkPaintingBound(stage, area, object);
     emitPainting(stage, paintArea(area, stage.paintWidth), {0, 0}, object, shape);
 }
 
@@ -206,6 +231,7 @@ void paintFlash(PaintingStage& stage, const ImageObject& flash) {
     std::optional<Painting>& painting = stage.flashPaintings[shape];
     if (!painting) {
         const Area area = flashArea(stage.interpreter->shapes, flash.shape);
+        if (!area.empty()) checkPaintingBound(stage, area, flash);
         painting = area.empty() ? Painting{} : paintArea(area, stage.paintWidth);
     }
     if (painting->strokes.empty() && painting->narrowParts == 0 && painting->hairlines == 0) return;
@@ -234,6 +260,12 @@ void onPolygons(const Diagnostics& diagnostics, SourcePlace place, Work&& work) 
         fail(diagnostics, place, "",
              std::string("an object that cannot be painted: ") + error.what());
     } catch (const ClipperLib::clipperException& error) {
+        fail(diagnostics, place, "",
+             std::string("an object that cannot be painted: ") + error.what());
+    } catch (const ImportError&) {
+        throw;  // the file's fault, reported where it was found
+    } catch (const std::runtime_error& error) {
+        // The painting's own bounds (too many hatch lines for one area).
         fail(diagnostics, place, "",
              std::string("an object that cannot be painted: ") + error.what());
     }

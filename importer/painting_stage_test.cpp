@@ -104,3 +104,19 @@ TEST(PaintingStageTest, APaintedApertureIsListedWithoutACodeOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaintingStageTest, PaintingBeyondItsBoundIsAnError) {
+    // An inch square takes some 250 hatch lines of the 5 mil paint aperture.
+    ConversionSettings settings;
+    settings.limits.paintStrokes = 100;
+    const Converted converted = convertText(
+        kHead + "G36*X0Y0D02*G01X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*G37*M02*",
+        settings);
+    EXPECT_EQ(converted.error,
+              "kxd: t.gbr:5:64: error: painting this would take more than 100 strokes of the "
+              "paint aperture: choose a wider one (--paint-width)");
+}
+
+}  // namespace
