@@ -28,7 +28,7 @@ Result run(const std::string& input, bool lenient, bool origin) {
     // Small bounds, so that every input ends within the fuzzer's time.
     settings.limits.copies = 64;
     settings.limits.blockObjects = 100000;
-    settings.limits.paintStrokes = 200000;
+    settings.limits.paintStrokes = 20000;
     Conversion conversion(settings);
     Result result;
     try {
