@@ -221,9 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{4000, 0}, {0, 2000}}},
         // Exposure off punches a hole in what came before, not in what comes after.
         MacroCase{"exposure off",
-                  {{kMacroCircle, {1, 1000, 0, 0}},
-                   {kMacroCircle, {0, 400, 0, 0}},
-                   {kMacroCircle, {1, 200, 0, 0}}},
+                  {{kMacroCircle, {1, 1000, 0, 0, 0}},
+                   {kMacroCircle, {0, 400, 0, 0, 0}},
+                   {kMacroCircle, {1, 200, 0, 0, 0}}},
                   {},
                   kPi*(500 * 500 - 200 * 200 + 100 * 100),
                   kPi * 1600,
@@ -351,12 +351,13 @@ TEST(FlashAreaTest, ABlockOrAnEmptyMacroExposesNothing) {
     EXPECT_TRUE(flashArea(table, shapeFromPrimitives(table, {})).empty());
     ShapeTable offOnly;
     EXPECT_TRUE(
-        flashArea(offOnly, shapeFromPrimitives(offOnly, {{kMacroCircle, {0, 100, 0, 0}}})).empty());
+        flashArea(offOnly, shapeFromPrimitives(offOnly, {{kMacroCircle, {0, 100, 0, 0, 0}}}))
+            .empty());
 }
 
 TEST(FlashAreaTest, AnApertureBeyondTheFilmsRangeIsAnError) {
     ShapeTable table;
-    const int shape = shapeFromPrimitives(table, {{kMacroCircle, {1, 100, 2e9, 0}}});
+    const int shape = shapeFromPrimitives(table, {{kMacroCircle, {1, 100, 2e9, 0, 0}}});
     EXPECT_THROW(flashArea(table, shape), AreaRangeError);
 }
 

@@ -31,64 +31,67 @@ void addRings(Area& area, const PlaneMap& map, Point centre, double diameter, do
 }  // namespace
 
 Area primitiveArea(const MacroPrimitive& primitive, const PlaneMap& orientation) {
-    const std::vector<double>& m = primitive.modifiers;
+    // A modifier the primitive leaves out (a circle's rotation) is 0.
+    const std::vector<double>& given = primitive.modifiers;
+    const auto m = [&given](std::size_t n) { return n < given.size() ? given[n] : 0.0; };
     Area raw;
     const auto placed = [&](double degrees) {
         return followedBy(rotationMap(degrees), orientation);
     };
     switch (primitive.code) {
         case kMacroCircle:
-            addCircle(raw, placed(m[4]), {m[2], m[3]}, m[1]);
+            addCircle(raw, placed(m(4)), {m(2), m(3)}, m(1));
             break;
         case kMacroVectorLineOld:
         case kMacroVectorLine: {
             // A rectangle along the line from start to end, its ends square and not
             // beyond them: the line's own frame turned onto it.
-            const double dx = m[4] - m[2];
-            const double dy = m[5] - m[3];
+            const double dx = m(4) - m(2);
+            const double dy = m(5) - m(3);
             const double length = std::hypot(dx, dy);
             if (!(length > 0)) break;
             const PlaneMap along{dx / length, -dy / length,      dy / length,
-                                 dx / length, (m[2] + m[4]) / 2, (m[3] + m[5]) / 2};
-            addRectangle(raw, followedBy(along, placed(m[6])), {0, 0}, length, m[1]);
+                                 dx / length, (m(2) + m(4)) / 2, (m(3) + m(5)) / 2};
+            addRectangle(raw, followedBy(along, placed(m(6))), {0, 0}, length, m(1));
             break;
         }
         case kMacroCentreLine:
-            addRectangle(raw, placed(m[5]), {m[3], m[4]}, m[1], m[2]);
+            addRectangle(raw, placed(m(5)), {m(3), m(4)}, m(1), m(2));
             break;
         case kMacroLowerLeftLine:
-            addRectangle(raw, placed(m[5]), {m[3] + m[1] / 2, m[4] + m[2] / 2}, m[1], m[2]);
+            addRectangle(raw, placed(m(5)), {m(3) + m(1) / 2, m(4) + m(2) / 2}, m(1), m(2));
             break;
         case kMacroOutline: {
-            const auto vertices = static_cast<std::size_t>(m[1]);
+            const auto vertices = static_cast<std::size_t>(m(1));
             std::vector<Point> points;
             // The last point is the first again; where a file's is not, the outline
             // closes from it to the first, as gerbv draws it.
-            for (std::size_t n = 0; n <= vertices; ++n)
-                points.push_back({m[2 + 2 * n], m[3 + 2 * n]});
-            addOutline(raw, placed(m.back()), points);
+            const std::size_t pairs = given.size() >= 3 ? (given.size() - 3) / 2 : 0;
+            for (std::size_t n = 0; n <= vertices && n < pairs; ++n)
+                points.push_back({m(2 + 2 * n), m(3 + 2 * n)});
+            addOutline(raw, placed(given.empty() ? 0.0 : given.back()), points);
             break;
         }
         case kMacroPolygon:
-            addRegularPolygon(raw, placed(m[5]), {m[2], m[3]}, m[4], static_cast<int>(m[1]), 0);
+            addRegularPolygon(raw, placed(m(5)), {m(2), m(3)}, m(4), static_cast<int>(m(1)), 0);
             break;
         case kMacroMoire: {
-            const PlaneMap map = placed(m[8]);
-            const Point centre{m[0], m[1]};
-            addRings(raw, map, centre, m[2], m[3], m[4], m[5]);
-            addRectangle(raw, map, centre, m[7], m[6]);
-            addRectangle(raw, map, centre, m[6], m[7]);
+            const PlaneMap map = placed(m(8));
+            const Point centre{m(0), m(1)};
+            addRings(raw, map, centre, m(2), m(3), m(4), m(5));
+            addRectangle(raw, map, centre, m(7), m(6));
+            addRectangle(raw, map, centre, m(6), m(7));
             break;
         }
         case kMacroThermal: {
             // A ring cut by two bars of the gap's width along the axes through its centre.
-            const PlaneMap map = placed(m[5]);
-            const Point centre{m[0], m[1]};
+            const PlaneMap map = placed(m(5));
+            const Point centre{m(0), m(1)};
             Area ring, cut;
-            addCircle(ring, map, centre, m[2]);
-            addCircle(cut, map, centre, m[3]);
-            addRectangle(cut, map, centre, m[2] + 2, m[4]);
-            addRectangle(cut, map, centre, m[4], m[2] + 2);
+            addCircle(ring, map, centre, m(2));
+            addCircle(cut, map, centre, m(3));
+            addRectangle(cut, map, centre, m(2) + 2, m(4));
+            addRectangle(cut, map, centre, m(4), m(2) + 2);
             return areaDifference(ring, cut);
         }
         default:
@@ -105,7 +108,7 @@ Area macroArea(const std::vector<MacroPrimitive>& primitives, const PlaneMap& or
     for (const MacroPrimitive& primitive : primitives) {
         const bool hasExposure = primitive.code != kMacroMoire && primitive.code != kMacroThermal;
         Area area = primitiveArea(primitive, orientation);
-        if (hasExposure && primitive.modifiers[0] == 0) {
+        if (hasExposure && !primitive.modifiers.empty() && primitive.modifiers[0] == 0) {
             if (!gathered.empty()) {
                 gathered.insert(gathered.end(), exposed.begin(), exposed.end());
                 exposed = unitedArea(gathered);
