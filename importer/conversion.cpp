@@ -21,9 +21,12 @@ void measure(Conversion& conversion, const std::function<RecordFile()>& openSour
     conversion.clears = ClearAreas{};
     ClearCollector collector;
     collector.clears = &conversion.clears;
-    measuring.sink = [&](const ImageObject& object) {
-        collectObject(collector, measuring, object);
+    collector.interpreter = &measuring;
+    measuring.sink.take = [](void* context, const ImageObject& object) {
+        ClearCollector& c = *static_cast<ClearCollector*>(context);
+        collectObject(c, *c.interpreter, object);
     };
+    measuring.sink.context = &collector;
     CommandReader reader;
     openCommands(reader, openSource());
     interpretFile(measuring, reader);
@@ -59,7 +62,10 @@ void write(Conversion& conversion, const std::function<RecordFile()>& openSource
         sendObject(*static_cast<WriterThread*>(context), in, object);
     };
     stage.nextContext = &thread;
-    interpreter.sink = [&stage](const ImageObject& object) { passObject(stage, object); };
+    interpreter.sink.take = [](void* context, const ImageObject& object) {
+        passObject(*static_cast<PaintingStage*>(context), object);
+    };
+    interpreter.sink.context = &stage;
     CommandReader reader;
     openCommands(reader, openSource());
     interpretFile(interpreter, reader);

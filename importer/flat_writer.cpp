@@ -88,8 +88,8 @@ void put(FlatWriter& w, const Block& block) {
     ++w.blocks;
 }
 
+// Once, before the first block.
 void header(FlatWriter& w) {
-    if (w.headerWritten) return;
     w.headerWritten = true;
     flush(w);
     std::string& t = w.text;
@@ -314,7 +314,8 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
     // Regions and clear objects were painted before: they do not come here.
     if (object.kind > ObjectKind::kArc || !object.dark) return;
     addObjectPoints(w.points[static_cast<std::size_t>(object.shape + 1)], object);
-    header(w);
+    if (!w.headerWritten) [[unlikely]]
+        header(w);
     select(w, object);
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
     // A stroke that goes on from where the one before ended starts at the programs'
@@ -356,7 +357,7 @@ void finishFlatFile(FlatWriter& w) {
     w.extent = ImageExtent{};
     for (std::size_t slot = 0; slot < w.points.size(); ++slot)
         widenBy(w.extent, w.points[slot], slot == 0 ? Box{} : w.known[slot - 1].extent);
-    header(w);
+    if (!w.headerWritten) header(w);
     flush(w);
     w.text += "M02*\n";
     ++w.blocks;

@@ -86,7 +86,7 @@ void emitObject(Interpreter& interpreter, ImageObject& object) {
         transformObject(interpreter.image, interpreter.shapes, object);
     if (object.kind == ObjectKind::kRegionEnd) ++interpreter.facts.regions;
     if (!object.dark && object.kind <= ObjectKind::kArc) ++interpreter.facts.clearObjects;
-    if (interpreter.sink) interpreter.sink(object);
+    if (interpreter.sink.take != nullptr) interpreter.sink.take(interpreter.sink.context, object);
 }
 
 void forgetShapes(Interpreter& interpreter) {

@@ -3,8 +3,6 @@
 // own plane (step and repeat, aperture blocks and the image transformations applied).
 #pragma once
 
-#include <functional>
-
 #include "importer/import_diagnostics.h"
 
 struct Point {
@@ -32,4 +30,9 @@ struct ImageObject {
     SourcePlace place;
 };
 
-using ObjectSink = std::function<void(const ImageObject&)>;
+// Where the interpreter hands each object: a plain function and its context, called for
+// every one of the millions of objects a large board makes.
+struct ObjectSink {
+    void (*take)(void* context, const ImageObject& object) = nullptr;
+    void* context = nullptr;
+};

@@ -54,6 +54,7 @@ struct ClearAreas {
 
 // A reading that collects the clear areas; its interpreter's sink is collectObject.
 struct ClearCollector {
+    const Interpreter* interpreter = nullptr;  // the one whose sink it is
     const ShapeTable* shapes = nullptr;
     ClearAreas* clears = nullptr;
     long sequence = 0;

@@ -32,9 +32,15 @@ Written written(const std::string& gerber, bool ownThread) {
         WriterThread thread;
         thread.ownThread = ownThread;
         startWriterThread(thread, writer, diagnostics);
-        interpreter.sink = [&](const ImageObject& object) {
-            sendObject(thread, interpreter, object);
+        struct Hand {
+            WriterThread& thread;
+            const Interpreter& interpreter;
+        } hand{thread, interpreter};
+        interpreter.sink.take = [](void* context, const ImageObject& object) {
+            const Hand& h = *static_cast<Hand*>(context);
+            sendObject(h.thread, h.interpreter, object);
         };
+        interpreter.sink.context = &hand;
         CommandReader reader;
         openCommands(reader, recordFileFrom(gerber, "t.gbr"));
         interpretFile(interpreter, reader);
