@@ -38,9 +38,11 @@ void measure(Conversion& conversion, const std::function<RecordFile()>& openSour
             return std::fabs(corner) < 1e12 ? -static_cast<long long>(std::floor(corner)) : 0LL;
         };
         const ImageExtent& extent = conversion.clears.extent;
+        // A negative image is painted as a box beyond the image.
+        const double margin = conversion.clears.negative ? kNegativeMargin : 0;
         if (extent.any) {
-            conversion.writer.shiftX = shift(extent.box.minX);
-            conversion.writer.shiftY = shift(extent.box.minY);
+            conversion.writer.shiftX = shift(extent.box.minX - margin);
+            conversion.writer.shiftY = shift(extent.box.minY - margin);
         }
     }
 }

@@ -13,9 +13,6 @@
 
 namespace {
 
-// A negative image's dark box reaches this far past the image on every side: 0.1 inch.
-constexpr double kNegativeMargin = 1000;
-
 using ClipperLib::cInt;
 using ClipperLib::IntRect;
 
@@ -321,6 +318,18 @@ void collectObject(ClearCollector& collector, const Interpreter& interpreter,
                    const ImageObject& object) {
     ClearAreas& clears = *collector.clears;
     addObject(clears.extent, interpreter.shapes, object);
+    // A stroke of an aperture that is not round is painted where it sweeps, which an arc
+    // of it may take beyond its ends' boxes: the extent (for --origin) holds the sweep.
+    if (object.kind == ObjectKind::kArc &&
+        interpreter.shapes.shapes[static_cast<std::size_t>(object.shape)].kind !=
+            ShapeKind::kCircle) {
+        onPolygons(interpreter.diagnostics, object.place, [&] {
+            const IntRect b = boundsOf(objectArea(interpreter.shapes, object));
+            addPoint(clears.extent, imagePoint({b.left, b.top}).x, imagePoint({b.left, b.top}).y);
+            addPoint(clears.extent, imagePoint({b.right, b.bottom}).x,
+                     imagePoint({b.right, b.bottom}).y);
+        });
+    }
     if (isContour(object.kind)) {
         onPolygons(interpreter.diagnostics, object.place,
                    [&] { addContourObject(collector.region, object); });

@@ -33,6 +33,10 @@ struct FlashAreas {
 // The area of a flash or stroke.
 Area areaOf(FlashAreas& flashes, const ShapeTable& shapes, const ImageObject& object);
 
+// A negative image's dark box reaches this far past the image on every side: 0.1 inch
+// (tenths of a mil).
+inline constexpr double kNegativeMargin = 1000;
+
 // What a clear object takes away from the objects before it.
 struct ClearArea {
     long sequence = 0;  // the object's place among the image's objects

@@ -4,6 +4,11 @@
 #include "importer/area_drawing.h"
 #include "importer/area_operations.h"
 
+// Points of the aperture times chords of the path that a stroke's sweep may take: a
+// 60 mil obround along a quarter circle of an inch is some 32,000, and takes a few
+// tenths of a second.
+constexpr double kMostSweptPoints = 5e4;
+
 namespace {
 
 // The path widened by `radius` tenths of a mil, ends round: a round aperture's stroke.
@@ -38,6 +43,13 @@ Area strokeArea(const ShapeTable& table, int shape, const ImageObject& stroke) {
     if (aperture.kind == ShapeKind::kCircle && !(aperture.holeX > 0))
         return roundStroke(path, aperture.xSize / 2);
     const Area flash = flashArea(table, shape);
+    // The sum makes a quadrilateral of every point of the aperture with every chord of
+    // the path: an arc of a large aperture is bounded, as the machine's time is.
+    std::size_t points = 0;
+    for (const ClipperLib::Path& contour : flash)
+        points += contour.size();
+    if (static_cast<double>(points) * static_cast<double>(path.size()) > kMostSweptPoints)
+        throw AreaRangeError("a stroke of this aperture along this path is too large to paint");
     ClipperLib::Paths swept = movedArea(flash, stroke.from);
     const Area atEnd = movedArea(flash, stroke.to);
     swept.insert(swept.end(), atEnd.begin(), atEnd.end());

@@ -164,6 +164,20 @@ TEST(StrokeAreaTest, APathBeyondTheFilmsRangeIsAnError) {
     EXPECT_THROW(strokeArea(table, shape, line({0, 0}, {2e9, 0})), AreaRangeError);
 }
 
+TEST(StrokeAreaTest, ASweepTooLargeToPaintIsAnError) {
+    // An obround of 1 by 2 inches along a half circle of 10 inches: half a million
+    // quadrilaterals. The same aperture along an inch is painted.
+    ShapeTable table;
+    const int shape = shapeFromText(table, "10O,1X2");
+    ImageObject arc;
+    arc.kind = ObjectKind::kArc;
+    arc.from = {100000, 0};
+    arc.to = {-100000, 0};
+    arc.sweep = kPi;
+    EXPECT_THROW(strokeArea(table, shape, arc), AreaRangeError);
+    EXPECT_FALSE(strokeArea(table, shape, line({0, 0}, {10000, 0})).empty());
+}
+
 TEST(ObjectAreaTest, AFlashIsItsShapeAtItsPoint) {
     ShapeTable table;
     ImageObject flash;

@@ -28,7 +28,10 @@ Result run(const std::string& input, bool lenient, bool origin) {
     // Small bounds, so that every input ends within the fuzzer's time.
     settings.limits.copies = 64;
     settings.limits.blockObjects = 100000;
-    settings.limits.paintStrokes = 20000;
+    settings.limits.paintStrokes = 5000;
+    // A coarse paint aperture: the painting's work grows with the square of the area over
+    // its width, and it is the reading that is fuzzed here.
+    settings.paintWidth = 250;
     Conversion conversion(settings);
     Result result;
     try {
