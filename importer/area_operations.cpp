@@ -27,15 +27,34 @@ Area unitedArea(const ClipperLib::Paths& paths, ClipperLib::PolyFillType fill) {
     return executed(clipper, ClipperLib::ctUnion, fill);
 }
 
-Area areaDifference(const Area& area, const Area& removed) {
+namespace {
+
+Area combined(const Area& area, const Area& other, ClipperLib::ClipType type) {
     ClipperLib::Clipper clipper;
     try {
         clipper.AddPaths(area, ClipperLib::ptSubject, true);
-        clipper.AddPaths(removed, ClipperLib::ptClip, true);
+        clipper.AddPaths(other, ClipperLib::ptClip, true);
     } catch (const ClipperLib::clipperException& fault) {
         throw AreaRangeError(fault.what());
     }
-    return executed(clipper, ClipperLib::ctDifference, ClipperLib::pftNonZero);
+    return executed(clipper, type, ClipperLib::pftNonZero);
+}
+
+}  // namespace
+
+Area areaDifference(const Area& area, const Area& removed) {
+    return combined(area, removed, ClipperLib::ctDifference);
+}
+
+Area areaIntersection(const Area& area, const Area& other) {
+    return combined(area, other, ClipperLib::ctIntersection);
+}
+
+double areaSize(const Area& area) {
+    double total = 0;
+    for (const ClipperLib::Path& path : area)
+        total += ClipperLib::Area(path);
+    return total;
 }
 
 Area movedArea(Area area, Point offset) {

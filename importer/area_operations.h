@@ -13,6 +13,12 @@ Area unitedArea(const ClipperLib::Paths& paths,
 // What of `area` is left once `removed` is taken from it.
 Area areaDifference(const Area& area, const Area& removed);
 
+// What `area` and `other` have in common.
+Area areaIntersection(const Area& area, const Area& other);
+
+// The size of `area` in square area units (holes count against it).
+double areaSize(const Area& area);
+
 // `area` moved by `offset` (tenths of a mil): an aperture's area about its flash point
 // taken to where it is flashed.
 Area movedArea(Area area, Point offset);

@@ -1,5 +1,7 @@
 #include "importer/area_painting.h"
 
+#include "importer/area_operations.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -76,16 +78,6 @@ Paths footprint(const std::vector<PaintStroke>& strokes, const Pen& pen) {
     }
     Paths result;
     offset.Execute(result, pen.radius);
-    return result;
-}
-
-Paths difference(const Paths& subject, const Paths& clip) {
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    Paths result;
-    clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero,
-                    ClipperLib::pftNonZero);
     return result;
 }
 
@@ -511,23 +503,6 @@ std::vector<PaintStroke> deepestInsetStrokes(const Paths& piece, const Pen& pen)
     return strokes;
 }
 
-Paths intersection(const Paths& subject, const Paths& clip) {
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-    clipper.AddPaths(clip, ClipperLib::ptClip, true);
-    Paths result;
-    clipper.Execute(ClipperLib::ctIntersection, result, ClipperLib::pftNonZero,
-                    ClipperLib::pftNonZero);
-    return result;
-}
-
-double areaOf(const Paths& paths) {
-    double total = 0;
-    for (const Path& path : paths)
-        total += ClipperLib::Area(path);
-    return total;
-}
-
 // Where a round pen leaves the convex corners of `piece` unexposed deeper than a tenth
 // of its width: about each corner vertex, a circle a little wider than the gap
 // between the vertex and the pen's circle that touches both edges, r / cos(t / 2) - r
@@ -590,18 +565,11 @@ struct Reach {
     Paths deep;
 };
 
-Paths unionOf(Paths paths) {
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-    clipper.Execute(ClipperLib::ctUnion, paths, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return paths;
-}
-
 Reach reachOf(const Paths& piece, const Pen& pen) {
     Reach reach;
-    reach.corners = unionOf(cornerZones(piece, pen, kLetGoTurn));
-    reach.deep = difference(offsetArea(piece, -kNarrowErosion * pen.width, pen),
-                            unionOf(cornerZones(piece, pen, std::numbers::pi)));
+    reach.corners = unitedArea(cornerZones(piece, pen, kLetGoTurn));
+    reach.deep = areaDifference(offsetArea(piece, -kNarrowErosion * pen.width, pen),
+                                unitedArea(cornerZones(piece, pen, std::numbers::pi)));
     return reach;
 }
 
@@ -618,9 +586,10 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
     if (opened.empty()) return parts;
     const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
     for (Paths& part : pieces(opened)) {
-        const Paths outOfCorners = reach.corners.empty() ? part : difference(part, reach.corners);
+        const Paths outOfCorners =
+            reach.corners.empty() ? part : areaDifference(part, reach.corners);
         if (!offsetArea(outOfCorners, -kNarrowErosion * pen.width, pen).empty() ||
-            areaOf(intersection(part, reach.deep)) > least) {
+            areaSize(areaIntersection(part, reach.deep)) > least) {
             parts.push_back(std::move(part));
         }
     }
@@ -632,7 +601,7 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
 // from its thick end on.
 std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Reach& reach, const Pen& pen) {
     std::vector<PaintStroke> strokes = deepestInsetStrokes(part, pen);
-    Paths rest = difference(part, footprint(strokes, pen));
+    Paths rest = areaDifference(part, footprint(strokes, pen));
     for (int round = 1; round < kCentreLineRounds; ++round) {
         std::vector<PaintStroke> added;
         for (const Paths& piece : narrowParts(rest, reach, pen)) {
@@ -641,7 +610,7 @@ std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Reach& reach
             }
         }
         if (added.empty()) break;
-        rest = difference(rest, footprint(added, pen));
+        rest = areaDifference(rest, footprint(added, pen));
         strokes.insert(strokes.end(), std::make_move_iterator(added.begin()),
                        std::make_move_iterator(added.end()));
     }
@@ -711,7 +680,7 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
     // What the pen reaches is the inset widened by its radius; of the rest, what is
     // thicker than a fifth of the pen, or deep inside the piece, is a part narrower
     // than the pen.
-    const Paths unexposed = difference(piece, offsetArea(inset, pen.radius, pen));
+    const Paths unexposed = areaDifference(piece, offsetArea(inset, pen.radius, pen));
     if (offsetArea(unexposed, -pen.depthTolerance, pen).empty()) return;
     const Reach reach = reachOf(piece, pen);
     std::vector<PaintStroke> narrow;

@@ -51,13 +51,6 @@ bool overlap(const IntRect& a, const IntRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-double sizeOf(const Area& area) {
-    double total = 0;
-    for (const ClipperLib::Path& path : area)
-        total += ClipperLib::Area(path);
-    return total;
-}
-
 // The box that holds the object with its aperture, in area units.
 IntRect objectBounds(const ShapeTable& shapes, const ImageObject& object) {
     ImageExtent extent;
@@ -102,13 +95,10 @@ std::vector<const ClearArea*> laterClears(PaintingStage& stage, const IntRect& b
 Area cutArea(PaintingStage& stage, Area area, long sequence) {
     const std::vector<const ClearArea*> clears = laterClears(stage, boundsOf(area), sequence);
     if (clears.empty()) return area;
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(area, ClipperLib::ptSubject, true);
+    Area removed;
     for (const ClearArea* clear : clears)
-        clipper.AddPaths(clear->area, ClipperLib::ptClip, true);
-    Area rest;
-    clipper.Execute(ClipperLib::ctDifference, rest, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return rest;
+        removed.insert(removed.end(), clear->area.begin(), clear->area.end());
+    return areaDifference(area, removed);
 }
 
 void forward(PaintingStage& stage, const ImageObject& object) {
@@ -438,8 +428,8 @@ void passObject(PaintingStage& stage, const ImageObject& object) {
         const Area area = areaOf(stage.flashes, shapes, object);
         const Area rest = cutArea(stage, area, sequence);
         if (asItIs) {
-            const double whole = sizeOf(area);
-            if (std::fabs(sizeOf(rest) - whole) <= 1e-9 * whole + 1) {
+            const double whole = areaSize(area);
+            if (std::fabs(areaSize(rest) - whole) <= 1e-9 * whole + 1) {
                 forwardExposed(stage, object);
                 return;
             }

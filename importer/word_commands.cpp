@@ -358,29 +358,37 @@ void commentAttribute(Interpreter& in, std::string_view comment) {
         in.facts.fileFunction = std::string(rest.substr(kFunction.size()));
 }
 
+// The digits at the start of the eight bytes at `p` (which must be there): their count,
+// 0 to 8, and their value, turned into a number by a few multiplications instead of one
+// step a digit.
+inline std::uint64_t eightDigits(const char* p, int& count) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    // A byte is a digit when its high half is 3 and stays 3 with 6 added. A carry out of a
+    // byte only reaches the bytes after it, past the first that is no digit.
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t kThrees = 0x3030303030303030;
+    const std::uint64_t others =
+        ((bytes & kHigh) ^ kThrees) | (((bytes + 0x0606060606060606) & kHigh) ^ kThrees);
+    count = others == 0 ? 8 : std::countr_zero(others) / 8;
+    if (count == 0) return 0;
+    // The digits as the last `count` of eight, the first ones zeros, then summed up in
+    // pairs, fours and eights.
+    std::uint64_t v = (bytes - kThrees) << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    return (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
 // Reads up to 18 digits from `p` into `value`, moving `p` past them: eight at a time
-// where eight bytes are there to look at, each eight turned into their number by a few
-// multiplications instead of one step a digit.
+// where eight bytes are there to look at.
 inline void readDigits(const char*& p, const char* end, long long& value) {
     const char* const first = p;
     while (end - p >= 8 && p - first <= 10) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, p, 8);
-        // A byte is a digit when its high half is 3 and stays 3 with 6 added. A carry out
-        // of a byte only reaches the bytes after it, past the first that is no digit.
-        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-        constexpr std::uint64_t kThrees = 0x3030303030303030;
-        const std::uint64_t others =
-            ((bytes & kHigh) ^ kThrees) | (((bytes + 0x0606060606060606) & kHigh) ^ kThrees);
-        const int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+        int count = 0;
+        const std::uint64_t v = eightDigits(p, count);
         if (count == 0) return;
-        // The digits as the last `count` of eight, the first ones zeros, then summed up in
-        // pairs, fours and eights.
-        std::uint64_t v = (bytes - kThrees) << (8 * (8 - count));
-        v = v * 10 + (v >> 8);
-        v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-             (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-            32;
         static constexpr long long kScale[] = {1,      10,      100,      1000,     10000,
                                                100000, 1000000, 10000000, 100000000};
         value = value * kScale[count] + static_cast<long long>(v);
@@ -439,21 +447,10 @@ bool plainOperation(Interpreter& in, std::string_view text) {
     const char* const first = p;
     long long digits = 0;
     if (end - p >= 8) {
-        // Eight bytes at a time, as readDigits: nearly every coordinate ends within them or
-        // one digit after.
-        std::uint64_t bytes;
-        std::memcpy(&bytes, p, 8);
-        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-        constexpr std::uint64_t kThrees = 0x3030303030303030;
-        const std::uint64_t others =
-            ((bytes & kHigh) ^ kThrees) | (((bytes + 0x0606060606060606) & kHigh) ^ kThrees);
-        const int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+        // Nearly every coordinate ends within eight digits or one after.
+        int count = 0;
+        const std::uint64_t v = eightDigits(p, count);
         if (count == 0) return false;
-        std::uint64_t v = (bytes - kThrees) << (8 * (8 - count));
-        v = v * 10 + (v >> 8);
-        v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-             (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-            32;
         digits = static_cast<long long>(v);
         p += count;
         // A ninth digit, as format 4.5 and 4.6 write most coordinates.
