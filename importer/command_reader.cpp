@@ -162,7 +162,7 @@ void openCommands(CommandReader& reader, RecordFile file) {
     reader.text.clear();
 }
 
-bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& diagnostics) {
+bool nextCommandSlowly(CommandReader& reader, Command& command, const Diagnostics& diagnostics) {
     // The line end after the last command, the way most files are written.
     if (reader.at < reader.chunkLength && chunkBytes(reader)[reader.at] == '\n' &&
         !reader.mark.afterReturn) {

@@ -8,11 +8,13 @@
 // repeat block can be read again from its start.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gerber/byte_masks.h"
 #include "importer/import_diagnostics.h"
 #include "platform/record_file.h"
 
@@ -51,7 +53,46 @@ void openCommands(CommandReader& reader, RecordFile file);
 // The next command, or false when only blanks and line ends remain. Throws
 // ImportError for a command cut off by the end of the file, a parameter block
 // beginning inside a word command, or a command longer than kLongestCommand.
-bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& diagnostics);
+bool nextCommandSlowly(CommandReader& reader, Command& command, const Diagnostics& diagnostics);
+
+// The same, with the common case of a large file inline: after the line end of the
+// command before, a word command on one line that ends within the next 32 bytes of the
+// chunk, handed out where it lies.
+inline bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& diagnostics) {
+    std::size_t at = reader.at;
+    if (at < reader.chunkLength) {
+        const char* const bytes = reader.chunk.data() + reader.lead;
+        SourceMark& mark = reader.mark;
+        if (bytes[at] == '\n' && !mark.afterReturn) {
+            ++at;
+            ++mark.offset;
+            ++mark.place.line;
+            mark.place.column = 1;
+            reader.at = at;
+        }
+        // The chunk has room for 64 bytes to be looked at beyond any place in it.
+        const auto* start = reinterpret_cast<const unsigned char*>(bytes + at);
+        if (at < reader.chunkLength && at + 64 + reader.lead <= reader.chunk.size() &&
+            *start > ' ' && *start != '%') {
+            // The first byte of the 32 that is at most "*" is the "*" itself: nothing
+            // before it is a blank, a line end or a "%".
+            const std::uint32_t low = byte_masks::atMostBytes32(start, '*');
+            const auto length = static_cast<std::size_t>(std::countr_zero(low));
+            if (low != 0 && start[length] == '*' && length < reader.chunkLength - at) {
+                command.parameterBlock = false;
+                command.text = std::string_view(bytes + at, length);
+                command.place = mark.place;
+                command.offset = mark.offset;
+                reader.at = at + length + 1;
+                mark.offset += static_cast<std::int64_t>(length + 1);
+                mark.place.column += static_cast<long>(length + 1);
+                mark.afterReturn = false;
+                return true;
+            }
+        }
+    }
+    return nextCommandSlowly(reader, command, diagnostics);
+}
 
 // A second reader of the same file (or bytes), from its first byte: for reading a step
 // and repeat block again while the first reader keeps its place and its command.

@@ -39,8 +39,31 @@ void appendNumber(std::string& text, long long value) {
     text.append(digits, end);
 }
 
-// One block put together where it is written, then added to the text at once: a large
-// file writes millions of them.
+// A letter and its number at `end`, which has room for 24 bytes; gives the end of the
+// number.
+[[gnu::always_inline]] inline char* putWord(char* end, char letter, long long value) {
+    *end++ = letter;
+    if (value < 0) {
+        *end++ = '-';
+        value = -value;
+    }
+    // Coordinates have up to six digits, D-codes two: up to eight are turned into their
+    // characters all at once, in the lanes of one word, and the leading zeros dropped.
+    if (value >= 100000000) return std::to_chars(end, end + 24, value).ptr;
+    const auto n = static_cast<std::uint64_t>(value);
+    // Four digits in each half, two in each quarter, one in each byte, the first digit in
+    // the lowest byte.
+    const std::uint64_t halves = n / 10000 | (n % 10000) << 32;
+    const std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007F;
+    const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
+    const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000F;
+    const std::uint64_t digits = tens | (quarters - tens * 10) << 8;
+    const int zeros = digits == 0 ? 7 : std::min(7, std::countr_zero(digits) / 8);
+    const std::uint64_t text = (digits | 0x3030303030303030) >> (8 * zeros);
+    std::memcpy(end, &text, 8);  // the room holds the bytes beyond
+    return end + 8 - zeros;
+}
+
 // One block put together in the writer's buffer; a large file writes millions of them.
 struct Block {
     explicit Block(FlatWriter& w) : writer(w) {
@@ -53,30 +76,7 @@ struct Block {
         end += length;
     }
     [[gnu::always_inline]] void add(char letter, long long value) {
-        *end++ = letter;
-        if (value < 0) {
-            *end++ = '-';
-            value = -value;
-        }
-        // Coordinates have up to six digits, D-codes two: up to eight are turned into
-        // their characters all at once, in the lanes of one word, and the leading zeros
-        // dropped.
-        if (value >= 100000000) {
-            end = std::to_chars(end, end + 24, value).ptr;
-            return;
-        }
-        const auto n = static_cast<std::uint64_t>(value);
-        // Four digits in each half, two in each quarter, one in each byte, the first
-        // digit in the lowest byte.
-        const std::uint64_t halves = n / 10000 | (n % 10000) << 32;
-        const std::uint64_t hundreds = ((halves * 5243) >> 19) & 0x0000007F0000007F;
-        const std::uint64_t quarters = hundreds | (halves - hundreds * 100) << 16;
-        const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000F;
-        const std::uint64_t digits = tens | (quarters - tens * 10) << 8;
-        const int zeros = digits == 0 ? 7 : std::min(7, std::countr_zero(digits) / 8);
-        const std::uint64_t text = (digits | 0x3030303030303030) >> (8 * zeros);
-        std::memcpy(end, &text, 8);  // the block's room holds the bytes beyond
-        end += 8 - zeros;
+        end = putWord(end, letter, value);
     }
 
     FlatWriter& writer;
@@ -86,6 +86,12 @@ struct Block {
 void put(FlatWriter& w, const Block& block) {
     w.buffered = static_cast<std::size_t>(block.end - w.buffer.get());
     ++w.blocks;
+}
+
+// Room in the buffer for `blocks` blocks; where they begin.
+inline char* room(FlatWriter& w, std::size_t blocks) {
+    if (w.buffered + blocks * kLongestBlock > FlatWriter::kBufferSize) flush(w);
+    return w.buffer.get() + w.buffered;
 }
 
 // Once, before the first block.
@@ -327,22 +333,47 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
     w.endY = object.to.y;
     switch (object.kind) {
         case ObjectKind::kFlash: {
-            Block block(w);
-            block.add('X', fx);
-            block.add('Y', fy);
-            block.add("D03*\n", 5);
-            put(w, block);
+            // Put together from what was read before the first byte is written: the
+            // compiler need not read the writer again after every byte.
+            char* const start = room(w, 1);
+            char* end = putWord(start, 'X', fx);
+            end = putWord(end, 'Y', fy);
+            std::memcpy(end, "D03*\n", 5);
+            w.buffered += static_cast<std::size_t>(end + 5 - start);
+            ++w.blocks;
             w.x = fx;
             w.y = fy;
             ++use.flashes;
             break;
         }
-        case ObjectKind::kLine:
-            moveTo(w, fx, fy);
-            lineTo(w, flat(w, object, object.to.x, w.shiftX, 'X'),
-                   flat(w, object, object.to.y, w.shiftY, 'Y'));
+        case ObjectKind::kLine: {
+            const long long tx = flat(w, object, object.to.x, w.shiftX, 'X');
+            const long long ty = flat(w, object, object.to.y, w.shiftY, 'Y');
+            const bool move = fx != w.x || fy != w.y;
+            const bool mode = w.mode != 1;
+            char* const start = room(w, 2);
+            char* end = start;
+            if (move) {
+                end = putWord(end, 'X', fx);
+                end = putWord(end, 'Y', fy);
+                std::memcpy(end, "D02*\n", 5);
+                end += 5;
+            }
+            if (mode) {
+                std::memcpy(end, "G01", 3);
+                end += 3;
+            }
+            end = putWord(end, 'X', tx);
+            end = putWord(end, 'Y', ty);
+            std::memcpy(end, "D01*\n", 5);
+            w.buffered += static_cast<std::size_t>(end + 5 - start);
+            w.blocks += 1 + move;
+            w.mode = 1;
+            w.x = tx;
+            w.y = ty;
             ++use.strokes;
             break;
+        }
         case ObjectKind::kArc:
             moveTo(w, fx, fy);
             arc(w, object);

@@ -63,7 +63,7 @@ void interpretFile(Interpreter& interpreter, CommandReader& reader) {
     }
 }
 
-void emitObject(Interpreter& interpreter, ImageObject& object) {
+void emitObjectSlowly(Interpreter& interpreter, ImageObject& object) {
     object.place = hereOf(interpreter);
     if (!interpreter.openBlocks.empty()) {
         if (++interpreter.blockObjects > interpreter.limits.blockObjects) {

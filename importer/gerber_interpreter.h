@@ -129,7 +129,20 @@ void passOverHere(Interpreter& interpreter, std::string_view kind, const std::st
 // Hands an object made by the current command on: into the aperture block being
 // defined, or moved to the copy being made, through the image transformations, to the
 // sink. The object is changed on the way.
-void emitObject(Interpreter& interpreter, ImageObject& object);
+void emitObjectSlowly(Interpreter& interpreter, ImageObject& object);
+
+// The same, the common case of millions inline: a dark stroke or flash outside any block,
+// copy or transformation goes straight to the sink.
+inline void emitObject(Interpreter& interpreter, ImageObject& object) {
+    if (object.kind <= ObjectKind::kArc && object.dark && interpreter.openBlocks.empty() &&
+        !interpreter.stepRepeat.copying && !interpreter.imageTransformed &&
+        interpreter.command != nullptr && interpreter.sink.take != nullptr) [[likely]] {
+        object.place = interpreter.command->place;
+        interpreter.sink.take(interpreter.sink.context, object);
+        return;
+    }
+    emitObjectSlowly(interpreter, object);
+}
 
 // Flashes the current aperture (a standard or macro aperture, or an aperture block) at
 // `point`.

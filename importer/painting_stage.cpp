@@ -375,21 +375,8 @@ void indexClearAreas(ClearAreas& clears) {
     }
 }
 
-void passObject(PaintingStage& stage, const ImageObject& object) {
+void passObjectSlowly(PaintingStage& stage, const ImageObject& object) {
     Interpreter& interpreter = *stage.interpreter;
-    // Nearly every object of a board is a dark flash or stroke of an aperture the wheel
-    // exposes as it is, in a positive image without clear objects: it goes on to the
-    // film at once, as the longer way below would send it.
-    if (object.kind <= ObjectKind::kArc && object.dark && !interpreter.facts.negativeImage &&
-        (stage.clears == nullptr || stage.clears->areas.empty())) {
-        const std::size_t slot = 2 * static_cast<std::size_t>(object.shape) +
-                                 (object.kind == ObjectKind::kFlash ? 0 : 1);
-        if (slot < stage.asItIs.size() && stage.asItIs[slot] == 2) {
-            ++stage.sequence;
-            forward(stage, object);
-            return;
-        }
-    }
     if (isContour(object.kind)) {
         onPolygons(interpreter.diagnostics, object.place,
                    [&] { addContourObject(stage.region, object); });

@@ -123,7 +123,25 @@ struct PaintingStage {
 bool exposedAsItIs(const PaintingStage& stage, const ImageObject& object);
 
 // Takes the interpreter's next object.
-void passObject(PaintingStage& stage, const ImageObject& object);
+void passObjectSlowly(PaintingStage& stage, const ImageObject& object);
+
+// The same. Nearly every object of a board is a dark flash or stroke of an aperture the
+// wheel exposes as it is, in a positive image without clear objects: it goes on to the
+// film at once, as the longer way would send it.
+inline void passObject(PaintingStage& stage, const ImageObject& object) {
+    if (object.kind <= ObjectKind::kArc && object.dark &&
+        !stage.interpreter->facts.negativeImage &&
+        (stage.clears == nullptr || stage.clears->areas.empty())) [[likely]] {
+        const std::size_t slot = 2 * static_cast<std::size_t>(object.shape) +
+                                 (object.kind == ObjectKind::kFlash ? 0 : 1);
+        if (slot < stage.asItIs.size() && stage.asItIs[slot] == 2) [[likely]] {
+            ++stage.sequence;
+            stage.next(stage.nextContext, *stage.interpreter, object);
+            return;
+        }
+    }
+    passObjectSlowly(stage, object);
+}
 
 // The paint aperture's shape, entered in the table the first time.
 int paintApertureShape(PaintingStage& stage);

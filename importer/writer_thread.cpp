@@ -108,7 +108,8 @@ void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnosti
     thread.thread = std::thread([&thread] { run(thread); });
 }
 
-void sendObject(WriterThread& thread, const Interpreter& interpreter, const ImageObject& object) {
+void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
+                      const ImageObject& object) {
     if (!thread.ownThread) {
         if (!thread.sourceSent || object.shape >= static_cast<int>(thread.shapesSent)) [[unlikely]]
             tellWriter(thread, interpreter, object.shape);

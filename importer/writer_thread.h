@@ -65,7 +65,18 @@ void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnosti
 // Hands one object over (the interpreter's sink): writes it, or adds it to the batch
 // for the writer's thread. Throws the writer's fault (with a thread of its own, once it
 // has stopped at one).
-void sendObject(WriterThread& thread, const Interpreter& interpreter, const ImageObject& object);
+void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
+                      const ImageObject& object);
+
+inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
+                       const ImageObject& object) {
+    if (!thread.ownThread && thread.sourceSent &&
+        object.shape < static_cast<int>(thread.shapesSent)) [[likely]] {
+        writeObject(*thread.writer, object);
+        return;
+    }
+    sendObjectSlowly(thread, interpreter, object);
+}
 
 // Hands the rest over and waits for the writer to write it all, when it has a thread
 // of its own; gives its reports to `diagnostics` and rethrows its fault if it stopped at
