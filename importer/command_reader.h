@@ -59,37 +59,44 @@ bool nextCommandSlowly(CommandReader& reader, Command& command, const Diagnostic
 // command before, a word command on one line that ends within the next 32 bytes of the
 // chunk, handed out where it lies.
 inline bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& diagnostics) {
+    // The place is taken into locals and written back once: written field by field and
+    // read back at once, it would keep the processor waiting for the writes.
     std::size_t at = reader.at;
-    if (at < reader.chunkLength) {
-        const char* const bytes = reader.chunk.data() + reader.lead;
-        SourceMark& mark = reader.mark;
-        if (bytes[at] == '\n' && !mark.afterReturn) {
-            ++at;
-            ++mark.offset;
-            ++mark.place.line;
-            mark.place.column = 1;
-            reader.at = at;
+    SourceMark& mark = reader.mark;
+    std::int64_t offset = mark.offset;
+    long line = mark.place.line;
+    long column = mark.place.column;
+    const char* const bytes = reader.chunk.data() + reader.lead;
+    if (at < reader.chunkLength && bytes[at] == '\n' && !mark.afterReturn) {
+        ++at;
+        ++offset;
+        ++line;
+        column = 1;
+    }
+    // The chunk has room for 64 bytes to be looked at beyond any place in it.
+    const auto* start = reinterpret_cast<const unsigned char*>(bytes + at);
+    if (at < reader.chunkLength && at + 64 + reader.lead <= reader.chunk.size() &&
+        *start > ' ' && *start != '%') {
+        // The first byte of the 32 that is at most "*" is the "*" itself: nothing before
+        // it is a blank, a line end or a "%".
+        const std::uint32_t low = byte_masks::atMostBytes32(start, '*');
+        const auto length = static_cast<std::size_t>(std::countr_zero(low));
+        if (low != 0 && start[length] == '*' && length < reader.chunkLength - at) {
+            command.parameterBlock = false;
+            command.text = std::string_view(bytes + at, length);
+            command.place = {line, column};
+            command.offset = offset;
+            reader.at = at + length + 1;
+            mark.offset = offset + static_cast<std::int64_t>(length + 1);
+            mark.place = {line, column + static_cast<long>(length + 1)};
+            mark.afterReturn = false;
+            return true;
         }
-        // The chunk has room for 64 bytes to be looked at beyond any place in it.
-        const auto* start = reinterpret_cast<const unsigned char*>(bytes + at);
-        if (at < reader.chunkLength && at + 64 + reader.lead <= reader.chunk.size() &&
-            *start > ' ' && *start != '%') {
-            // The first byte of the 32 that is at most "*" is the "*" itself: nothing
-            // before it is a blank, a line end or a "%".
-            const std::uint32_t low = byte_masks::atMostBytes32(start, '*');
-            const auto length = static_cast<std::size_t>(std::countr_zero(low));
-            if (low != 0 && start[length] == '*' && length < reader.chunkLength - at) {
-                command.parameterBlock = false;
-                command.text = std::string_view(bytes + at, length);
-                command.place = mark.place;
-                command.offset = mark.offset;
-                reader.at = at + length + 1;
-                mark.offset += static_cast<std::int64_t>(length + 1);
-                mark.place.column += static_cast<long>(length + 1);
-                mark.afterReturn = false;
-                return true;
-            }
-        }
+    }
+    if (at != reader.at) {
+        reader.at = at;
+        mark.offset = offset;
+        mark.place = {line, column};
     }
     return nextCommandSlowly(reader, command, diagnostics);
 }
