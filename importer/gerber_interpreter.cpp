@@ -32,6 +32,8 @@ void passOverHere(Interpreter& interpreter, std::string_view kind, const std::st
 void updateSteps(GraphicsState& state) {
     state.xStep = tenthMilsPer(state.units) / exactPowerOfTen(state.format.xDecimal);
     state.yStep = tenthMilsPer(state.units) / exactPowerOfTen(state.format.yDecimal);
+    state.xWidth = state.format.xInteger + state.format.xDecimal;
+    state.yWidth = state.format.yInteger + state.format.yDecimal;
 }
 
 void carryOut(Interpreter& interpreter, const Command& command) {
@@ -95,8 +97,7 @@ void forgetShapes(Interpreter& interpreter) {
     std::fill(interpreter.shapeByDcode.begin(), interpreter.shapeByDcode.end(), -1);
 }
 
-int currentApertureShape(Interpreter& interpreter) {
-    if (interpreter.currentShape >= 0) return interpreter.currentShape;
+int currentApertureShapeSlowly(Interpreter& interpreter) {
     const int dcode = interpreter.state.dcode;
     std::vector<int>& byDcode = interpreter.shapeByDcode;
     if (dcode > 0 && static_cast<std::size_t>(dcode) < byDcode.size() &&

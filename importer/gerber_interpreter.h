@@ -28,8 +28,10 @@ struct GraphicsState {
     bool unitsSet = false;
     CoordinateFormat format;
     bool incremental = false;
-    // Tenths of a mil per unit of the last digit of X and of Y, as format and units give.
+    // Tenths of a mil per unit of the last digit of X and of Y, as format and units give,
+    // and the most digits the format gives each.
     double xStep = 0, yStep = 0;
+    int xWidth = 0, yWidth = 0;
     Point point;    // the current point, in the file's plane, tenths of a mil
     int dcode = 0;  // the current aperture; 0 before any
     Interpolation interpolation = Interpolation::kLinear;
@@ -149,7 +151,12 @@ inline void emitObject(Interpreter& interpreter, ImageObject& object) {
 void flashAperture(Interpreter& interpreter, Point point);
 
 // The current aperture's shape; fails when none is selected or it is not defined.
-int currentApertureShape(Interpreter& interpreter);
+int currentApertureShapeSlowly(Interpreter& interpreter);
+
+inline int currentApertureShape(Interpreter& interpreter) {
+    return interpreter.currentShape >= 0 ? interpreter.currentShape
+                                         : currentApertureShapeSlowly(interpreter);
+}
 
 inline constexpr int kQuickDcodes = 1000;
 

@@ -513,8 +513,8 @@ bool shortCommand(Interpreter& in, std::string_view text) {
     Point target = s.point;
     double i = 0, j = 0;
     bool offsets = false;
-    const int xWidth = s.format.xInteger + s.format.xDecimal;
-    const int yWidth = s.format.yInteger + s.format.yDecimal;
+    const int xWidth = s.xWidth;
+    const int yWidth = s.yWidth;
     const char* const coordinates = p;
     if (p < end && *p == 'X') {
         if (!fastNumber(++p, end, xWidth, s.xStep, target.x)) return false;
