@@ -52,6 +52,7 @@ void write(Conversion& conversion, const std::function<RecordFile()>& openSource
            const ConversionSettings& settings, bool measured) {
     Interpreter& interpreter = *conversion.interpreter;
     WriterThread thread;
+    thread.ownThread = true;
     startWriterThread(thread, conversion.writer, conversion.diagnostics);
     PaintingStage& stage = conversion.painting;
     stage = PaintingStage{};
@@ -70,7 +71,12 @@ void write(Conversion& conversion, const std::function<RecordFile()>& openSource
     interpreter.sink.context = &stage;
     CommandReader reader;
     openCommands(reader, openSource());
-    interpretFile(interpreter, reader);
+    try {
+        interpretFile(interpreter, reader);
+    } catch (...) {
+        rethrowWritersFault(thread);
+        throw;
+    }
     finishWriterThread(thread, conversion.diagnostics);
 }
 

@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr std::size_t kBatchObjects = 4096;
-constexpr std::size_t kQueuedBatches = 8;  // about 2.6 MB of objects at most
+constexpr std::size_t kBatchObjects = WriterThread::kBatchObjects;
+constexpr std::size_t kQueuedBatches = 16;  // about 1.4 MB of objects at most
 // A writer that has caught up sleeps until this many batches wait: each wake-up may find
 // the writer on another processor, its caches cold, so it should come seldom.
-constexpr std::size_t kWakingBatches = 6;
+constexpr std::size_t kWakingBatches = 4;
 
 void writeBatch(FlatWriter& writer, const ObjectBatch& batch) {
     if (batch.source && !writer.sourceKnown) {
@@ -42,6 +42,11 @@ void run(WriterThread& thread) {
             }
             thread.changed.notify_all();
             writeBatch(*thread.writer, batch);
+            batch.objects.clear();
+            batch.notes.clear();
+            batch.source = false;
+            std::lock_guard lock(thread.mutex);
+            thread.spare.push_back(std::move(batch));
         }
     } catch (...) {
         std::lock_guard lock(thread.mutex);
@@ -59,8 +64,13 @@ void hand(WriterThread& thread) {
                         [&] { return thread.stopped || thread.queue.size() < kQueuedBatches; });
     thread.queue.push_back(std::move(thread.filling));
     const bool wake = thread.queue.size() >= kWakingBatches;
-    thread.filling = ObjectBatch{};
-    thread.filling.objects.reserve(kBatchObjects);
+    if (!thread.spare.empty()) {
+        thread.filling = std::move(thread.spare.back());
+        thread.spare.pop_back();
+    } else {
+        thread.filling = ObjectBatch{};
+        thread.filling.objects.reserve(kBatchObjects);
+    }
     lock.unlock();
     if (wake) thread.changed.notify_all();
 }
@@ -137,16 +147,29 @@ void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
     if (batch.objects.size() == kBatchObjects) hand(thread);
 }
 
-void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics) {
-    if (thread.ownThread) {
-        if (!thread.filling.objects.empty()) hand(thread);
-        {
-            std::lock_guard lock(thread.mutex);
-            thread.closed = true;
-        }
-        thread.changed.notify_all();
-        thread.thread.join();
+namespace {
+
+// Hands the rest over and waits until the writer has written it, or stopped at a fault.
+void drain(WriterThread& thread) {
+    if (!thread.ownThread || !thread.thread.joinable()) return;
+    if (!thread.filling.objects.empty()) hand(thread);
+    {
+        std::lock_guard lock(thread.mutex);
+        thread.closed = true;
     }
+    thread.changed.notify_all();
+    thread.thread.join();
+}
+
+}  // namespace
+
+void rethrowWritersFault(WriterThread& thread) {
+    drain(thread);
+    if (thread.failure) std::rethrow_exception(thread.failure);
+}
+
+void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics) {
+    drain(thread);
     thread.writer->diagnostics = &diagnostics;
     if (thread.failure) std::rethrow_exception(thread.failure);
     // The writer's warnings after the interpreter's, each kind counted as one would be.

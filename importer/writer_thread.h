@@ -1,13 +1,13 @@
 // The hand-over of the image's objects from the interpreter to the flat file's writer.
-// The writer writes each object as it comes, on the interpreter's thread: with the
-// writing at about three fifths of the reading (130 million instructions against 210
-// million for 10 MiB), a second thread saved time only while a processor stood free
-// for it, and beside other work on the machine it cost more than it saved (the
-// README's Measured section). `ownThread` gives the writer a thread of its own again:
-// the interpreter then hands the objects over in batches, each with what the writer is
-// to know of the shapes it uses the first time. Either way the writer's reports are
+// kxd gives the writer a thread of its own (`ownThread`): the interpreter hands the
+// objects over in batches, each with what the writer is to know of the shapes it uses
+// the first time, and the writer's batches are used again, so that no batch costs the
+// system new memory. Writing is about two fifths of a conversion, so a free processor
+// takes that much off its time; beside other work on every processor it costs a few
+// per cent (the README's Measured section). Without `ownThread` the writer writes each
+// object as it comes, on the interpreter's thread. Either way the writer's reports are
 // kept and given after its last object, and a fault it stops at ends the conversion as
-// if it had happened in the interpreter.
+// if it had happened in the interpreter, before any fault later in the file.
 #pragma once
 
 #include <atomic>
@@ -40,6 +40,9 @@ struct WriterThread {
     WriterThread& operator=(const WriterThread&) = delete;
     ~WriterThread();  // stops the thread, leaving the rest unwritten, unless finished
 
+    // A batch stays in the processor's own cache (about 90 kB of objects).
+    static constexpr std::size_t kBatchObjects = 1024;
+
     bool ownThread = false;  // set before startWriterThread
     FlatWriter* writer = nullptr;
     Diagnostics reports;  // the writer's own, given to the interpreter's at the end
@@ -52,6 +55,7 @@ struct WriterThread {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<ObjectBatch> queue;
+    std::vector<ObjectBatch> spare;  // written, their memory kept for the next
     bool closed = false;   // no further batch comes
     bool stopped = false;  // the writer is to give up
     std::atomic<bool> failed = false;
@@ -70,10 +74,18 @@ void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
 
 inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
                        const ImageObject& object) {
-    if (!thread.ownThread && thread.sourceSent &&
-        object.shape < static_cast<int>(thread.shapesSent)) [[likely]] {
-        writeObject(*thread.writer, object);
-        return;
+    if (thread.sourceSent && object.shape < static_cast<int>(thread.shapesSent)) [[likely]] {
+        if (!thread.ownThread) {
+            writeObject(*thread.writer, object);
+            return;
+        }
+        // The batch is handed over, and the writer's fault looked at, by the longer way.
+        std::vector<ImageObject>& objects = thread.filling.objects;
+        if (objects.size() + 1 < WriterThread::kBatchObjects &&
+            !thread.failed.load(std::memory_order_relaxed)) [[likely]] {
+            objects.push_back(object);
+            return;
+        }
     }
     sendObjectSlowly(thread, interpreter, object);
 }
@@ -82,3 +94,8 @@ inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
 // of its own; gives its reports to `diagnostics` and rethrows its fault if it stopped at
 // one.
 void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics);
+
+// For a reading that stops at a fault: waits for the writer to write what it was handed
+// and rethrows its fault if it stopped at one, since that fault lies earlier in the file.
+// Returns when it did not.
+void rethrowWritersFault(WriterThread& thread);

@@ -43,7 +43,12 @@ Written written(const std::string& gerber, bool ownThread) {
         interpreter.sink.context = &hand;
         CommandReader reader;
         openCommands(reader, recordFileFrom(gerber, "t.gbr"));
-        interpretFile(interpreter, reader);
+        try {
+            interpretFile(interpreter, reader);
+        } catch (...) {
+            rethrowWritersFault(thread);
+            throw;
+        }
         finishWriterThread(thread, diagnostics);
         finishFlatFile(writer);
     } catch (const ImportError& error) {
@@ -83,6 +88,20 @@ TEST(WriterThreadTest, TheWritersFaultEndsTheConversionEitherWay) {
     for (int n = 0; n < 10000; ++n)
         gerber += "X" + std::to_string(n) + "Y0D03*";
     gerber += "X-100000Y0D03*X1Y1D03*M02*";
+    const Written inline_ = written(gerber, false);
+    const Written threaded = written(gerber, true);
+    EXPECT_NE(inline_.error.find("does not fit the flat file"), std::string::npos);
+    EXPECT_EQ(inline_.error, threaded.error);
+}
+
+// The writer's fault lies earlier in the file than the interpreter's: it is the one
+// reported, though the writer on its own thread meets it after the interpreter met its
+// own.
+TEST(WriterThreadTest, TheFirstFaultInTheFileIsReportedEitherWay) {
+    std::string gerber = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X-100000Y0D03*";
+    for (int n = 0; n < 100; ++n)
+        gerber += "X" + std::to_string(n) + "Y0D03*";
+    gerber += "%ADD11Q,1*%M02*";
     const Written inline_ = written(gerber, false);
     const Written threaded = written(gerber, true);
     EXPECT_NE(inline_.error.find("does not fit the flat file"), std::string::npos);
