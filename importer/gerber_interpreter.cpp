@@ -131,6 +131,12 @@ int currentApertureShapeSlowly(Interpreter& interpreter) {
 
 void flashAperture(Interpreter& interpreter, Point point) {
     const int dcode = interpreter.state.dcode;
+    // A D-code with a shape known under the current turn is a standard or macro aperture:
+    // an aperture block never gets one.
+    const std::vector<int>& byDcode = interpreter.shapeByDcode;
+    if (interpreter.currentShape < 0 && dcode > 0 &&
+        static_cast<std::size_t>(dcode) < byDcode.size())
+        interpreter.currentShape = byDcode[static_cast<std::size_t>(dcode)];
     if (interpreter.currentShape >= 0) {
         // The current aperture is known to be a standard or macro one.
         ImageObject flash;

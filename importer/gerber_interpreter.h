@@ -139,7 +139,11 @@ inline void emitObject(Interpreter& interpreter, ImageObject& object) {
     if (object.kind <= ObjectKind::kArc && object.dark && interpreter.openBlocks.empty() &&
         !interpreter.stepRepeat.copying && !interpreter.imageTransformed &&
         interpreter.command != nullptr && interpreter.sink.take != nullptr) [[likely]] {
-        object.place = interpreter.command->place;
+        // Read a field at a time, as the command reader wrote them a moment ago: read at
+        // once, the processor would wait for those writes to reach its cache.
+        const volatile SourcePlace& place = interpreter.command->place;
+        object.place.line = place.line;
+        object.place.column = place.column;
         interpreter.sink.take(interpreter.sink.context, object);
         return;
     }

@@ -567,9 +567,11 @@ bool shortCommand(Interpreter& in, std::string_view text) {
 
 }  // namespace
 
-void wordCommand(Interpreter& in, const Command& command) {
-    if (command.text.empty()) return;
-    if (shortCommand(in, command.text)) return;
+namespace {
+
+// Every other word command, word by word: out of line, so that the common commands above
+// do not pay for its room on the stack.
+[[gnu::noinline]] void wordByWord(Interpreter& in, const Command& command) {
     if (plainOperation(in, command.text)) return;
     Words words;
     splitWords(in, command.text, words);
@@ -617,4 +619,12 @@ void wordCommand(Interpreter& in, const Command& command) {
     }
     if (operation != Operation::kNone && (hasCoordinates || operation == Operation::kFlash))
         operate(in, words, operation);
+}
+
+}  // namespace
+
+void wordCommand(Interpreter& in, const Command& command) {
+    if (command.text.empty()) return;
+    if (shortCommand(in, command.text)) return;
+    wordByWord(in, command);
 }

@@ -72,6 +72,27 @@ void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnosti
 void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
                       const ImageObject& object);
 
+// Copies the object into `copy` a field at a time. It was written a field at a time a
+// moment ago; read back in larger pieces, as the compiler would copy it, the processor
+// would wait for those writes to reach its cache (the reads are volatile so that they
+// stay apart).
+[[gnu::always_inline]] inline void copyObject(ImageObject& copy, const ImageObject& object) {
+    const volatile ImageObject& from = object;
+    copy.kind = from.kind;
+    copy.dark = from.dark;
+    copy.clockwise = from.clockwise;
+    copy.shape = from.shape;
+    copy.from.x = from.from.x;
+    copy.from.y = from.from.y;
+    copy.to.x = from.to.x;
+    copy.to.y = from.to.y;
+    copy.centre.x = from.centre.x;
+    copy.centre.y = from.centre.y;
+    copy.sweep = from.sweep;
+    copy.place.line = from.place.line;
+    copy.place.column = from.place.column;
+}
+
 inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
                        const ImageObject& object) {
     if (thread.sourceSent && object.shape < static_cast<int>(thread.shapesSent)) [[likely]] {
@@ -83,7 +104,7 @@ inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
         std::vector<ImageObject>& objects = thread.filling.objects;
         if (objects.size() + 1 < WriterThread::kBatchObjects &&
             !thread.failed.load(std::memory_order_relaxed)) [[likely]] {
-            objects.push_back(object);
+            copyObject(objects.emplace_back(), object);
             return;
         }
     }
