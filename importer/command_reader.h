@@ -56,9 +56,10 @@ void openCommands(CommandReader& reader, RecordFile file);
 bool nextCommandSlowly(CommandReader& reader, Command& command, const Diagnostics& diagnostics);
 
 // The same, with the common case of a large file inline: after the line end of the
-// command before, a word command on one line that ends within the next 32 bytes of the
+// command before, a word command on one line that ends within the next 64 bytes of the
 // chunk, handed out where it lies.
-inline bool nextCommand(CommandReader& reader, Command& command, const Diagnostics& diagnostics) {
+[[gnu::always_inline]] inline bool nextCommand(CommandReader& reader, Command& command,
+                                             const Diagnostics& diagnostics) {
     // The place is taken into locals and written back once: written field by field and
     // read back at once, it would keep the processor waiting for the writes.
     std::size_t at = reader.at;
@@ -77,9 +78,11 @@ inline bool nextCommand(CommandReader& reader, Command& command, const Diagnosti
     const auto* start = reinterpret_cast<const unsigned char*>(bytes + at);
     if (at < reader.chunkLength && at + 64 + reader.lead <= reader.chunk.size() &&
         *start > ' ' && *start != '%') {
-        // The first byte of the 32 that is at most "*" is the "*" itself: nothing before
-        // it is a blank, a line end or a "%".
-        const std::uint32_t low = byte_masks::atMostBytes32(start, '*');
+        // The first byte of the 64 that is at most "*" is the "*" itself: nothing before
+        // it is a blank, a line end or a "%". Most commands end within 32 bytes, an arc
+        // with its offsets within 64.
+        std::uint64_t low = byte_masks::atMostBytes32(start, '*');
+        if (low == 0) low = std::uint64_t{byte_masks::atMostBytes32(start + 32, '*')} << 32;
         const auto length = static_cast<std::size_t>(std::countr_zero(low));
         if (low != 0 && start[length] == '*' && length < reader.chunkLength - at) {
             command.parameterBlock = false;
