@@ -59,7 +59,7 @@ bool nextCommandSlowly(CommandReader& reader, Command& command, const Diagnostic
 // command before, a word command on one line that ends within the next 64 bytes of the
 // chunk, handed out where it lies.
 [[gnu::always_inline]] inline bool nextCommand(CommandReader& reader, Command& command,
-                                             const Diagnostics& diagnostics) {
+                                               const Diagnostics& diagnostics) {
     // The place is taken into locals and written back once: written field by field and
     // read back at once, it would keep the processor waiting for the writes.
     std::size_t at = reader.at;
@@ -76,8 +76,8 @@ bool nextCommandSlowly(CommandReader& reader, Command& command, const Diagnostic
     }
     // The chunk has room for 64 bytes to be looked at beyond any place in it.
     const auto* start = reinterpret_cast<const unsigned char*>(bytes + at);
-    if (at < reader.chunkLength && at + 64 + reader.lead <= reader.chunk.size() &&
-        *start > ' ' && *start != '%') {
+    if (at < reader.chunkLength && at + 64 + reader.lead <= reader.chunk.size() && *start > ' ' &&
+        *start != '%') {
         // The first byte of the 64 that is at most "*" is the "*" itself: nothing before
         // it is a blank, a line end or a "%". Most commands end within 32 bytes, an arc
         // with its offsets within 64.

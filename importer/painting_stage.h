@@ -129,8 +129,7 @@ void passObjectSlowly(PaintingStage& stage, const ImageObject& object);
 // wheel exposes as it is, in a positive image without clear objects: it goes on to the
 // film at once, as the longer way would send it.
 inline void passObject(PaintingStage& stage, const ImageObject& object) {
-    if (object.kind <= ObjectKind::kArc && object.dark &&
-        !stage.interpreter->facts.negativeImage &&
+    if (object.kind <= ObjectKind::kArc && object.dark && !stage.interpreter->facts.negativeImage &&
         (stage.clears == nullptr || stage.clears->areas.empty())) [[likely]] {
         const std::size_t slot = 2 * static_cast<std::size_t>(object.shape) +
                                  (object.kind == ObjectKind::kFlash ? 0 : 1);

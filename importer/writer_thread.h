@@ -57,8 +57,8 @@ struct WriterThread {
     std::condition_variable changed;
     std::deque<ObjectBatch> queue;
     std::vector<ObjectBatch> spare;  // written, their memory kept for the next
-    bool closed = false;   // no further batch comes
-    bool stopped = false;  // the writer is to give up
+    bool closed = false;             // no further batch comes
+    bool stopped = false;            // the writer is to give up
     std::atomic<bool> failed = false;
     std::exception_ptr failure;
 };

@@ -82,30 +82,25 @@ TEST(WriterThreadTest, OwnThreadWritesWhatTheInterpretersThreadWrites) {
     EXPECT_NE(inline_.text.find("G03X"), std::string::npos);
 }
 
-// A fault the writer stops at ends the conversion with the same report either way.
+// A fault the writer stops at ends the conversion with the same report either way: after
+// many batches, and before a fault of the interpreter later in the file, which the
+// interpreter meets first when the writer has a thread of its own.
 TEST(WriterThreadTest, TheWritersFaultEndsTheConversionEitherWay) {
-    std::string gerber = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*";
-    for (int n = 0; n < 10000; ++n)
-        gerber += "X" + std::to_string(n) + "Y0D03*";
-    gerber += "X-100000Y0D03*X1Y1D03*M02*";
-    const Written inline_ = written(gerber, false);
-    const Written threaded = written(gerber, true);
-    EXPECT_NE(inline_.error.find("does not fit the flat file"), std::string::npos);
-    EXPECT_EQ(inline_.error, threaded.error);
-}
-
-// The writer's fault lies earlier in the file than the interpreter's: it is the one
-// reported, though the writer on its own thread meets it after the interpreter met its
-// own.
-TEST(WriterThreadTest, TheFirstFaultInTheFileIsReportedEitherWay) {
-    std::string gerber = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X-100000Y0D03*";
-    for (int n = 0; n < 100; ++n)
-        gerber += "X" + std::to_string(n) + "Y0D03*";
-    gerber += "%ADD11Q,1*%M02*";
-    const Written inline_ = written(gerber, false);
-    const Written threaded = written(gerber, true);
-    EXPECT_NE(inline_.error.find("does not fit the flat file"), std::string::npos);
-    EXPECT_EQ(inline_.error, threaded.error);
+    const auto pads = [](int count) {
+        std::string text;
+        for (int n = 0; n < count; ++n)
+            text += "X" + std::to_string(n) + "Y0D03*";
+        return text;
+    };
+    const std::string head = "%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*";
+    const std::string outside = "X-100000Y0D03*";
+    for (const std::string& gerber : {head + pads(10000) + outside + "X1Y1D03*M02*",
+                                      head + outside + pads(100) + "%ADD11Q,1*%M02*"}) {
+        const Written inline_ = written(gerber, false);
+        const Written threaded = written(gerber, true);
+        EXPECT_NE(inline_.error.find("does not fit the flat file"), std::string::npos);
+        EXPECT_EQ(inline_.error, threaded.error);
+    }
 }
 
 }  // namespace
