@@ -212,6 +212,24 @@ bool arcOf(Interpreter& in, Point from, Point to, double i, double j, bool clock
     return true;
 }
 
+// A draw from `from` to `to` under `interpolation`, its kind left to the caller: along the
+// arc the offsets give (`isArc`), or straight where there is none.
+ImageObject drawnObject(Interpreter& in, Point from, Point to, double i, double j,
+                        Interpolation interpolation, bool& isArc) {
+    ImageObject draw;
+    draw.dark = in.state.dark;
+    draw.from = from;
+    draw.to = to;
+    draw.centre = to;
+    isArc = false;
+    if (interpolation != Interpolation::kLinear) {
+        draw.clockwise = interpolation == Interpolation::kClockwise;
+        isArc = arcOf(in, from, to, i, j, draw.clockwise, draw.centre, draw.sweep);
+        if (!isArc) draw.centre = to;
+    }
+    return draw;
+}
+
 void selectAperture(Interpreter& in, long long dcode) {
     if (dcode > 2147483647) failHere(in, "a D-code beyond range");
     in.state.dcode = static_cast<int>(dcode);
@@ -244,17 +262,9 @@ void operate(Interpreter& in, const Words& words, Operation operation) {
             }
             break;
         case Operation::kDraw: {
-            ImageObject draw;
-            draw.dark = s.dark;
-            draw.from = from;
-            draw.to = target;
-            draw.centre = target;
             bool isArc = false;
-            if (s.interpolation != Interpolation::kLinear) {
-                draw.clockwise = s.interpolation == Interpolation::kClockwise;
-                isArc = arcOf(in, from, target, i, j, draw.clockwise, draw.centre, draw.sweep);
-                if (!isArc) draw.centre = target;
-            } else if (words.hasI || words.hasJ) {
+            ImageObject draw = drawnObject(in, from, target, i, j, s.interpolation, isArc);
+            if (s.interpolation == Interpolation::kLinear && (words.hasI || words.hasJ)) {
                 warnHere(in, "offsets in a line", "I or J in a straight draw (G01): passed over");
             }
             if (s.inRegion) {
@@ -541,17 +551,8 @@ bool shortCommand(Interpreter& in, std::string_view text) {
     const Point from = s.point;
     if (operation == '1') {
         s.lastOperation = Operation::kDraw;
-        ImageObject draw;
-        draw.dark = s.dark;
-        draw.from = from;
-        draw.to = target;
-        draw.centre = target;
         bool isArc = false;
-        if (!linear) {
-            draw.clockwise = interpolation == Interpolation::kClockwise;
-            isArc = arcOf(in, from, target, i, j, draw.clockwise, draw.centre, draw.sweep);
-            if (!isArc) draw.centre = target;
-        }
+        ImageObject draw = drawnObject(in, from, target, i, j, interpolation, isArc);
         draw.kind = isArc ? ObjectKind::kArc : ObjectKind::kLine;
         draw.shape = currentApertureShape(in);
         emitObject(in, draw);
