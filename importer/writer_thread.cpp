@@ -5,7 +5,7 @@
 namespace {
 
 constexpr std::size_t kBatchObjects = WriterThread::kBatchObjects;
-constexpr std::size_t kQueuedBatches = 16;  // about 1.4 MB of objects at most
+constexpr std::size_t kQueuedBatches = 16;  // about 1.3 MB of objects at most
 // A writer that has caught up sleeps until this many batches wait: each wake-up may find
 // the writer on another processor, its caches cold, so it should come seldom.
 constexpr std::size_t kWakingBatches = 4;
@@ -59,6 +59,9 @@ void run(WriterThread& thread) {
 
 void hand(WriterThread& thread) {
     if (thread.failed) return;
+#if defined(__x86_64__)
+    _mm_sfence();  // the objects written past the caches, before the writer looks at them
+#endif
     std::unique_lock lock(thread.mutex);
     thread.changed.wait(lock,
                         [&] { return thread.stopped || thread.queue.size() < kQueuedBatches; });
@@ -69,7 +72,7 @@ void hand(WriterThread& thread) {
         thread.spare.pop_back();
     } else {
         thread.filling = ObjectBatch{};
-        thread.filling.objects.reserve(kBatchObjects);
+        thread.filling.objects.slots = std::make_unique<ImageObject[]>(kBatchObjects);
     }
     lock.unlock();
     if (wake) thread.changed.notify_all();
@@ -114,7 +117,7 @@ void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnosti
     thread.reports.out = &thread.reportText;
     writer.diagnostics = &thread.reports;
     if (!thread.ownThread) return;
-    thread.filling.objects.reserve(kBatchObjects);
+    thread.filling.objects.slots = std::make_unique<ImageObject[]>(kBatchObjects);
     thread.thread = std::thread([&thread] { run(thread); });
 }
 
@@ -143,7 +146,7 @@ void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
              writerShapeOf(interpreter.shapes, static_cast<int>(thread.shapesSent))});
         ++thread.shapesSent;
     }
-    batch.objects.push_back(object);
+    batch.objects.next() = object;
     if (batch.objects.size() == kBatchObjects) hand(thread);
 }
 

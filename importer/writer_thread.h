@@ -12,19 +12,41 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "importer/flat_writer.h"
 #include "importer/gerber_interpreter.h"
 
+// A batch's objects, made once and filled again for each batch: objects made for each
+// batch would be written twice, the first time only to be set up.
+struct BatchObjects {
+    std::unique_ptr<ImageObject[]> slots;
+    std::size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    void clear() { count = 0; }
+    const ImageObject& operator[](std::size_t n) const { return slots[n]; }
+    // The next slot, which must be there (WriterThread::kBatchObjects in all).
+    ImageObject& next() { return slots[count++]; }
+};
+
 struct ObjectBatch {
-    std::vector<ImageObject> objects;
+    BatchObjects objects;
     // Shapes the writer learns before the object at `before`, in order of their index.
     struct Note {
         std::size_t before;
@@ -94,6 +116,42 @@ void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
     copy.place.column = from.place.column;
 }
 
+// The same into a batch the writer's processor read last, on a processor that can
+// write past its caches (x86-64): a write into its caches would wait until the writer's
+// processor gave up each line, which takes longer than the copy itself. The object is
+// written as its ten words, whole lines at a time, and seen by the writer once the
+// batch is handed over (after a store fence).
+[[gnu::always_inline]] inline void streamObject(ImageObject& copy, const ImageObject& object) {
+#if defined(__x86_64__)
+    static_assert(sizeof(ImageObject) == 80 && offsetof(ImageObject, dark) == 1 &&
+                  offsetof(ImageObject, clockwise) == 2 && offsetof(ImageObject, shape) == 4 &&
+                  offsetof(ImageObject, from) == 8 && offsetof(ImageObject, to) == 24 &&
+                  offsetof(ImageObject, centre) == 40 && offsetof(ImageObject, sweep) == 56 &&
+                  offsetof(ImageObject, place) == 64 && sizeof(Point) == 16 &&
+                  sizeof(SourcePlace) == 16 && offsetof(SourcePlace, column) == 8);
+    const volatile ImageObject& from = object;
+    auto* const word = reinterpret_cast<long long*>(&copy);
+    const auto put = [word](int n, auto value) {
+        _mm_stream_si64(word + n, std::bit_cast<long long>(value));
+    };
+    put(0, static_cast<long long>(static_cast<unsigned char>(from.kind)) |
+               static_cast<long long>(from.dark) << 8 |
+               static_cast<long long>(from.clockwise) << 16 |
+               static_cast<long long>(static_cast<std::uint32_t>(from.shape)) << 32);
+    put(1, double{from.from.x});
+    put(2, double{from.from.y});
+    put(3, double{from.to.x});
+    put(4, double{from.to.y});
+    put(5, double{from.centre.x});
+    put(6, double{from.centre.y});
+    put(7, double{from.sweep});
+    put(8, static_cast<long long>(from.place.line));
+    put(9, static_cast<long long>(from.place.column));
+#else
+    copyObject(copy, object);
+#endif
+}
+
 inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
                        const ImageObject& object) {
     if (thread.sourceSent && object.shape < static_cast<int>(thread.shapesSent)) [[likely]] {
@@ -102,10 +160,10 @@ inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
             return;
         }
         // The batch is handed over, and the writer's fault looked at, by the longer way.
-        std::vector<ImageObject>& objects = thread.filling.objects;
+        BatchObjects& objects = thread.filling.objects;
         if (objects.size() + 1 < WriterThread::kBatchObjects &&
             !thread.failed.load(std::memory_order_relaxed)) [[likely]] {
-            copyObject(objects.emplace_back(), object);
+            streamObject(objects.next(), object);
             return;
         }
     }
