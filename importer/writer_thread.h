@@ -2,10 +2,10 @@
 // kxd gives the writer a thread of its own (`ownThread`): the interpreter hands the
 // objects over in batches, each with what the writer is to know of the shapes it uses
 // the first time, and the writer's batches are used again, so that no batch costs the
-// system new memory. Writing is about two fifths of a conversion, but the objects'
-// passing between processors costs some of that back: a free processor takes about a
-// sixth off the time, and beside other work on every processor the second thread costs
-// about a twentieth (the README's Measured section). Without `ownThread` the writer writes each
+// system new memory; the objects are written into them past the caches (streamObject).
+// Writing is about two fifths of a conversion: a free processor takes nearly a third off
+// the time, and beside other work on every processor the second thread costs about a
+// fifteenth (the README's Measured section). Without `ownThread` the writer writes each
 // object as it comes, on the interpreter's thread. Either way the writer's reports are
 // kept and given after its last object, and a fault it stops at ends the conversion as
 // if it had happened in the interpreter, before any fault later in the file.
@@ -63,7 +63,7 @@ struct WriterThread {
     WriterThread& operator=(const WriterThread&) = delete;
     ~WriterThread();  // stops the thread, leaving the rest unwritten, unless finished
 
-    // A batch stays in the processor's own cache (about 90 kB of objects).
+    // About 80 kB of objects.
     static constexpr std::size_t kBatchObjects = 1024;
 
     bool ownThread = false;  // set before startWriterThread
