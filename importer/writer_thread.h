@@ -120,7 +120,8 @@ void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
 // write past its caches (x86-64): a write into its caches would wait until the writer's
 // processor gave up each line, which takes longer than the copy itself. The object is
 // written as its ten words, whole lines at a time, and seen by the writer once the
-// batch is handed over (after a store fence).
+// batch is handed over (after a store fence); the words are read as the object's fields
+// only on the writer's thread, after the hand-over's lock.
 [[gnu::always_inline]] inline void streamObject(ImageObject& copy, const ImageObject& object) {
 #if defined(__x86_64__)
     static_assert(sizeof(ImageObject) == 80 && offsetof(ImageObject, dark) == 1 &&
