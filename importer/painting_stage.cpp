@@ -315,9 +315,10 @@ void collectObject(ClearCollector& collector, const Interpreter& interpreter,
             ShapeKind::kCircle) {
         onPolygons(interpreter.diagnostics, object.place, [&] {
             const IntRect b = boundsOf(objectArea(interpreter.shapes, object));
-            addPoint(clears.extent, imagePoint({b.left, b.top}).x, imagePoint({b.left, b.top}).y);
-            addPoint(clears.extent, imagePoint({b.right, b.bottom}).x,
-                     imagePoint({b.right, b.bottom}).y);
+            const Point low = imagePoint({b.left, b.top});
+            const Point high = imagePoint({b.right, b.bottom});
+            addPoint(clears.extent, low.x, low.y);
+            addPoint(clears.extent, high.x, high.y);
         });
     }
     if (isContour(object.kind)) {
