@@ -40,11 +40,11 @@ TEST_P(ArcTest, SendsTheArcAndTheEndPoint) {
     const ArcCase& c = GetParam();
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.quadrantMode = c.quadrantMode;
     context.plotState.arcDirection = c.arcDirection;
-    context.plotState.currentX = c.fromX;
-    context.plotState.currentY = c.fromY;
+    context.plotState.head.x = c.fromX;
+    context.plotState.head.y = c.fromY;
     context.plotState.penUp = c.penUp;
     float i = c.i, j = c.j;
     drawArc(context, c.toX, c.toY, i, j);
@@ -53,8 +53,8 @@ TEST_P(ArcTest, SendsTheArcAndTheEndPoint) {
     EXPECT_EQ(i, c.chosenI);
     EXPECT_EQ(j, c.chosenJ);
     EXPECT_EQ(context.plotState.arcCount, 1);
-    EXPECT_EQ(context.plotState.currentX, c.toX);
-    EXPECT_EQ(context.plotState.currentY, c.toY);
+    EXPECT_EQ(context.plotState.head.x, c.toX);
+    EXPECT_EQ(context.plotState.head.y, c.toY);
     EXPECT_EQ(bytesAt(context.console.screen, 8, 19, 3), " 1 ");
 }
 
@@ -123,10 +123,10 @@ TEST_P(ArcOverflowTest, StopsTheRunBeforeAnythingIsSent) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.gerberFile.name = "far.gbr";
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.quadrantMode = c.quadrantMode;
-    context.plotState.currentX = c.fromX;
-    context.plotState.currentY = c.fromY;
+    context.plotState.head.x = c.fromX;
+    context.plotState.head.y = c.fromY;
     float i = c.i, j = c.j;
     try {
         drawArc(context, c.toX, c.toY, i, j);
@@ -137,7 +137,7 @@ TEST_P(ArcOverflowTest, StopsTheRunBeforeAnythingIsSent) {
     }
     EXPECT_EQ(fixture.takeSent(), "");
     EXPECT_EQ(context.plotState.arcCount, 0);
-    EXPECT_EQ(context.plotState.currentX, c.fromX);
+    EXPECT_EQ(context.plotState.head.x, c.fromX);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ArcTest, LargeButFiniteArcsAreSent) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.quadrantMode = kMulti;
-    context.plotState.currentX = 1e38f;
+    context.plotState.head.x = 1e38f;
     float i = 1e38f, j = 0;
     drawArc(context, 1e38f, 0, i, j);
     EXPECT_EQ(fixture.takeSent(),

@@ -26,11 +26,11 @@ TEST_P(TrackTest, SendsTheRowOfTheTrimTable) {
     const TrackCase& c = GetParam();
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.activeApertureClass = 3;
     context.settings.apertureTable[3][kTrimColumn] = c.trim;
-    context.plotState.currentX = c.fromX;
-    context.plotState.currentY = c.fromY;
+    context.plotState.head.x = c.fromX;
+    context.plotState.head.y = c.fromY;
     if (c.startPad) registerFlash(context.flashMap, c.fromX, c.fromY);
     if (c.endPad) registerFlash(context.flashMap, c.toX, c.toY);
 
@@ -40,8 +40,8 @@ TEST_P(TrackTest, SendsTheRowOfTheTrimTable) {
     const std::string sent = c.sent;
     EXPECT_EQ(context.plotState.penUp, sent.rfind("PU") + 1 > sent.rfind("PD") + 1);
     EXPECT_EQ(context.plotState.trackCount, 1);
-    EXPECT_EQ(context.plotState.currentX, c.toX);
-    EXPECT_EQ(context.plotState.currentY, c.toY);
+    EXPECT_EQ(context.plotState.head.x, c.toX);
+    EXPECT_EQ(context.plotState.head.y, c.toY);
     EXPECT_EQ(bytesAt(context.console.screen, 10, 19, 3), " 1 ");
     EXPECT_EQ(cellAt(context.console.screen, 10, 20), (Cell{'1', 0, 3}));
 }
@@ -76,13 +76,13 @@ TEST(TrackTest, ClosedShutterMovesWithThePenUpAndCountsNothing) {
     drawTrack(context, 1200, 350);
     EXPECT_EQ(fixture.takeSent(), "PU 1200, 350;");
     EXPECT_EQ(context.plotState.trackCount, 0);
-    EXPECT_EQ(context.plotState.currentX, 1200);
+    EXPECT_EQ(context.plotState.head.x, 1200);
 }
 
 TEST(TrackTest, NoApertureMeansNoTrim) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.settings.apertureTable[0][kTrimColumn] = 99;
     registerFlash(context.flashMap, 0, 0);
     drawTrack(context, 500, 0);
@@ -95,7 +95,7 @@ TEST(TrackTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.gerberFile.name = "far.gbr";
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.activeApertureClass = 3;
     context.settings.apertureTable[3][kTrimColumn] = 30;
     registerFlash(context.flashMap, 0, 0);
@@ -110,7 +110,7 @@ TEST(TrackTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
     EXPECT_EQ(context.plotState.trackCount, 0);
 
     // Off the pads the length is not needed: the track is sent as it stands.
-    context.plotState.currentX = 100;
+    context.plotState.head.x = 100;
     drawTrack(context, -3e38f, -3e38f);
     EXPECT_EQ(fixture.takeSent(), "PD" + numberText(-3e38f) + "," + numberText(-3e38f) + ";");
 }
