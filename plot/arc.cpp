@@ -129,10 +129,3 @@ void sendArc(KpxContext& context, const ArcMoves& planned, float x, float y) {
     state.head.x = x;
     state.head.y = y;
 }
-
-void drawArc(KpxContext& context, float x, float y, float& i, float& j) {
-    const ArcMoves planned = planArc(context, x, y, i, j);
-    i = planned.i;
-    j = planned.j;
-    sendArc(context, planned, x, y);
-}

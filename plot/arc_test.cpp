@@ -8,6 +8,13 @@
 
 namespace {
 
+// An arc as the plot draws it: worked out whole, then sent.
+ArcMoves planAndSendArc(KpxContext& context, float x, float y, float i, float j) {
+    const ArcMoves planned = planArc(context, x, y, i, j);
+    sendArc(context, planned, x, y);
+    return planned;
+}
+
 TEST(ArcTest, QuadrantsAndAxes) {
     struct Case {
         float dx, dy, angle;
@@ -46,12 +53,11 @@ TEST_P(ArcTest, SendsTheArcAndTheEndPoint) {
     context.plotState.head.x = c.fromX;
     context.plotState.head.y = c.fromY;
     context.plotState.penUp = c.penUp;
-    float i = c.i, j = c.j;
-    drawArc(context, c.toX, c.toY, i, j);
+    const ArcMoves planned = planAndSendArc(context, c.toX, c.toY, c.i, c.j);
     EXPECT_EQ(fixture.takeSent(), c.sent);
     EXPECT_FALSE(context.plotState.penUp);
-    EXPECT_EQ(i, c.chosenI);
-    EXPECT_EQ(j, c.chosenJ);
+    EXPECT_EQ(planned.i, c.chosenI);
+    EXPECT_EQ(planned.j, c.chosenJ);
     EXPECT_EQ(context.plotState.arcCount, 1);
     EXPECT_EQ(context.plotState.head.x, c.toX);
     EXPECT_EQ(context.plotState.head.y, c.toY);
@@ -99,8 +105,7 @@ TEST(ArcTest, ClosedShutterSendsOnePenUpEvenInPlace) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.plotState.penUp = false;  // after a drawn track
-    float i = 100, j = 0;
-    drawArc(context, 0, 0, i, j);
+    planAndSendArc(context, 0, 0, 100, 0);
     EXPECT_EQ(fixture.takeSent(), "PU 0, 0;");
     EXPECT_EQ(context.plotState.arcCount, 0);
     EXPECT_TRUE(context.plotState.penUp);
@@ -127,9 +132,8 @@ TEST_P(ArcOverflowTest, StopsTheRunBeforeAnythingIsSent) {
     context.plotState.quadrantMode = c.quadrantMode;
     context.plotState.head.x = c.fromX;
     context.plotState.head.y = c.fromY;
-    float i = c.i, j = c.j;
     try {
-        drawArc(context, c.toX, c.toY, i, j);
+        planAndSendArc(context, c.toX, c.toY, c.i, c.j);
         ADD_FAILURE() << "no error; sent " << fixture.takeSent();
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
@@ -159,8 +163,7 @@ TEST(ArcTest, LargeButFiniteArcsAreSent) {
     context.plotState.head.shutterOpen = true;
     context.plotState.quadrantMode = kMulti;
     context.plotState.head.x = 1e38f;
-    float i = 1e38f, j = 0;
-    drawArc(context, 1e38f, 0, i, j);
+    planAndSendArc(context, 1e38f, 0, 1e38f, 0);
     EXPECT_EQ(fixture.takeSent(),
               "PD;AA" + numberText(1e38f + 1e38f) + ", 0, 360;PD" + numberText(1e38f) + ", 0;");
 }

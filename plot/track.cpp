@@ -98,7 +98,3 @@ void sendTrack(KpxContext& context, const TrackMoves& planned, float x, float y)
     state.head.x = x;
     state.head.y = y;
 }
-
-void drawTrack(KpxContext& context, float x, float y) {
-    sendTrack(context, planTrack(context, x, y), x, y);
-}

@@ -8,6 +8,11 @@
 
 namespace {
 
+// A straight move as the plot makes it: worked out whole, then sent.
+void planAndSendTrack(KpxContext& context, float x, float y) {
+    sendTrack(context, planTrack(context, x, y), x, y);
+}
+
 struct TrackCase {
     const char* name;
     float fromX, fromY, toX, toY;
@@ -34,7 +39,7 @@ TEST_P(TrackTest, SendsTheRowOfTheTrimTable) {
     if (c.startPad) registerFlash(context.flashMap, c.fromX, c.fromY);
     if (c.endPad) registerFlash(context.flashMap, c.toX, c.toY);
 
-    drawTrack(context, c.toX, c.toY);
+    planAndSendTrack(context, c.toX, c.toY);
     EXPECT_EQ(fixture.takeSent(), c.sent);
     // A track that ends on a pad leaves the pen up at its end.
     const std::string sent = c.sent;
@@ -71,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrackTest, ClosedShutterMovesWithThePenUpAndCountsNothing) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    drawTrack(context, 0, 0);  // where the head stands: nothing at all
+    planAndSendTrack(context, 0, 0);  // where the head stands: nothing at all
     EXPECT_EQ(fixture.takeSent(), "");
-    drawTrack(context, 1200, 350);
+    planAndSendTrack(context, 1200, 350);
     EXPECT_EQ(fixture.takeSent(), "PU 1200, 350;");
     EXPECT_EQ(context.plotState.trackCount, 0);
     EXPECT_EQ(context.plotState.head.x, 1200);
@@ -85,7 +90,7 @@ TEST(TrackTest, NoApertureMeansNoTrim) {
     context.plotState.head.shutterOpen = true;
     context.settings.apertureTable[0][kTrimColumn] = 99;
     registerFlash(context.flashMap, 0, 0);
-    drawTrack(context, 500, 0);
+    planAndSendTrack(context, 500, 0);
     EXPECT_EQ(fixture.takeSent(), "PU 0, 0;PD 500, 0;");
 }
 
@@ -100,7 +105,7 @@ TEST(TrackTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
     context.settings.apertureTable[3][kTrimColumn] = 30;
     registerFlash(context.flashMap, 0, 0);
     try {
-        drawTrack(context, -3e38f, -3e38f);
+        planAndSendTrack(context, -3e38f, -3e38f);
         ADD_FAILURE() << "no error; sent " << fixture.takeSent();
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
@@ -111,7 +116,7 @@ TEST(TrackTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
 
     // Off the pads the length is not needed: the track is sent as it stands.
     context.plotState.head.x = 100;
-    drawTrack(context, -3e38f, -3e38f);
+    planAndSendTrack(context, -3e38f, -3e38f);
     EXPECT_EQ(fixture.takeSent(), "PD" + numberText(-3e38f) + "," + numberText(-3e38f) + ";");
 }
 
