@@ -5,6 +5,7 @@
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 

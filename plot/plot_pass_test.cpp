@@ -6,6 +6,7 @@
 #include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/pty_plotter.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

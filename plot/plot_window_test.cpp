@@ -4,6 +4,7 @@
 
 #include "platform/error_report.h"
 #include "tests/support/key_pipe.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
