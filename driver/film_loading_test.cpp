@@ -7,6 +7,7 @@
 #include "platform/error_report.h"
 #include "screens/title_box.h"
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "gerber/coordinates.h"
+#include "gerber/block_meaning.h"
 #include "gerber/gerber_pass.h"
 #include "gerber/number_item.h"
 #include "platform/error_report.h"
@@ -102,8 +102,7 @@ void prepareJob(KpxContext& context) {
     const float divisor = entry.options[kCoordinateDivisor];
     const std::string& name = entry.gerberPath;
     float padKind = 0;
-    bool shutterOpen = false;
-    float x = 0, y = 0;
+    ModalState head;
     const auto showProgress = [&](const GerberReader& reader) {
         setColours(screen, 0, 3);
         moveCursor(screen, 6, 20);
@@ -112,33 +111,32 @@ void prepareJob(KpxContext& context) {
         return true;
     };
     const auto scanBlock = [&](const BlockText& /*text*/, const ParsedBlock& block) {
+        // The pre-scan looks up the pad kind of every D-code from 10 up, one in a comment
+        // too, although the plot selects no aperture there.
         if (block.d >= 10 && block.d <= kHighestDcode) {
             padKind = context.dcodeTable[static_cast<int>(std::nearbyint(block.d))];
         }
-        // The plot moves to a flash with the shutter closed and the flash leaves it
-        // closed: neither that move nor the ones after it are tracks.
-        if (block.d == 3) shutterOpen = false;
-        if (block.g != 4) {
-            if (block.d == 1) shutterOpen = true;
-            if (block.d == 2) shutterOpen = false;
-            const bool moves = block.x != kAbsentCoord || block.y != kAbsentCoord;
-            if (block.g != 56 && block.g != 58 && moves) {
-                if (shutterOpen) {
-                    if (block.i != kAbsentCoord || block.j != kAbsentCoord) {
-                        showCount(screen, 8, static_cast<double>(++stats.arcs));
-                    } else {
-                        showCount(screen, 10, static_cast<double>(++stats.tracks));
-                    }
+        takeShutterWord(head, block);
+        // Label blocks (G56, G58) hold the label's text, and the pre-scan takes no move
+        // from them.
+        if (movesHead(block) && block.g != 56 && block.g != 58) {
+            if (head.shutterOpen) {
+                if (hasCentreOffset(block)) {
+                    showCount(screen, 8, static_cast<double>(++stats.arcs));
+                } else {
+                    showCount(screen, 10, static_cast<double>(++stats.tracks));
                 }
-                if (block.x != kAbsentCoord) x = convertCoordinate(block.x, divisor, name);
-                if (block.y != kAbsentCoord) y = convertCoordinate(block.y, divisor, name);
             }
+            const BlockPoint end = moveEnd(head, block, divisor, name);
+            head.x = end.x;
+            head.y = end.y;
         }
         // Only pads of large apertures matter to the track trimming.
-        if (block.d == 3 && padKind >= 8) {
-            registerFlash(context.flashMap, x, y);
+        if (flashes(block) && padKind >= 8) {
+            registerFlash(context.flashMap, head.x, head.y);
             showCount(screen, 9, static_cast<double>(++stats.flashes));
         }
+        const float x = head.x, y = head.y;
         if (x > stats.maxX) showExtent(screen, 13, stats.maxX = x);
         if (x < stats.minX) showExtent(screen, 11, stats.minX = x);
         if (y > stats.maxY) showExtent(screen, 14, stats.maxY = y);

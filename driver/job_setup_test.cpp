@@ -8,7 +8,9 @@
 #include "platform/error_report.h"
 #include "plot/plot_pass.h"
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_items_fixture.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "platform/error_report.h"
 #include "screens/window_frame.h"
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/error_report.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_items_fixture.h"
 
 namespace {
 

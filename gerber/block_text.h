@@ -17,9 +17,6 @@ struct BlockText {
     std::size_t size = 0;
 
     std::string_view view() const { return {data, size}; }
-    friend bool operator==(const BlockText& text, std::string_view other) {
-        return text.view() == other;
-    }
 };
 
 inline bool isEndMark(const BlockText& text) {

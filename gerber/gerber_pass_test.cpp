@@ -86,12 +86,12 @@ TEST_F(GerberPassFileTest, ProgressFollowsTheReader) {
     EXPECT_EQ(passProgress(reader), 0);
     nextBlock(reader);
     EXPECT_EQ(passProgress(reader), 99);  // 102400 / 1025
-    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(nextBlock(reader).view(), "end");
     EXPECT_EQ(passProgress(reader), 199);  // 204800 / 1025
 
     RecordFile empty = fileWith("");
     restartReader(reader, empty);
-    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(nextBlock(reader).view(), "end");
     EXPECT_EQ(passProgress(reader), 102400);
     EXPECT_EQ(passProgress(GerberReader{}), 0);
 }

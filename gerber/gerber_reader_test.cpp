@@ -104,7 +104,7 @@ TEST_P(ReaderPassTest, HandsOutBlocksThenEnd) {
     int call = 0;
     for (const Step& step : GetParam().steps) {
         ++call;
-        EXPECT_EQ(nextBlock(reader), step.block) << "call " << call;
+        EXPECT_EQ(nextBlock(reader).view(), step.block) << "call " << call;
         EXPECT_EQ(reader.readerRecord, step.record) << "call " << call;
     }
 }
@@ -120,33 +120,33 @@ TEST_F(GerberReaderTest, RestartBeginsAtTheFirstByte) {
     GerberReader reader;
 
     restartReader(reader, layer);
-    EXPECT_EQ(nextBlock(reader), "G01*");
+    EXPECT_EQ(nextBlock(reader).view(), "G01*");
     restartReader(reader, layer);  // mid-pass, with text left in the carry
     EXPECT_EQ(reader.readerRecord, 1);
-    EXPECT_EQ(nextBlock(reader), "G01*");
-    EXPECT_EQ(nextBlock(reader), "\r\nX100Y200D01*");
-    EXPECT_EQ(nextBlock(reader), "\r\nM02*");
-    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(nextBlock(reader).view(), "G01*");
+    EXPECT_EQ(nextBlock(reader).view(), "\r\nX100Y200D01*");
+    EXPECT_EQ(nextBlock(reader).view(), "\r\nM02*");
+    EXPECT_EQ(nextBlock(reader).view(), "end");
 
     restartReader(reader, layer);  // a second pass over the same file
-    EXPECT_EQ(nextBlock(reader), "G01*");
+    EXPECT_EQ(nextBlock(reader).view(), "G01*");
     EXPECT_EQ(reader.readerRecord, 2);
 
     restartReader(reader, other);  // the next file of the job
-    EXPECT_EQ(nextBlock(reader), "G54D12*");
-    EXPECT_EQ(nextBlock(reader), "X5D03*");
+    EXPECT_EQ(nextBlock(reader).view(), "G54D12*");
+    EXPECT_EQ(nextBlock(reader).view(), "X5D03*");
 }
 
 TEST_F(GerberReaderTest, StaysUsableAfterEnd) {
     RecordFile file = fileWith("X100Y200D0");
     GerberReader reader;
     restartReader(reader, file);
-    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(nextBlock(reader).view(), "end");
     // The unfinished text stays in the carry, zero bytes of the record included.
     EXPECT_EQ(
         std::string(reader.carry.data() + reader.carryStart, reader.carryRead - reader.carryStart),
         "X100Y200D0" + repeated('\0', kRecordSize - 10));
-    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(nextBlock(reader).view(), "end");
     EXPECT_EQ(reader.readerRecord, 3);
 }
 
@@ -159,21 +159,21 @@ TEST_F(GerberReaderTest, SkipsWholeBlocksOfWhatIsRead) {
     restartReader(reader, file);
     EXPECT_EQ(textAhead(reader).size, 0u);
     skipBlocks(reader, 100);  // nothing read yet: nothing to pass
-    EXPECT_EQ(nextBlock(reader), "G01*");
-    EXPECT_EQ(textAhead(reader), "X1D01*" + second + "Y");
+    EXPECT_EQ(nextBlock(reader).view(), "G01*");
+    EXPECT_EQ(textAhead(reader).view(), "X1D01*" + second + "Y");
 
     skipBlocks(reader, 3);  // within a block: it stays
     EXPECT_EQ(textAhead(reader).view().substr(0, 6), "X1D01*");
     skipBlocks(reader, 8);  // past the end of the first block only
-    EXPECT_EQ(textAhead(reader), second + "Y");
+    EXPECT_EQ(textAhead(reader).view(), second + "Y");
     skipBlocks(reader, 5000);  // as far as what is read, never further
-    EXPECT_EQ(textAhead(reader), "Y");
+    EXPECT_EQ(textAhead(reader).view(), "Y");
     EXPECT_EQ(reader.readerRecord, 2);
-    EXPECT_EQ(nextBlock(reader), "Y9D02*");
+    EXPECT_EQ(nextBlock(reader).view(), "Y9D02*");
     EXPECT_EQ(reader.readerRecord, 3);
     skipBlocks(reader, 0);
-    EXPECT_EQ(nextBlock(reader), "D10*");
-    EXPECT_EQ(nextBlock(reader), "end");
+    EXPECT_EQ(nextBlock(reader).view(), "D10*");
+    EXPECT_EQ(nextBlock(reader).view(), "end");
 }
 
 TEST_F(GerberReaderTest, CarryStaysWithinTwoRecordsOnOrdinaryFiles) {
@@ -190,7 +190,7 @@ TEST_F(GerberReaderTest, CarryStaysWithinTwoRecordsOnOrdinaryFiles) {
     while (true) {
         const BlockText block = nextBlock(reader);
         if (isEndMark(block)) break;
-        ASSERT_EQ(block, text.substr(textAt, block.size));
+        ASSERT_EQ(block.view(), text.substr(textAt, block.size));
         textAt += block.size;
         ++handedOut;
         ASSERT_LE(reader.carryRead - reader.carryStart, 2u * kRecordSize);
@@ -218,8 +218,8 @@ TEST_F(GerberReaderTest, FindsTheStarAtEveryDistance) {
     GerberReader reader;
     restartReader(reader, file);
     for (std::size_t n = 0; n < blocks.size(); ++n)
-        ASSERT_EQ(nextBlock(reader), blocks[n]) << "block " << n;
-    EXPECT_EQ(nextBlock(reader), "end");
+        ASSERT_EQ(nextBlock(reader).view(), blocks[n]) << "block " << n;
+    EXPECT_EQ(nextBlock(reader).view(), "end");
 }
 
 TEST_F(GerberReaderTest, HandsOutAHugeBlockWholeAndGivesTheMemoryBack) {
@@ -232,14 +232,14 @@ TEST_F(GerberReaderTest, HandsOutAHugeBlockWholeAndGivesTheMemoryBack) {
     GerberReader reader;
     restartReader(reader, file);
 
-    EXPECT_EQ(nextBlock(reader), "G01*");
+    EXPECT_EQ(nextBlock(reader).view(), "G01*");
     const BlockText block = nextBlock(reader);
     ASSERT_EQ(block.size, huge.size());
-    EXPECT_TRUE(block == huge);
+    EXPECT_EQ(block.view(), huge);
     for (int n = 0; n < 300; ++n)
-        ASSERT_EQ(nextBlock(reader), "\r\nX1Y2D01*") << n;
-    EXPECT_EQ(nextBlock(reader), "\r\nM02*");
-    EXPECT_EQ(nextBlock(reader), "end");
+        ASSERT_EQ(nextBlock(reader).view(), "\r\nX1Y2D01*") << n;
+    EXPECT_EQ(nextBlock(reader).view(), "\r\nM02*");
+    EXPECT_EQ(nextBlock(reader).view(), "end");
     const auto records = static_cast<std::int64_t>((text.size() + kRecordSize - 1) / kRecordSize);
     EXPECT_EQ(reader.readerRecord, records + 2);
     EXPECT_LE(reader.carry.capacity(), kKeptCarry);
@@ -255,8 +255,8 @@ TEST_F(GerberReaderTest, AFileWithoutAStarIsNotHeldWhole) {
         RecordFile file = fileWith("G01*" + tail);
         GerberReader reader;
         restartReader(reader, file);
-        EXPECT_EQ(nextBlock(reader), "G01*");
-        EXPECT_EQ(nextBlock(reader), "end");
+        EXPECT_EQ(nextBlock(reader).view(), "G01*");
+        EXPECT_EQ(nextBlock(reader).view(), "end");
         const auto records =
             static_cast<std::int64_t>((4 + tail.size() + kRecordSize - 1) / kRecordSize);
         EXPECT_EQ(reader.readerRecord, records + 1);

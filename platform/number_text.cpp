@@ -56,11 +56,6 @@ char* writeNumberTextInFull(char* out, double value) {
     return std::copy(text.begin(), text.end(), out);
 }
 
-void appendNumberText(std::string& text, double value) {
-    char digits[kNumberTextRoom];
-    text.append(digits, writeNumberText(digits, value));
-}
-
 std::string numberText(double value) {
     const std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
     const double magnitude = std::fabs(value);

@@ -22,10 +22,6 @@
 // The form used inside commands and record lines: no trailing blank.
 std::string numberText(double value);
 
-// The same, appended to `text`: record lines are built this way without a string for
-// every number.
-void appendNumberText(std::string& text, double value);
-
 // The same, written at `out`, which has room for kNumberTextRoom characters; gives the
 // end of what was written. Whole numbers, the bulk of a pass's output, take no string.
 // The room holds the longest text of any value: a float needs 40 characters, but a

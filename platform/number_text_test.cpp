@@ -60,9 +60,6 @@ TEST(NumberTextTest, HoldsTheTextOfEveryValue) {
         // Written into more than the room, so that a text too long shows as one.
         std::vector<char> out(2 * kNumberTextRoom);
         EXPECT_EQ(std::string(out.data(), writeNumberText(out.data(), value)), text);
-        std::string record = "FT ";
-        appendNumberText(record, value);
-        EXPECT_EQ(record, "FT " + text);
     }
 }
 

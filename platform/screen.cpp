@@ -139,23 +139,6 @@ Cell cellAt(const Screen& screen, int row, int column) {
         .cells[index(std::clamp(row, 1, kScreenRows), std::clamp(column, 1, kScreenColumns))];
 }
 
-std::string bytesAt(const Screen& screen, int row, int column, int length) {
-    std::string codes;
-    for (int at = index(row, column); length > 0 && at < kScreenRows * kScreenColumns;
-         ++at, --length) {
-        codes += static_cast<char>(screen.cells[at].character);
-    }
-    return codes;
-}
-
-std::string textAt(const Screen& screen, int row, int column, int length) {
-    std::string text;
-    for (const char c : bytesAt(screen, row, column, length)) {
-        appendUtf8(text, unicodeOf(static_cast<std::uint8_t>(c)));
-    }
-    return text;
-}
-
 std::string toCp437(std::string_view utf8) {
     std::string codes;
     codes.reserve(utf8.size());

@@ -73,10 +73,6 @@ void clearScreen(Screen& screen);
 
 // Reading back.
 Cell cellAt(const Screen& screen, int row, int column);
-// The character codes of `length` cells from (row, column), stopping at the screen's end.
-std::string bytesAt(const Screen& screen, int row, int column, int length);
-// The same cells as UTF-8 text, the inverse of writeText for the glyphs it knows.
-std::string textAt(const Screen& screen, int row, int column, int length);
 
 // Code-page-437 conversions. toCp437 maps each UTF-8 character to the code of its
 // glyph, the pictures of codes 1 to 31 and 127 included ('?' for one the code page

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/screen_checks.h"
+
 namespace {
 
 TEST(ScreenTest, TextWrapsAtColumn80AndNeverScrolls) {

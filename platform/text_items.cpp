@@ -79,13 +79,6 @@ TextItemReader openTextItems(const std::string& name, const std::string& step) {
     return reader;
 }
 
-TextItemReader textItemsFrom(std::string text, std::string name) {
-    TextItemReader reader;
-    reader.name = std::move(name);
-    reader.buffer = std::move(text);
-    return reader;
-}
-
 std::optional<std::string> readNumberItem(TextItemReader& reader) {
     ReaderBytes bytes{reader};
     return takeNumberItem(bytes);

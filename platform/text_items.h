@@ -24,9 +24,6 @@ struct TextItemReader {
 // Opens a file for reading items. Throws FatalError (kCannotOpen) naming the file.
 TextItemReader openTextItems(const std::string& name, const std::string& step);
 
-// A reader over a text held in memory (tests), known as `name` in reports.
-TextItemReader textItemsFrom(std::string text, std::string name = {});
-
 // The next number item's text, or nothing when the input has ended before it.
 // Throws FatalError (kCannotRead) when the file cannot be read.
 std::optional<std::string> readNumberItem(TextItemReader& reader);

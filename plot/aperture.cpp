@@ -76,7 +76,7 @@ void changeAperture(KpxContext& context) {
     sendCommand(context.link, "IW" + corners);
     sendCommand(context.link, "VS" + numberText(aperture[kSpeedColumn]) + ";");
     sendCommand(context.link,
-                "PA" + numberText(state.currentX) + "," + numberText(state.currentY) + ";");
+                "PA" + numberText(state.head.x) + "," + numberText(state.head.y) + ";");
 }
 
 void selectAperture(KpxContext& context, float dcode) {

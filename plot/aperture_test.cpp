@@ -5,6 +5,7 @@
 #include "platform/error_report.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/pty_plotter.h"
+#include "tests/support/screen_checks.h"
 
 #include <thread>
 
@@ -21,8 +22,8 @@ TEST(ApertureTest, AChangeWaitsForTheAnswerAndSendsTheShiftedWindow) {
     context.settings.apertureTable[12][kOffsetXColumn] = 4;
     context.settings.apertureTable[12][kOffsetYColumn] = -3;
     context.settings.apertureTable[12][kSpeedColumn] = 20;
-    context.plotState.currentX = 1250;
-    context.plotState.currentY = 300;
+    context.plotState.head.x = 1250;
+    context.plotState.head.y = 300;
     fixture.setOption(kXOffsetInch, 0.5f);
     context.link.answers = "1250,300,0\r\n";
 

@@ -24,12 +24,12 @@ bool chooseQuadrant(const PlotState& state, float x, float y, float i, float j, 
     bool found = false;
     float best = 360;
     for (const Centre& c : candidates) {
-        const double cx = static_cast<double>(state.currentX) + c.i;
-        const double cy = static_cast<double>(state.currentY) + c.j;
+        const double cx = static_cast<double>(state.head.x) + c.i;
+        const double cy = static_cast<double>(state.head.y) + c.j;
         const double distance = std::hypot(x - cx, y - cy);
         if (std::fabs(distance - radius) >= kCentreTolerance) continue;
-        const float a0 = vectorAngle(static_cast<float>(state.currentX - cx),
-                                     static_cast<float>(state.currentY - cy));
+        const float a0 = vectorAngle(static_cast<float>(state.head.x - cx),
+                                     static_cast<float>(state.head.y - cy));
         const float a1 = vectorAngle(static_cast<float>(x - cx), static_cast<float>(y - cy));
         float sweep = state.arcDirection == 0 ? a0 - a1 : a1 - a0;
         if (sweep < 0) sweep += 360;
@@ -70,7 +70,7 @@ ArcMoves planArc(const KpxContext& context, float x, float y, float i, float j) 
     ArcMoves planned;
     planned.i = i;
     planned.j = j;
-    if (state.shutterOpen != 1) return planned;
+    if (!state.head.shutterOpen) return planned;
     planned.exposed = true;
 
     const float radius =
@@ -86,12 +86,12 @@ ArcMoves planArc(const KpxContext& context, float x, float y, float i, float j) 
     // chord for an arc, "inf" for the centre or "nan" for the sweep.
     bool finite = std::isfinite(radius);
     if (planned.asArc) {
-        const float toEndX = x - state.currentX - planned.i;
-        const float toEndY = y - state.currentY - planned.j;
+        const float toEndX = x - state.head.x - planned.i;
+        const float toEndY = y - state.head.y - planned.j;
         const float a0 = vectorAngle(-planned.i, -planned.j);
         const float a1 = vectorAngle(toEndX, toEndY);
-        planned.centreX = state.currentX + planned.i;
-        planned.centreY = state.currentY + planned.j;
+        planned.centreX = state.head.x + planned.i;
+        planned.centreY = state.head.y + planned.j;
         planned.sweep = sweepOf(state.arcDirection, a0, a1);
         finite = finite && std::isfinite(toEndX) && std::isfinite(toEndY) &&
                  std::isfinite(planned.centreX) && std::isfinite(planned.centreY) &&
@@ -109,8 +109,8 @@ void sendArc(KpxContext& context, const ArcMoves& planned, float x, float y) {
     if (!planned.exposed) {
         sendCommand(context.link, "PU" + numberText(x) + "," + numberText(y) + ";");
         state.penUp = true;
-        state.currentX = x;
-        state.currentY = y;
+        state.head.x = x;
+        state.head.y = y;
         return;
     }
     if (planned.asArc) {
@@ -126,13 +126,6 @@ void sendArc(KpxContext& context, const ArcMoves& planned, float x, float y) {
 
     ++state.arcCount;
     showArcCount(context.console.screen, state.arcCount);
-    state.currentX = x;
-    state.currentY = y;
-}
-
-void drawArc(KpxContext& context, float x, float y, float& i, float& j) {
-    const ArcMoves planned = planArc(context, x, y, i, j);
-    i = planned.i;
-    j = planned.j;
-    sendArc(context, planned, x, y);
+    state.head.x = x;
+    state.head.y = y;
 }

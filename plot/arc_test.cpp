@@ -5,8 +5,16 @@
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
+
+// An arc as the plot draws it: worked out whole, then sent.
+ArcMoves planAndSendArc(KpxContext& context, float x, float y, float i, float j) {
+    const ArcMoves planned = planArc(context, x, y, i, j);
+    sendArc(context, planned, x, y);
+    return planned;
+}
 
 TEST(ArcTest, QuadrantsAndAxes) {
     struct Case {
@@ -40,21 +48,20 @@ TEST_P(ArcTest, SendsTheArcAndTheEndPoint) {
     const ArcCase& c = GetParam();
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.quadrantMode = c.quadrantMode;
     context.plotState.arcDirection = c.arcDirection;
-    context.plotState.currentX = c.fromX;
-    context.plotState.currentY = c.fromY;
+    context.plotState.head.x = c.fromX;
+    context.plotState.head.y = c.fromY;
     context.plotState.penUp = c.penUp;
-    float i = c.i, j = c.j;
-    drawArc(context, c.toX, c.toY, i, j);
+    const ArcMoves planned = planAndSendArc(context, c.toX, c.toY, c.i, c.j);
     EXPECT_EQ(fixture.takeSent(), c.sent);
     EXPECT_FALSE(context.plotState.penUp);
-    EXPECT_EQ(i, c.chosenI);
-    EXPECT_EQ(j, c.chosenJ);
+    EXPECT_EQ(planned.i, c.chosenI);
+    EXPECT_EQ(planned.j, c.chosenJ);
     EXPECT_EQ(context.plotState.arcCount, 1);
-    EXPECT_EQ(context.plotState.currentX, c.toX);
-    EXPECT_EQ(context.plotState.currentY, c.toY);
+    EXPECT_EQ(context.plotState.head.x, c.toX);
+    EXPECT_EQ(context.plotState.head.y, c.toY);
     EXPECT_EQ(bytesAt(context.console.screen, 8, 19, 3), " 1 ");
 }
 
@@ -99,8 +106,7 @@ TEST(ArcTest, ClosedShutterSendsOnePenUpEvenInPlace) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.plotState.penUp = false;  // after a drawn track
-    float i = 100, j = 0;
-    drawArc(context, 0, 0, i, j);
+    planAndSendArc(context, 0, 0, 100, 0);
     EXPECT_EQ(fixture.takeSent(), "PU 0, 0;");
     EXPECT_EQ(context.plotState.arcCount, 0);
     EXPECT_TRUE(context.plotState.penUp);
@@ -123,13 +129,12 @@ TEST_P(ArcOverflowTest, StopsTheRunBeforeAnythingIsSent) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.gerberFile.name = "far.gbr";
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.quadrantMode = c.quadrantMode;
-    context.plotState.currentX = c.fromX;
-    context.plotState.currentY = c.fromY;
-    float i = c.i, j = c.j;
+    context.plotState.head.x = c.fromX;
+    context.plotState.head.y = c.fromY;
     try {
-        drawArc(context, c.toX, c.toY, i, j);
+        planAndSendArc(context, c.toX, c.toY, c.i, c.j);
         ADD_FAILURE() << "no error; sent " << fixture.takeSent();
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
@@ -137,7 +142,7 @@ TEST_P(ArcOverflowTest, StopsTheRunBeforeAnythingIsSent) {
     }
     EXPECT_EQ(fixture.takeSent(), "");
     EXPECT_EQ(context.plotState.arcCount, 0);
-    EXPECT_EQ(context.plotState.currentX, c.fromX);
+    EXPECT_EQ(context.plotState.head.x, c.fromX);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,11 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ArcTest, LargeButFiniteArcsAreSent) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.quadrantMode = kMulti;
-    context.plotState.currentX = 1e38f;
-    float i = 1e38f, j = 0;
-    drawArc(context, 1e38f, 0, i, j);
+    context.plotState.head.x = 1e38f;
+    planAndSendArc(context, 1e38f, 0, 1e38f, 0);
     EXPECT_EQ(fixture.takeSent(),
               "PD;AA" + numberText(1e38f + 1e38f) + ", 0, 360;PD" + numberText(1e38f) + ", 0;");
 }

@@ -13,31 +13,10 @@ constexpr std::array kCharacterSizes{
     SizeRow{53, "SI2.115,1.590;"}, SizeRow{54, "SI2.820,2.120;"},
 };
 
-struct LineTypeRow {
-    float code;
-    float shutterOpen;
-    const char* command;
-};
-constexpr std::array kLineTypes{
-    LineTypeRow{4, 1, "LT2,5;"},
-    LineTypeRow{5, 0, "LT-1;"},
-    LineTypeRow{6, 1, "LT3,5;"},
-    LineTypeRow{7, 1, "LT5,5;"},
-};
-
 }  // namespace
 
 void setCharacterSize(KpxContext& context, float code) {
     for (const SizeRow& row : kCharacterSizes) {
         if (row.code == code) sendCommand(context.link, row.command);
-    }
-}
-
-void setLineType(KpxContext& context, float code) {
-    for (const LineTypeRow& row : kLineTypes) {
-        if (row.code == code) {
-            context.plotState.shutterOpen = row.shutterOpen;
-            sendCommand(context.link, row.command);
-        }
     }
 }

@@ -15,19 +15,4 @@ TEST(CharacterSizeTest, FiveSizesAndExactCodesOnly) {
               "SI0.282,0.212;SI0.705,0.530;SI1.410,1.060;SI2.115,1.590;SI2.820,2.120;");
 }
 
-TEST(CharacterSizeTest, LineTypesSetTheShutter) {
-    PlotFixture fixture;
-    PlotState& state = fixture.context.plotState;
-    setLineType(fixture.context, 4);
-    EXPECT_EQ(state.shutterOpen, 1);
-    setLineType(fixture.context, 5);
-    EXPECT_EQ(state.shutterOpen, 0);
-    setLineType(fixture.context, 8);
-    EXPECT_EQ(state.shutterOpen, 0);
-    setLineType(fixture.context, 7);
-    setLineType(fixture.context, 6);
-    EXPECT_EQ(state.shutterOpen, 1);
-    EXPECT_EQ(fixture.takeSent(), "LT2,5;LT-1;LT5,5;LT3,5;");
-}
-
 }  // namespace

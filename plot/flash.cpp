@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "gerber/coordinates.h"
+#include "gerber/block_meaning.h"
 #include "gerber/gerber_pass.h"
 #include "platform/number_text.h"
 #include "plot/aperture.h"
@@ -31,8 +31,8 @@ std::string at(float x, float y) {
 
 void paintFlash(KpxContext& context) {
     PlotState& state = context.plotState;
-    const float x = state.currentX;
-    const float y = state.currentY;
+    const float x = state.head.x;
+    const float y = state.head.y;
     if (option(context, kQuality) == 0) {
         sendCommand(context.link, "PU;PA" + at(x + 10, y + 10) + "PA" + at(x, y));
     } else {
@@ -52,7 +52,6 @@ void paintFlash(KpxContext& context) {
         sendCommand(context.link, circle);
     }
 
-    state.shutterOpen = 0;
     state.penUp = true;  // the positioning's "PU", and the exposures end with "PU;"
     ++state.flashCount;
     showFlashCount(context.console.screen, state.flashCount);
@@ -68,17 +67,20 @@ void holePass(KpxContext& context) {
     }
     const float divisor = option(context, kCoordinateDivisor);
     const std::string& name = context.gerberFile.name;
-    float x = context.plotState.currentX;
-    float y = context.plotState.currentY;
+    // The marks start from where the plot left the head.
+    ModalState head = context.plotState.head;
     const auto progress = [&](const GerberReader& reader) {
         showProgress(screen, passProgress(reader));
         flushIfDue(context.console);
         return true;
     };
     const auto holeAt = [&](const BlockText& /*text*/, const ParsedBlock& block) {
-        if (block.x != kAbsentCoord) x = convertCoordinate(block.x, divisor, name);
-        if (block.y != kAbsentCoord) y = convertCoordinate(block.y, divisor, name);
-        if (block.d == 3) sendCommand(context.link, "PA" + at(x, y) + "PD;PU;");
+        // The hole pass looks at no G code: it follows the coordinates of every block,
+        // a comment's and a label's too.
+        const BlockPoint end = moveEnd(head, block, divisor, name);
+        head.x = end.x;
+        head.y = end.y;
+        if (flashes(block)) sendCommand(context.link, "PA" + at(head.x, head.y) + "PD;PU;");
     };
     runGerberPass<ParsedBlock>(context.reader, context.gerberFile, kHoleStep, PassEnd::kStopCode,
                                progress, holeAt);

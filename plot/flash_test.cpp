@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
@@ -18,9 +19,8 @@ class FlashTest : public testing::TestWithParam<FlashCase> {};
 TEST_P(FlashTest, ExposesByPadKindAndQuality) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.currentX = 1000;
-    context.plotState.currentY = 2000;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.x = 1000;
+    context.plotState.head.y = 2000;
     context.plotState.selectedPadKind = GetParam().padKind;
     context.plotState.activeApertureClass = 5;
     context.settings.apertureTable[5][kFirstExposure] = 2;
@@ -29,7 +29,6 @@ TEST_P(FlashTest, ExposesByPadKindAndQuality) {
 
     paintFlash(context);
     EXPECT_EQ(fixture.takeSent(), GetParam().sent);
-    EXPECT_EQ(context.plotState.shutterOpen, 0);
     EXPECT_EQ(context.plotState.flashCount, 1);
     EXPECT_EQ(bytesAt(context.console.screen, 9, 19, 3), " 1 ");
 }
@@ -55,8 +54,8 @@ TEST(FlashTest, ExposureCountsBelowOneAndFractions) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     fixture.setOption(kQuality, 1);
-    context.plotState.currentX = 1000;
-    context.plotState.currentY = 2000;
+    context.plotState.head.x = 1000;
+    context.plotState.head.y = 2000;
     context.plotState.selectedPadKind = 5;
     context.plotState.activeApertureClass = 5;
     struct Case {
@@ -82,8 +81,8 @@ TEST(FlashTest, MarksEveryFlashWithTheFirstKindSevenAperture) {
     context.dcodeTable[12] = 7;
     context.dcodeTable[15] = 7;
     context.link.answers = "0,0,0\r\n";
-    context.plotState.currentX = 5;
-    context.plotState.currentY = 6;
+    context.plotState.head.x = 5;
+    context.plotState.head.y = 6;
     holePass(context);
     const std::string toHoleAperture{7, 7, 7, 7, 1, 7, ';'};
     EXPECT_EQ(fixture.takeSent(), "PU;OC;" + toHoleAperture +

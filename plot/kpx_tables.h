@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gerber/block_meaning.h"
 #include "gerber/parsed_block.h"
 
 inline constexpr int kApertureClasses = 19;
@@ -69,9 +70,7 @@ using PlotFileTable = std::array<PlotFileEntry, kPlotFiles + 1>;
 using DcodeTable = std::array<float, kHighestDcode + 1>;
 
 struct PlotState {
-    float currentX = 0;  // mils
-    float currentY = 0;
-    float shutterOpen = 0;   // 1 while moves expose (after D01)
+    ModalState head;         // the point reached, in mils, and the shutter
     float arcDirection = 0;  // 0 clockwise, 1 counter-clockwise
     float quadrantMode = 0;  // 0 single quadrant (G74), 1 multi quadrant (G75)
     float activeApertureClass = 0;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "gerber/block_meaning.h"
 #include "gerber/coordinates.h"
 #include "gerber/gerber_pass.h"
 #include "plot/aperture.h"
@@ -39,15 +40,16 @@ BlockMove planMove(const KpxContext& context, const ParsedBlock& block) {
     const PlotState& state = context.plotState;
     const float divisor = option(context, kCoordinateDivisor);
     const std::string& name = context.gerberFile.name;
-    const auto convert = [&](float value, float otherwise) {
-        return present(value, kAbsentCoord) ? convertCoordinate(value, divisor, name) : otherwise;
+    const auto convert = [&](float value) {
+        return present(value, kAbsentCoord) ? convertCoordinate(value, divisor, name) : 0;
     };
     BlockMove move;
-    move.x = convert(block.x, state.currentX);
-    move.y = convert(block.y, state.currentY);
-    move.arc = present(block.i, kAbsentCoord) || present(block.j, kAbsentCoord);
+    const BlockPoint end = moveEnd(state.head, block, divisor, name);
+    move.x = end.x;
+    move.y = end.y;
+    move.arc = hasCentreOffset(block);
     if (move.arc) {
-        move.arcMoves = planArc(context, move.x, move.y, convert(block.i, 0), convert(block.j, 0));
+        move.arcMoves = planArc(context, move.x, move.y, convert(block.i), convert(block.j));
     } else {
         move.trackMoves = planTrack(context, move.x, move.y);
     }
@@ -60,24 +62,20 @@ void makeMove(KpxContext& context, const BlockMove& move) {
     } else {
         sendTrack(context, move.trackMoves, move.x, move.y);
     }
-    showPosition(context.console.screen, context.plotState.currentX, context.plotState.currentY);
+    showPosition(context.console.screen, context.plotState.head.x, context.plotState.head.y);
 }
 
 void plotBlock(KpxContext& context, const BlockText& text, const ParsedBlock& block) {
     PlotState& state = context.plotState;
     Screen& screen = context.console.screen;
+    // The window shows what D01 and D02 set; a flash closes the shutter unshown.
+    const ShutterWord word = takeShutterWord(state.head, block);
+    if (word == ShutterWord::kOpen) showShutter(screen, true);
+    if (word == ShutterWord::kClose) showShutter(screen, false);
+    // A comment's other words do nothing; its flash and its end code still act.
+    if (isComment(block)) return;
     bool newAperture = false;
-    if (block.d == 1) {
-        state.shutterOpen = 1;
-        showShutter(screen, true);
-    } else if (block.d == 2) {
-        state.shutterOpen = 0;
-        showShutter(screen, false);
-    } else if (block.d == 3) {
-        // The head goes to a flash with the shutter closed, whatever was being drawn:
-        // the move is no track across the film. The flash keeps it closed, unshown.
-        state.shutterOpen = 0;
-    } else if (block.d >= 10 && block.d <= kHighestDcode) {
+    if (selectsAperture(block)) {
         newAperture = chooseAperture(context, block.d);
         showDcode(screen, block.d, DcodeForm::kSelected);
     }
@@ -85,9 +83,7 @@ void plotBlock(KpxContext& context, const BlockText& text, const ParsedBlock& bl
     // The move is worked out, with the aperture the block selects, before anything of
     // the block is sent: a block whose drawing overflows stops the plot unexposed.
     std::optional<BlockMove> move;
-    if (present(block.x, kAbsentCoord) || present(block.y, kAbsentCoord)) {
-        move = planMove(context, block);
-    }
+    if (movesHead(block)) move = planMove(context, block);
     if (newAperture) changeAperture(context);
     if (block.m >= 50 && block.m <= 54) setCharacterSize(context, block.m);
     if (move) makeMove(context, *move);
@@ -118,9 +114,8 @@ OperatorAnswer runPlotPass(KpxContext& context) {
         return answer == OperatorAnswer::kGoOn;
     };
     const auto plotOne = [&](const BlockText& text, ParsedBlock& block) {
-        // A G04 block is a comment: only its flash and its end code act.
-        if (block.g != 4) plotBlock(context, text, block);
-        if (block.d == 3) paintFlash(context);
+        plotBlock(context, text, block);
+        if (flashes(block)) paintFlash(context);
     };
     runGerberPass<ParsedBlock>(context.reader, context.gerberFile, kPlotStep, PassEnd::kStopCode,
                                askOperator, plotOne);

@@ -6,6 +6,7 @@
 #include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/pty_plotter.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST(PlotPassTest, MovesTracksFlashesAndTheEndOfFileSequence) {
     const PlotState& state = fixture.context.plotState;
     EXPECT_EQ(state.trackCount, 1);
     EXPECT_EQ(state.flashCount, 1);
-    EXPECT_EQ(state.currentX, 5000);
-    EXPECT_EQ(state.currentY, 2500);
+    EXPECT_EQ(state.head.x, 5000);
+    EXPECT_EQ(state.head.y, 2500);
     EXPECT_EQ(fixture.cells(14, 20, 5), "D 10 ");
     EXPECT_EQ(fixture.cells(15, 20, 5), "Open ");  // a flash closes the shutter unshown
     EXPECT_EQ(fixture.cells(16, 19, 6), " 5000 ");

@@ -56,7 +56,7 @@ OperatorAnswer operatorCheck(Console& console, PlotState& state, double progress
     Screen& screen = console.screen;
     showProgress(screen, progress);
     if (pollKey(console) == "\x1b") state.stopRequested = 1;
-    if (state.stopRequested != 1 || state.shutterOpen != 0) return OperatorAnswer::kGoOn;
+    if (state.stopRequested != 1 || state.head.shutterOpen) return OperatorAnswer::kGoOn;
 
     askExitQuestion(screen);
     console.step = "answering the exit question";

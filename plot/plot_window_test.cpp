@@ -4,6 +4,7 @@
 
 #include "platform/error_report.h"
 #include "tests/support/key_pipe.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST(PlotWindowTest, KeysOtherThanEscAreDroppedOnePerBlock) {
     KeyPipe escape("\x1b");
     Console second;
     startTestConsole(second, escape);
-    state.shutterOpen = 1;
+    state.head.shutterOpen = true;
     EXPECT_EQ(operatorCheck(second, state, 0), OperatorAnswer::kGoOn);
     EXPECT_EQ(state.stopRequested, 1);
 }

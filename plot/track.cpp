@@ -19,14 +19,14 @@ void add(TrackMoves& planned, bool down, float x, float y) {
 TrackMoves planTrack(const KpxContext& context, float x, float y) {
     const PlotState& state = context.plotState;
     TrackMoves planned;
-    if (state.shutterOpen == 0) {
-        if (x != state.currentX || y != state.currentY) add(planned, false, x, y);
+    if (!state.head.shutterOpen) {
+        if (x != state.head.x || y != state.head.y) add(planned, false, x, y);
         return planned;
     }
     planned.track = true;
 
-    const float startX = state.currentX;
-    const float startY = state.currentY;
+    const float startX = state.head.x;
+    const float startY = state.head.y;
     const bool startOnPad = isFlashPosition(context.flashMap, startX, startY);
     const bool endOnPad = isFlashPosition(context.flashMap, x, y);
     if (!startOnPad && !endOnPad) {
@@ -95,10 +95,6 @@ void sendTrack(KpxContext& context, const TrackMoves& planned, float x, float y)
         ++state.trackCount;
         showTrackCount(context.console.screen, state.trackCount);
     }
-    state.currentX = x;
-    state.currentY = y;
-}
-
-void drawTrack(KpxContext& context, float x, float y) {
-    sendTrack(context, planTrack(context, x, y), x, y);
+    state.head.x = x;
+    state.head.y = y;
 }

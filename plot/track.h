@@ -25,7 +25,3 @@ TrackMoves planTrack(const KpxContext& context, float x, float y);
 
 // Sends the moves of planTrack, counts a track and makes (x, y) the current position.
 void sendTrack(KpxContext& context, const TrackMoves& moves, float x, float y);
-
-// Moves with the pen up when the shutter is closed (nothing for a move to where the
-// head stands), else exposes the track, trimmed at its pads; counts tracks.
-void drawTrack(KpxContext& context, float x, float y);

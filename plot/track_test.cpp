@@ -5,8 +5,14 @@
 #include "platform/error_report.h"
 #include "platform/number_text.h"
 #include "tests/support/plot_fixture.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
+
+// A straight move as the plot makes it: worked out whole, then sent.
+void planAndSendTrack(KpxContext& context, float x, float y) {
+    sendTrack(context, planTrack(context, x, y), x, y);
+}
 
 struct TrackCase {
     const char* name;
@@ -26,22 +32,22 @@ TEST_P(TrackTest, SendsTheRowOfTheTrimTable) {
     const TrackCase& c = GetParam();
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.activeApertureClass = 3;
     context.settings.apertureTable[3][kTrimColumn] = c.trim;
-    context.plotState.currentX = c.fromX;
-    context.plotState.currentY = c.fromY;
+    context.plotState.head.x = c.fromX;
+    context.plotState.head.y = c.fromY;
     if (c.startPad) registerFlash(context.flashMap, c.fromX, c.fromY);
     if (c.endPad) registerFlash(context.flashMap, c.toX, c.toY);
 
-    drawTrack(context, c.toX, c.toY);
+    planAndSendTrack(context, c.toX, c.toY);
     EXPECT_EQ(fixture.takeSent(), c.sent);
     // A track that ends on a pad leaves the pen up at its end.
     const std::string sent = c.sent;
     EXPECT_EQ(context.plotState.penUp, sent.rfind("PU") + 1 > sent.rfind("PD") + 1);
     EXPECT_EQ(context.plotState.trackCount, 1);
-    EXPECT_EQ(context.plotState.currentX, c.toX);
-    EXPECT_EQ(context.plotState.currentY, c.toY);
+    EXPECT_EQ(context.plotState.head.x, c.toX);
+    EXPECT_EQ(context.plotState.head.y, c.toY);
     EXPECT_EQ(bytesAt(context.console.screen, 10, 19, 3), " 1 ");
     EXPECT_EQ(cellAt(context.console.screen, 10, 20), (Cell{'1', 0, 3}));
 }
@@ -71,21 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrackTest, ClosedShutterMovesWithThePenUpAndCountsNothing) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    drawTrack(context, 0, 0);  // where the head stands: nothing at all
+    planAndSendTrack(context, 0, 0);  // where the head stands: nothing at all
     EXPECT_EQ(fixture.takeSent(), "");
-    drawTrack(context, 1200, 350);
+    planAndSendTrack(context, 1200, 350);
     EXPECT_EQ(fixture.takeSent(), "PU 1200, 350;");
     EXPECT_EQ(context.plotState.trackCount, 0);
-    EXPECT_EQ(context.plotState.currentX, 1200);
+    EXPECT_EQ(context.plotState.head.x, 1200);
 }
 
 TEST(TrackTest, NoApertureMeansNoTrim) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.settings.apertureTable[0][kTrimColumn] = 99;
     registerFlash(context.flashMap, 0, 0);
-    drawTrack(context, 500, 0);
+    planAndSendTrack(context, 500, 0);
     EXPECT_EQ(fixture.takeSent(), "PU 0, 0;PD 500, 0;");
 }
 
@@ -95,12 +101,12 @@ TEST(TrackTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
     PlotFixture fixture;
     KpxContext& context = fixture.context;
     context.gerberFile.name = "far.gbr";
-    context.plotState.shutterOpen = 1;
+    context.plotState.head.shutterOpen = true;
     context.plotState.activeApertureClass = 3;
     context.settings.apertureTable[3][kTrimColumn] = 30;
     registerFlash(context.flashMap, 0, 0);
     try {
-        drawTrack(context, -3e38f, -3e38f);
+        planAndSendTrack(context, -3e38f, -3e38f);
         ADD_FAILURE() << "no error; sent " << fixture.takeSent();
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::kNumberTooLarge);
@@ -110,8 +116,8 @@ TEST(TrackTest, ATrimmedTrackBeyondTheNumbersStopsTheRun) {
     EXPECT_EQ(context.plotState.trackCount, 0);
 
     // Off the pads the length is not needed: the track is sent as it stands.
-    context.plotState.currentX = 100;
-    drawTrack(context, -3e38f, -3e38f);
+    context.plotState.head.x = 100;
+    planAndSendTrack(context, -3e38f, -3e38f);
     EXPECT_EQ(fixture.takeSent(), "PD" + numberText(-3e38f) + "," + numberText(-3e38f) + ";");
 }
 

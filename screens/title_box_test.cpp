@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/screen_checks.h"
+
 namespace {
 
 struct BannerCase {

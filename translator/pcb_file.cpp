@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gerber/coordinates.h"
+#include "gerber/block_meaning.h"
 #include "gerber/gerber_pass.h"
 #include "gerber/gerber_reader.h"
 #include "platform/error_report.h"
@@ -156,8 +156,7 @@ void translateLayer(KtxContext& context, int slot, RecordFile& file, Replacement
     PassFigures figures;
     figures.fileLength = file.length;
     std::int64_t blocks = 0;
-    float lastX = 0, lastY = 0;
-    bool penDown = false;
+    ModalState pen;  // the pen is down while the shutter is open
     std::int64_t trackCount = 0, flashCount = 0;
     KeptNumbers kept;
     RecordLines lines(output);
@@ -166,44 +165,30 @@ void translateLayer(KtxContext& context, int slot, RecordFile& file, Replacement
         return true;
     };
     const auto translateBlock = [&](const BlockText& /*text*/, const ParsedBlock& block) {
-        // A G04 block is a comment: it draws nothing and changes no state, but a D03
-        // in it still counts as a flash.
-        if (block.g != 4) {
-            // A flash block moves to its point with the pen up, whatever came before it:
-            // a draw that ends in a flash must not leave a track across the board.
-            if (block.d == 1) {
-                penDown = true;
-            } else if (block.d == 2 || block.d == 3) {
-                penDown = false;
-            } else if (block.d >= 10 && block.d <= kHighestDcode) {
-                context.currentDcode = block.d;
-                figures.dcode = block.d;
-            }
-            if (block.x != kAbsentCoord || block.y != kAbsentCoord) {
-                const float newX = block.x != kAbsentCoord
-                                       ? convertCoordinate(block.x, divisor, file.name)
-                                       : lastX;
-                const float newY = block.y != kAbsentCoord
-                                       ? convertCoordinate(block.y, divisor, file.name)
-                                       : lastY;
-                if (penDown) {
-                    const DcodeShape& shape =
-                        context.dcodeShapes[static_cast<int>(context.currentDcode)];
-                    writeTrackRecord(lines, kept, lastX, lastY, newX, newY, shape.xSize, slot);
-                    figures.trackCount = ++trackCount;
-                }
-                lastX = newX;
-                lastY = newY;
-                figures.x = lastX;
-                figures.y = lastY;
-            }
+        takeShutterWord(pen, block);
+        if (selectsAperture(block)) {
+            context.currentDcode = block.d;
+            figures.dcode = block.d;
         }
-        if (block.d == 3) {
+        if (movesHead(block)) {
+            const BlockPoint end = moveEnd(pen, block, divisor, file.name);
+            if (pen.shutterOpen) {
+                const DcodeShape& shape =
+                    context.dcodeShapes[static_cast<int>(context.currentDcode)];
+                writeTrackRecord(lines, kept, pen.x, pen.y, end.x, end.y, shape.xSize, slot);
+                figures.trackCount = ++trackCount;
+            }
+            pen.x = end.x;
+            pen.y = end.y;
+            figures.x = pen.x;
+            figures.y = pen.y;
+        }
+        // A flash of a comment counts too, and makes a pad on the pad layer.
+        if (flashes(block)) {
             if (slot == kPadSlot) {
-                writePadRecord(lines, kept, lastX, lastY,
+                writePadRecord(lines, kept, pen.x, pen.y,
                                context.dcodeShapes[static_cast<int>(context.currentDcode)]);
             }
-            penDown = false;
             figures.flashCount = ++flashCount;
         }
     };

@@ -167,9 +167,6 @@ std::string checkedText(double value) {
               "the text starts with its sign position");
     fuzzCheck(significantDigits(text) <= 16, "at most 16 significant digits");
     fuzzCheck(text == ruleText(value), "the text is the rule's form of the exact value");
-    std::string appended = "PA";
-    appendNumberText(appended, value);
-    fuzzCheck(appended == "PA" + text, "appendNumberText appends the same text");
     fuzzCheck(screenNumber(value) == text + " ", "the screen form adds one blank");
     return text;
 }
