@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/wheel_file.h"
 #include "importer/flat_writer.h"
-#include "importer/wheel_file.h"
 
 inline constexpr int kDcodeFileEntries = 249;
 inline constexpr double kLargestMismatch = 0.05;

@@ -1,11 +1,11 @@
 #include "importer/kxd_run.h"
 
+#include "formats/wheel_file.h"
 #include "importer/aperture_list.h"
 #include "importer/conversion.h"
 #include "importer/dcode_matching.h"
 #include "importer/file_function.h"
 #include "importer/ktx_shape_file.h"
-#include "importer/wheel_file.h"
 #include "platform/error_report.h"
 #include "platform/record_file.h"
 #include "platform/replacement_file.h"
