@@ -24,6 +24,12 @@ struct TextItemReader {
 // Opens a file for reading items. Throws FatalError (kCannotOpen) naming the file.
 TextItemReader openTextItems(const std::string& name, const std::string& step);
 
+// The same, or nothing when no file of that name exists: kxd fills in the D-code file
+// and "ktx.inf", which a first board may be the one to make. Any other failure to open
+// throws as openTextItems does.
+std::optional<TextItemReader> openTextItemsIfThere(const std::string& name,
+                                                   const std::string& step);
+
 // A reader over a text held in memory (tests), known as `name` in reports.
 TextItemReader textItemsFrom(std::string text, std::string name = {});
 
