@@ -1,5 +1,8 @@
 #include "importer/kxd_run.h"
 
+#include <optional>
+
+#include "formats/shape_file.h"
 #include "formats/wheel_file.h"
 #include "importer/aperture_list.h"
 #include "importer/conversion.h"
@@ -9,6 +12,7 @@
 #include "platform/error_report.h"
 #include "platform/record_file.h"
 #include "platform/replacement_file.h"
+#include "platform/text_items.h"
 
 namespace {
 
@@ -48,9 +52,12 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     settings.lenient = options.lenient;
     settings.warnings = &errors;
     Conversion conversion(settings);
-    KtxShapes table{};
+    DcodeShapes table{};
     if (!options.ktxInf.empty()) {
-        table = loadKtxShapes(options.ktxInf);
+        // A table that is not there yet is made from 747 zeros.
+        std::optional<TextItemReader> items =
+            openTextItemsIfThere(options.ktxInf, shapeFileStep("setting the D-code shapes"));
+        if (items) table = readShapeFile(*items);
         conversion.writer.ktxShapes = &table;
     }
     ReplacementFile flatFile = beginReplacement(options.flatFile, "writing the flat file");
@@ -74,8 +81,7 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
             table[static_cast<std::size_t>(writer.uses[static_cast<std::size_t>(index)].code)] =
                 ktxShapeOf(shape, *writer.shapes);
         }
-        shapes = beginReplacement(options.ktxInf, "saving the D-code shapes");
-        writeLines(shapes, ktxShapesText(table));
+        shapes = writeShapeFile(options.ktxInf, table);
     }
     ReplacementFile dcodes;
     DcodeFilePlan plan;
