@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/job_setup.h"
 #include "driver/settings_file.h"
+#include "formats/dcode_file.h"
 #include "formats/shape_file.h"
 #include "gerber/word_parser.h"
 #include "platform/console.h"
@@ -183,7 +183,8 @@ void checkSettings(const std::string& path, std::string_view bytes) {
 void checkDcodeTable(const std::string& path, std::string_view bytes) {
     const ModelOutcome model = modelLoad(bytes, kHighestDcode, -1);
     DcodeTable table{};
-    const std::optional<ErrorCode> refused = refusal([&] { loadDcodeTable(table, path); });
+    const std::optional<ErrorCode> refused =
+        refusal([&] { table = loadDcodeFile(path, "loading the D-code file"); });
     fuzzCheck(refused == model.refused,
               "a D-code file is refused exactly when a number is missing or too large");
     if (refused) return;
