@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "formats/dcode_file.h"
 #include "formats/shape_file.h"
 #include "formats/wheel_file.h"
 #include "importer/aperture_list.h"
@@ -87,14 +88,18 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     DcodeFilePlan plan;
     if (!options.wheel.empty()) {
         plan = matchWheel(writer, wheel);
-        std::array<int, kDcodeFileEntries + 1> kinds = loadDcodeFile(options.dcodeFile);
+        // The entries of D-codes the flat file does not use are kept as kpx reads them; a
+        // file that is not there yet is made from zeros.
+        DcodeTable kinds{};
+        std::optional<TextItemReader> items =
+            openTextItemsIfThere(options.dcodeFile, "keeping the entries of the D-code file");
+        if (items) kinds = readDcodeFile(*items);
         for (const int index : writer.codeShapes) {
             const auto code =
                 static_cast<std::size_t>(writer.uses[static_cast<std::size_t>(index)].code);
-            kinds[code] = plan.kinds[code];
+            kinds[code] = static_cast<float>(plan.kinds[code]);
         }
-        dcodes = beginReplacement(options.dcodeFile, "writing the D-code file");
-        writeLines(dcodes, dcodeFileText(kinds));
+        dcodes = writeDcodeFile(options.dcodeFile, kinds);
     }
 
     commitReplacement(flatFile);
