@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "driver/date_format.h"
-#include "driver/job_setup.h"
+#include "formats/dcode_file.h"
 #include "platform/number_text.h"
 #include "plot/plot_pass.h"
 #include "screens/title_box.h"

@@ -1,14 +1,11 @@
 #include "driver/job_setup.h"
 
 #include <cmath>
-#include <optional>
 
+#include "formats/dcode_file.h"
 #include "gerber/block_meaning.h"
 #include "gerber/gerber_pass.h"
-#include "gerber/number_item.h"
-#include "platform/error_report.h"
 #include "platform/number_text.h"
-#include "platform/text_items.h"
 #include "screens/title_box.h"
 #include "screens/window_frame.h"
 
@@ -49,41 +46,10 @@ void showExtent(Screen& screen, int row, float value) {
 
 }  // namespace
 
-std::string dcodeFileName(float dcodeFileNumber) {
-    const std::string number = numberText(static_cast<float>(dcodeFileNumber + 100));
-    return "D_code." + number.substr(number.size() - 2);
-}
-
-void loadDcodeTable(DcodeTable& table, const std::string& name) {
-    TextItemReader reader = openTextItems(name, kLoadStep);
-    readDcodeTable(table, reader);
-}
-
-void readDcodeTable(DcodeTable& table, TextItemReader& reader) {
-    const std::string& name = reader.name;
-    DcodeTable loaded{};
-    for (int dcode = 1; dcode <= kHighestDcode; ++dcode) {
-        const std::optional<std::string> item = readNumberItem(reader);
-        if (!item) {
-            throw FatalError(ErrorCode::kTooFewItems, name,
-                             "it holds " + std::to_string(dcode - 1) + " numbers, not 249",
-                             kLoadStep);
-        }
-        const float kind =
-            numberItemValue(*item, name, "D-code " + std::to_string(dcode), kLoadStep);
-        // A pad kind is a whole number: one with a fraction takes its nearest (halves to
-        // even) here, so every step that looks at it sees the same kind (0.4 is no
-        // aperture, -0.6 a kind that does not exist).
-        const float whole = std::nearbyint(kind);
-        loaded[dcode] = whole == 0 ? 0.0f : whole;
-    }
-    table = loaded;
-}
-
 void prepareJob(KpxContext& context) {
     PlotFileEntry& entry = currentEntry(context);
     Screen& screen = context.console.screen;
-    loadDcodeTable(context.dcodeTable, dcodeFileName(entry.options[kDcodeFileNumber]));
+    context.dcodeTable = loadDcodeFile(dcodeFileName(entry.options[kDcodeFileNumber]), kLoadStep);
     context.gerberFile = openRecordFile(entry.gerberPath, kScanStep);
 
     drawTitleBox(screen, kKpxBanner);

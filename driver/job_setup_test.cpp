@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
-
-#include "platform/error_report.h"
 #include "plot/plot_pass.h"
 #include "tests/support/plot_fixture.h"
 #include "tests/support/screen_checks.h"
@@ -14,50 +11,6 @@
 
 namespace {
 
-TEST(JobSetupTest, NamesAndLoading) {
-    EXPECT_EQ(dcodeFileName(1), "D_code.01");
-    EXPECT_EQ(dcodeFileName(16), "D_code.16");
-    EXPECT_EQ(dcodeFileName(42), "D_code.42");
-
-    std::string text;
-    for (int n = 1; n <= 249; ++n)
-        text += std::to_string(n % 30) + (n % 10 ? " " : "\r\n");
-    DcodeTable table{};
-    TextItemReader full = textItemsFrom(text + "999\r\n", "D_code.01");
-    readDcodeTable(table, full);
-    EXPECT_EQ(table[0], 0);
-    EXPECT_EQ(table[1], 1);
-    EXPECT_EQ(table[29], 29);
-    EXPECT_EQ(table[30], 0);
-    EXPECT_EQ(table[249], 9);
-
-    // A kind with a fraction is its nearest whole kind, halves to even, as every step
-    // that looks at it then sees it.
-    std::string fractions = "0.4,-0.6,2.5,3.5,-0.4,7.6,19.5\r\n";
-    for (int n = 8; n <= 249; ++n)
-        fractions += "0\r\n";
-    TextItemReader rounded = textItemsFrom(fractions, "D_code.03");
-    readDcodeTable(table, rounded);
-    const float wholeKinds[] = {0, -1, 2, 4, 0, 8, 20};
-    for (int dcode = 1; dcode <= 7; ++dcode) {
-        EXPECT_EQ(table[dcode], wholeKinds[dcode - 1]) << dcode;
-        EXPECT_FALSE(std::signbit(table[dcode]) && table[dcode] == 0) << dcode;
-    }
-
-    DcodeTable untouched{};
-    untouched[5] = 77;
-    TextItemReader shortOne = textItemsFrom("1,2,3", "D_code.02");
-    try {
-        readDcodeTable(untouched, shortOne);
-        FAIL() << "no error";
-    } catch (const FatalError& error) {
-        EXPECT_EQ(error.code, ErrorCode::kTooFewItems);
-        EXPECT_EQ(error.subject, "D_code.02");
-        EXPECT_EQ(error.reason, "it holds 3 numbers, not 249");
-    }
-    EXPECT_EQ(untouched[5], 77);
-}
-
 // Pre-scans `gerber` with D10 a small aperture (kind 5) and D11 a pad (kind 12).
 struct PrescanFixture : PlotFixture {
     explicit PrescanFixture(const std::string& gerber, float divisor = 1) {
@@ -65,7 +18,7 @@ struct PrescanFixture : PlotFixture {
         previous = ::getcwd(cwd, sizeof cwd);
         EXPECT_EQ(::chdir(folder.path.c_str()), 0);
         std::string dcodes;
-        for (int n = 1; n <= 249; ++n)
+        for (int n = 1; n <= kHighestDcode; ++n)
             dcodes += n == 10 ? "5\r\n" : n == 11 ? "12\r\n" : "0\r\n";
         folder.write("D_code.01", dcodes);
         folder.write("scan.gbr", gerber);

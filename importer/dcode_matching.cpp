@@ -4,15 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <optional>
-
-#include "gerber/word_parser.h"
 #include "importer/aperture_list.h"
-#include "platform/error_report.h"
-#include "platform/text_items.h"
 
 namespace {
 
@@ -142,35 +134,4 @@ DcodeFilePlan matchWheel(const FlatWriter& writer, const Wheel& wheel) {
         }
     }
     return plan;
-}
-
-std::array<int, kDcodeFileEntries + 1> loadDcodeFile(const std::string& name) {
-    std::array<int, kDcodeFileEntries + 1> kinds{};
-    struct stat status {};
-    if (::stat(name.c_str(), &status) != 0 && errno == ENOENT) return kinds;
-    const std::string step = "keeping the entries of the D-code file";
-    TextItemReader reader = openTextItems(name, step);
-    for (int dcode = 1; dcode <= kDcodeFileEntries; ++dcode) {
-        const std::optional<std::string> text = readNumberItem(reader);
-        if (!text) {
-            throw FatalError(ErrorCode::kTooFewItems, name,
-                             "it holds " + std::to_string(dcode - 1) + " numbers, not 249", step);
-        }
-        const float value = textToNumber(*text);
-        if (!(std::fabs(value) < 1e9f)) {
-            throw FatalError(ErrorCode::kNumberTooLarge, name,
-                             "item " + std::to_string(dcode) + ": " + *text, step);
-        }
-        kinds[static_cast<std::size_t>(dcode)] = static_cast<int>(value);
-    }
-    return kinds;
-}
-
-std::string dcodeFileText(const std::array<int, kDcodeFileEntries + 1>& kinds) {
-    std::string text;
-    for (int dcode = 1; dcode <= kDcodeFileEntries; ++dcode) {
-        text += std::to_string(kinds[static_cast<std::size_t>(dcode)]);
-        text += dcode % 10 == 0 || dcode == kDcodeFileEntries ? "\r\n" : ",";
-    }
-    return text;
 }

@@ -14,15 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/wheel_file.h"
 #include "importer/flat_writer.h"
-#include "importer/wheel_file.h"
 
-inline constexpr int kDcodeFileEntries = 249;
 inline constexpr double kLargestMismatch = 0.05;
 
 struct DcodeFilePlan {
-    std::array<int, kDcodeFileEntries + 1> kinds{};  // by D-code; 0 for no aperture
-    std::vector<std::string> mismatches;             // a line for each D-code off by more than 5 %
+    std::array<int, kHighestDcode + 1> kinds{};  // by D-code; 0 for no aperture
+    std::vector<std::string> mismatches;         // a line for each D-code off by more than 5 %
 };
 
 DcodeFilePlan matchWheel(const FlatWriter& writer, const Wheel& wheel);
@@ -31,11 +30,3 @@ DcodeFilePlan matchWheel(const FlatWriter& writer, const Wheel& wheel);
 // of its sizes, or for a flash of a round aperture also a drawn circle pad. kxd paints
 // what it does not.
 bool wheelExposes(const Wheel& wheel, const ApertureShape& shape, bool stroke);
-
-// The pad kinds of an existing D-code file, so that the entries of D-codes the flat file
-// does not use are kept; a file that does not exist reads as zeros. Throws FatalError
-// when it cannot be read, holds fewer than 249 numbers or one beyond range.
-std::array<int, kDcodeFileEntries + 1> loadDcodeFile(const std::string& name);
-
-// 249 numbers, ten to a line separated by commas, CR LF, as D-code files are kept.
-std::string dcodeFileText(const std::array<int, kDcodeFileEntries + 1>& kinds);

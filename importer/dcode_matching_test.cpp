@@ -88,21 +88,4 @@ TEST(DcodeMatchingTest, AnotherShapeOnlyWhenNoneOfItsOwnAndNothingOnAnEmptyWheel
             "D10 (round 22 mils): nearest is circle pad kind 20, round 24 mils, off by 9.1 %"}));
 }
 
-TEST(DcodeMatchingTest, TheFileHolds249NumbersTenToALine) {
-    std::array<int, kDcodeFileEntries + 1> kinds{};
-    kinds[10] = 3;
-    kinds[249] = 21;
-    const std::string text = dcodeFileText(kinds);
-    EXPECT_EQ(text.substr(0, 40), "0,0,0,0,0,0,0,0,0,3\r\n0,0,0,0,0,0,0,0,0,0");
-    EXPECT_EQ(text.substr(text.size() - 20), "0,0,0,0,0,0,0,0,21\r\n");
-    int lines = 0;
-    int numbers = 1;
-    for (const char c : text) {
-        lines += c == '\n';
-        numbers += c == ',' || c == '\n';
-    }
-    EXPECT_EQ(lines, 25);
-    EXPECT_EQ(numbers - 1, 249);
-}
-
 }  // namespace

@@ -83,7 +83,7 @@ TEST(FlatFileReadingTest, TheWordParserReadsEveryBlockAsWritten) {
             // A comment: no aperture either program would list, no flash, no end.
             ++comments;
             EXPECT_EQ(parsed.g, 4);
-            EXPECT_FALSE(parsed.d == 3 || (parsed.d >= 10 && parsed.d <= 249)) << written;
+            EXPECT_FALSE(parsed.d == 3 || (parsed.d >= 10 && parsed.d <= kHighestDcode)) << written;
             EXPECT_EQ(parsed.m, kAbsentWM) << written;
             continue;
         }
@@ -97,7 +97,7 @@ TEST(FlatFileReadingTest, TheWordParserReadsEveryBlockAsWritten) {
         EXPECT_EQ(parsed.m, last ? 2 : kAbsentWM) << written;
         // Every block that moves says both X and Y.
         EXPECT_EQ(words.count('X'), words.count('Y')) << written;
-        if (parsed.d >= 10 && parsed.d <= 249) dcodes.push_back(parsed.d);
+        if (parsed.d >= 10 && parsed.d <= kHighestDcode) dcodes.push_back(parsed.d);
         // ktx's aperture search reads the D and M words alone: the same.
         std::string again = written + std::string(kBlockWindow, '*');
         float d = 0, m = 0;

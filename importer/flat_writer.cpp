@@ -165,7 +165,7 @@ void lineTo(FlatWriter& w, long long x, long long y) {
     w.y = y;
 }
 
-bool sameEntry(const KtxShape& a, const KtxShape& b) {
+bool sameEntry(const DcodeShape& a, const DcodeShape& b) {
     return a.xSize == b.xSize && a.ySize == b.ySize && a.shape == b.shape;
 }
 
@@ -178,11 +178,11 @@ int nextCode(FlatWriter& w, const WriterShape& shape, SourcePlace place) {
              "file holds 90 (D10 to D99)");
     }
     if (w.ktxShapes == nullptr) return kFirstFlatCode + static_cast<int>(w.codeShapes.size());
-    const KtxShape& entry = shape.ktx;
-    const KtxShape empty{};
+    const DcodeShape& entry = shape.ktx;
+    const DcodeShape empty{};
     for (const bool same : {true, false}) {
         for (int code = kFirstFlatCode; code <= kLastFlatCode; ++code) {
-            const KtxShape& held = (*w.ktxShapes)[static_cast<std::size_t>(code)];
+            const DcodeShape& held = (*w.ktxShapes)[static_cast<std::size_t>(code)];
             if (!w.codeTaken[code] && sameEntry(held, same ? entry : empty)) return code;
         }
     }

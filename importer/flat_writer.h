@@ -34,7 +34,7 @@ inline constexpr long long kHighestCoordinate = 999999;
 // What the writer knows of a shape: enough to write and count the objects that use it.
 struct WriterShape {
     Box extent;
-    KtxShape ktx;  // its entry in ktx's shape table
+    DcodeShape ktx;  // its entry in ktx's shape table
 };
 
 struct ShapeUse {
@@ -56,8 +56,8 @@ struct FlatWriter {
     ReplacementFile* file = nullptr;        // null: the text stays in `text` (tests)
     std::string sourceName;
     bool segments = false;
-    long long shiftX = 0, shiftY = 0;      // --origin, tenths of a mil
-    const KtxShapes* ktxShapes = nullptr;  // --ktx-inf: the table as it was
+    long long shiftX = 0, shiftY = 0;        // --origin, tenths of a mil
+    const DcodeShapes* ktxShapes = nullptr;  // --ktx-inf: the table as it was
 
     std::string text;  // written and not yet handed to the file (all of it, without a file)
     // Blocks are put together here first and join the text by the buffer full.

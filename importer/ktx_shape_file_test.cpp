@@ -5,40 +5,9 @@
 #include <string>
 
 #include "importer/conversion.h"
-#include "platform/error_report.h"
-#include "platform/number_text.h"
 #include "platform/record_file.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
-
-TEST(KtxShapeFileTest, AMissingFileIsAllZerosAndTheTextIsKtxsOwn) {
-    TempFolder folder;
-    KtxShapes shapes = loadKtxShapes(folder.file("ktx.inf"));
-    for (const KtxShape& s : shapes) {
-        EXPECT_EQ(s.xSize, 0);
-        EXPECT_EQ(s.shape, 0);
-    }
-    shapes[10] = {12.5f, 7, 2};
-    const std::string text = ktxShapesText(shapes);
-    std::string expected;
-    for (int n = 1; n <= 747; ++n) {
-        const float value = n == 28 ? 12.5f : n == 29 ? 7 : n == 30 ? 2 : 0;
-        expected += screenNumber(value) + "\r\n";
-    }
-    EXPECT_EQ(text, expected);
-    folder.write("ktx.inf", text);
-    const KtxShapes again = loadKtxShapes(folder.file("ktx.inf"));
-    EXPECT_EQ(again[10].xSize, 12.5f);
-    EXPECT_EQ(again[10].ySize, 7);
-    EXPECT_EQ(again[10].shape, 2);
-}
-
-TEST(KtxShapeFileTest, AShortFileIsRefused) {
-    TempFolder folder;
-    folder.write("ktx.inf", "1,2,3\r\n");
-    EXPECT_THROW(loadKtxShapes(folder.file("ktx.inf")), FatalError);
-}
 
 TEST(KtxShapeFileTest, EachTemplateTakesItsNearestShapeCode) {
     const std::string gerber =
@@ -60,7 +29,7 @@ TEST(KtxShapeFileTest, EachTemplateTakesItsNearestShapeCode) {
         return ktxShapeOf(writer.shapes->shapes[static_cast<std::size_t>(writer.codeShapes[n])],
                           *writer.shapes);
     };
-    const auto same = [](const KtxShape& a, float x, float y, float shape) {
+    const auto same = [](const DcodeShape& a, float x, float y, float shape) {
         return a.xSize == x && a.ySize == y && a.shape == shape;
     };
     EXPECT_TRUE(same(entry(0), 10.5f, 10.5f, kKtxRound));

@@ -5,11 +5,14 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "formats/dcode_file.h"
 #include "platform/number_text.h"
 #include "tests/support/run_binary.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text_items_fixture.h"
 
 namespace {
 
@@ -210,6 +213,48 @@ TEST(KxdProgramTest, WheelGivesTheDcodeFileAndListsWhatIsOff) {
         kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
     EXPECT_EQ(again.exitStatus, 0) << again.standardError;
     EXPECT_EQ(folder.read("D_code.02"), dcodeFile("7,0,0,0,0,0,0,0,0,1", "5,9,0,0,0,0,0,0,0,0"));
+}
+
+// Each entry of an earlier D-code file that the flat file does not use is kept as the
+// kind kpx reads from it: a kind written with a fraction is its nearest whole kind,
+// halves to even, so the D-code plots with the same aperture after kxd as before.
+TEST(KxdProgramTest, TheEntriesItKeepsAreTheKindsKpxReads) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    folder.write("wheel.txt", "1 round 10\n2 square 50\n");
+    // D-code, its entry in the file, the entry kxd writes.
+    const std::vector<std::tuple<int, std::string, std::string>> entries = {
+        {200, "2.6", "3"},     {201, "2.5", "2"},   {202, "3.5", "4"},
+        {203, "-0.4", "0"},    {204, "-0.6", "-1"}, {205, "19.5", "20"},
+        {206, "1E9", "1e+09"}, {10, "7.6", "1"},  // the flat file's D-code: the wheel's class
+    };
+    std::vector<std::string> before(kHighestDcode + 1, "0");
+    std::vector<std::string> after = before;
+    for (const auto& [dcode, entry, kept] : entries) {
+        before[static_cast<std::size_t>(dcode)] = entry;
+        after[static_cast<std::size_t>(dcode)] = kept;
+    }
+    const auto fileOf = [](const std::vector<std::string>& items) {
+        std::string text;
+        for (int dcode = 1; dcode <= kHighestDcode; ++dcode)
+            text += items[static_cast<std::size_t>(dcode)] +
+                    (dcode % 10 == 0 || dcode == kHighestDcode ? "\r\n" : ",");
+        return text;
+    };
+    folder.write("D_code.02", fileOf(before));
+    const BinaryRun run = runBinary(
+        kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(folder.read("D_code.02"), fileOf(after));
+
+    TextItemReader earlier = textItemsFrom(fileOf(before), "D_code.02");
+    TextItemReader rewritten = textItemsFrom(folder.read("D_code.02"), "D_code.02");
+    const DcodeTable kpxBefore = readDcodeFile(earlier);
+    const DcodeTable kpxAfter = readDcodeFile(rewritten);
+    for (int dcode = 11; dcode <= kHighestDcode; ++dcode)
+        EXPECT_EQ(kpxAfter[dcode], kpxBefore[dcode]) << "D" << dcode;
+    EXPECT_EQ(kpxAfter[200], 3);
+    EXPECT_EQ(kpxAfter[10], 1);
 }
 
 TEST(KxdProgramTest, ABadWheelFileWritesNothing) {

@@ -1,14 +1,19 @@
 #include "importer/kxd_run.h"
 
+#include <optional>
+
+#include "formats/dcode_file.h"
+#include "formats/shape_file.h"
+#include "formats/wheel_file.h"
 #include "importer/aperture_list.h"
 #include "importer/conversion.h"
 #include "importer/dcode_matching.h"
 #include "importer/file_function.h"
 #include "importer/ktx_shape_file.h"
-#include "importer/wheel_file.h"
 #include "platform/error_report.h"
 #include "platform/record_file.h"
 #include "platform/replacement_file.h"
+#include "platform/text_items.h"
 
 namespace {
 
@@ -48,9 +53,12 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     settings.lenient = options.lenient;
     settings.warnings = &errors;
     Conversion conversion(settings);
-    KtxShapes table{};
+    DcodeShapes table{};
     if (!options.ktxInf.empty()) {
-        table = loadKtxShapes(options.ktxInf);
+        // A table that is not there yet is made from 747 zeros.
+        std::optional<TextItemReader> items =
+            openTextItemsIfThere(options.ktxInf, shapeFileStep("setting the D-code shapes"));
+        if (items) table = readShapeFile(*items);
         conversion.writer.ktxShapes = &table;
     }
     ReplacementFile flatFile = beginReplacement(options.flatFile, "writing the flat file");
@@ -74,21 +82,24 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
             table[static_cast<std::size_t>(writer.uses[static_cast<std::size_t>(index)].code)] =
                 ktxShapeOf(shape, *writer.shapes);
         }
-        shapes = beginReplacement(options.ktxInf, "saving the D-code shapes");
-        writeLines(shapes, ktxShapesText(table));
+        shapes = writeShapeFile(options.ktxInf, table);
     }
     ReplacementFile dcodes;
     DcodeFilePlan plan;
     if (!options.wheel.empty()) {
         plan = matchWheel(writer, wheel);
-        std::array<int, kDcodeFileEntries + 1> kinds = loadDcodeFile(options.dcodeFile);
+        // The entries of D-codes the flat file does not use are kept as kpx reads them; a
+        // file that is not there yet is made from zeros.
+        DcodeTable kinds{};
+        std::optional<TextItemReader> items =
+            openTextItemsIfThere(options.dcodeFile, "keeping the entries of the D-code file");
+        if (items) kinds = readDcodeFile(*items);
         for (const int index : writer.codeShapes) {
             const auto code =
                 static_cast<std::size_t>(writer.uses[static_cast<std::size_t>(index)].code);
-            kinds[code] = plan.kinds[code];
+            kinds[code] = static_cast<float>(plan.kinds[code]);
         }
-        dcodes = beginReplacement(options.dcodeFile, "writing the D-code file");
-        writeLines(dcodes, dcodeFileText(kinds));
+        dcodes = writeDcodeFile(options.dcodeFile, kinds);
     }
 
     commitReplacement(flatFile);

@@ -16,12 +16,12 @@
 #include <optional>
 #include <vector>
 
+#include "formats/wheel_file.h"
 #include "importer/area.h"
 #include "importer/area_painting.h"
 #include "importer/gerber_interpreter.h"
 #include "importer/image_extent.h"
 #include "importer/region_area.h"
-#include "importer/wheel_file.h"
 
 // The areas of the shapes flashed, made once each: a board flashes one macro pad
 // hundreds of times.

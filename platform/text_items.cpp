@@ -67,16 +67,38 @@ TextItemReader::~TextItemReader() {
     closeTextItems(*this);
 }
 
-TextItemReader openTextItems(const std::string& name, const std::string& step) {
+namespace {
+
+// The file opened for reading items, or -1 with errno telling why.
+int openForItems(const std::string& name) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw systemError(ErrorCode::kCannotOpen, name, errno, step);
     // Blocking again for the reads: O_NONBLOCK only kept a FIFO from stalling the open.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+TextItemReader readerOf(int fd, const std::string& name, const std::string& step) {
     TextItemReader reader;
     reader.fd = fd;
     reader.name = name;
     reader.step = step;
     return reader;
+}
+
+}  // namespace
+
+TextItemReader openTextItems(const std::string& name, const std::string& step) {
+    const int fd = openForItems(name);
+    if (fd < 0) throw systemError(ErrorCode::kCannotOpen, name, errno, step);
+    return readerOf(fd, name, step);
+}
+
+std::optional<TextItemReader> openTextItemsIfThere(const std::string& name,
+                                                   const std::string& step) {
+    const int fd = openForItems(name);
+    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    if (fd < 0) throw systemError(ErrorCode::kCannotOpen, name, errno, step);
+    return readerOf(fd, name, step);
 }
 
 std::optional<std::string> readNumberItem(TextItemReader& reader) {

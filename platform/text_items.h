@@ -24,6 +24,12 @@ struct TextItemReader {
 // Opens a file for reading items. Throws FatalError (kCannotOpen) naming the file.
 TextItemReader openTextItems(const std::string& name, const std::string& step);
 
+// The same, or nothing when no file of that name exists: kxd fills in the D-code file
+// and "ktx.inf", which a first board may be the one to make. Any other failure to open
+// throws as openTextItems does.
+std::optional<TextItemReader> openTextItemsIfThere(const std::string& name,
+                                                   const std::string& step);
+
 // The next number item's text, or nothing when the input has ended before it.
 // Throws FatalError (kCannotRead) when the file cannot be read.
 std::optional<std::string> readNumberItem(TextItemReader& reader);

@@ -103,4 +103,26 @@ TEST(TextItemsTest, MissingFileAndDirectoryAreReported) {
     }
 }
 
+// kxd starts a D-code file or "ktx.inf" that is not there from zeros; any other reason
+// a file cannot be opened stops it as it stops every program.
+TEST(TextItemsTest, AFileThatIsNotThereCanBeNothing) {
+    const TempFolder folder;
+    EXPECT_EQ(openTextItemsIfThere(folder.path + "/none.inf", "keeping"), std::nullopt);
+    const std::string path = folder.write("some.inf", "7,8");
+    std::optional<TextItemReader> reader = openTextItemsIfThere(path, "keeping");
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->step, "keeping");
+    EXPECT_EQ(readNumberItem(*reader), "7");
+    EXPECT_EQ(readNumberItem(*reader), "8");
+    try {
+        (void)openTextItemsIfThere(path + "/inside.inf", "keeping");
+        FAIL() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kCannotOpen);
+        EXPECT_EQ(error.subject, path + "/inside.inf");
+        EXPECT_EQ(error.reason, "Not a directory");
+        EXPECT_EQ(error.step, "keeping");
+    }
+}
+
 }  // namespace

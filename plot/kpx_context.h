@@ -2,6 +2,7 @@
 // the plotter link and the console, passed by reference to every step.
 #pragma once
 
+#include "formats/dcode_file.h"
 #include "gerber/gerber_reader.h"
 #include "platform/console.h"
 #include "platform/record_file.h"

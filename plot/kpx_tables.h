@@ -1,6 +1,6 @@
 // kpx's program-wide tables: the settings read from "kpx.inf" with the aperture
-// table, the plot-file list the operator fills, the D-code table of the job in
-// progress, and the state of the file being plotted.
+// table, the plot-file list the operator fills and the state of the file being
+// plotted. The D-code table of the job in progress is formats/dcode_file.h's.
 //
 // Every stored number is a float, as the settings and options are numbers of any
 // value (an option need not be 0 or 1); counters are whole numbers so they keep
@@ -65,9 +65,6 @@ struct PlotFileEntry {
 
 // Entries 1..16; element 0 is not used.
 using PlotFileTable = std::array<PlotFileEntry, kPlotFiles + 1>;
-
-// Pad kind by D-code 0..249; entry 0 is never loaded and always reads 0.
-using DcodeTable = std::array<float, kHighestDcode + 1>;
 
 struct PlotState {
     ModalState head;         // the point reached, in mils, and the shutter

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/shape_file.h"
+#include "gerber/parsed_block.h"
 #include "tests/support/run_binary.h"
 #include "tests/support/temp_folder.h"
 
@@ -94,9 +96,9 @@ TEST_P(FaultTableTest, EndsAsItMustAndLeavesTheFilesAlone) {
     std::map<std::string, std::string> files = fault.files;
     if (fault.program == Program::kKpx) {
         files.emplace("kpx.inf", kpxSettings());
-        files.emplace("D_code.01", numbers(249));
+        files.emplace("D_code.01", numbers(kHighestDcode));
     } else {
-        files.emplace("ktx.inf", numbers(747));
+        files.emplace("ktx.inf", numbers(kShapeItems));
     }
     files.emplace("board.pcb", "an earlier board\r\n");
     for (const auto& [name, bytes] : files) {

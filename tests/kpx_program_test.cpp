@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "gerber/parsed_block.h"
 #include "tests/support/plotter_sim_process.h"
 #include "tests/support/pty_plotter.h"
 #include "tests/support/run_binary.h"
@@ -54,7 +55,7 @@ std::string settingsFile() {
 // A D-code file giving the listed D-codes their pad kinds, all others 0.
 std::string dcodeFile(const std::vector<std::pair<int, int>>& kinds) {
     std::string text;
-    for (int dcode = 1; dcode <= 249; ++dcode) {
+    for (int dcode = 1; dcode <= kHighestDcode; ++dcode) {
         int kind = 0;
         for (const auto& [code, value] : kinds) {
             if (code == dcode) kind = value;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gerber/parsed_block.h"
 #include "platform/number_text.h"
 #include "tests/support/run_binary.h"
 #include "tests/support/temp_folder.h"
@@ -94,7 +95,7 @@ Board readBoard(const std::string& text) {
 // "ktx.inf" with D10 a 12 mil track, D11 a 60 by 62 round pad and D12 an 8 mil line.
 std::string shapeFile() {
     std::string text;
-    for (int dcode = 1; dcode <= 249; ++dcode) {
+    for (int dcode = 1; dcode <= kHighestDcode; ++dcode) {
         const std::vector<float> shape = dcode == 10   ? std::vector<float>{12, 12, 1}
                                          : dcode == 11 ? std::vector<float>{60, 62, 1}
                                          : dcode == 12 ? std::vector<float>{8, 8, 1}

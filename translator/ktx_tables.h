@@ -8,24 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "formats/shape_file.h"
 #include "gerber/parsed_block.h"
 #include "platform/console.h"
 
 inline constexpr int kLayerSlots = 8;
 inline constexpr int kPadSlot = 6;  // the bottom layer: only its flashes become pads
-inline constexpr int kShapeItems = 3 * kHighestDcode;  // numbers in "ktx.inf"
 
 struct LayerEntry {
     std::string_view formLabel;
     int labelColumn;
     std::string_view statusLabel;
     std::string fileName;  // empty: the slot is unused
-};
-
-struct DcodeShape {
-    float xSize = 0;  // track width, pad X size
-    float ySize = 0;  // pad Y size
-    float shape = 0;  // 1 Round, 2 Rectangular, 3 Oct, 4 Ellipse, 5 Targe, 6 Moire
 };
 
 struct KtxContext {
@@ -54,5 +48,5 @@ struct KtxContext {
     // one layer file to the next.
     float currentDcode = 0;
 
-    std::array<DcodeShape, kHighestDcode + 1> dcodeShapes{};
+    DcodeShapes dcodeShapes{};  // as "ktx.inf" holds them
 };

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/shape_file.h"
 #include "platform/number_text.h"
-#include "translator/shape_file.h"
 #include "translator/typed_line.h"
 
 namespace {
@@ -129,7 +129,7 @@ bool editDcodeShapes(KtxContext& context, int foundCount) {
     context.console.step = "filling the D-code shape table";
     Screen& screen = context.console.screen;
     drawLegend(screen);
-    loadDcodeShapes(context, kShapeFileName);
+    context.dcodeShapes = loadShapeFile(kShapeFileName, "loading the D-code shapes");
     drawListHead(screen);
 
     ListWindow window;
@@ -142,7 +142,8 @@ bool editDcodeShapes(KtxContext& context, int foundCount) {
             return false;
         }
         if (key == "g" || key == "G") {
-            saveDcodeShapes(context, kShapeFileName);
+            ReplacementFile saved = writeShapeFile(kShapeFileName, context.dcodeShapes);
+            commitReplacement(saved);
             return true;
         }
         if (foundCount < 1) continue;

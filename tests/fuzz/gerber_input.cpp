@@ -12,6 +12,7 @@
 
 #include "gerber/gerber_pass.h"
 #include "gerber/gerber_reader.h"
+#include "gerber/parsed_block.h"
 #include "gerber/word_parser.h"
 #include "platform/error_report.h"
 #include "platform/record_file.h"
@@ -131,7 +132,7 @@ struct SearchTrace {
             stopped = true;
             return;
         }
-        if (d >= 10 && d <= 249) codes.push_back(d);
+        if (d >= 10 && d <= kHighestDcode) codes.push_back(d);
         if (m == 0 || m == 1 || m == 2) stopCodeBlock = std::string(text.view());
         stopped = m == 0 || m == 1 || m == 2 || isEndMark(text);
     }

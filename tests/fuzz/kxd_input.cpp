@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gerber/gerber_reader.h"
+#include "gerber/parsed_block.h"
 #include "gerber/word_parser.h"
 #include "importer/conversion.h"
 #include "platform/record_file.h"
@@ -81,7 +82,7 @@ void checkFlatFile(const std::string& flat, bool fromOrigin) {
                   "no parameter block in the flat file");
         if (inHeader && written.find("G04") != std::string::npos) {
             fuzzCheck(parsed.g == 4, "a header comment reads as G04");
-            fuzzCheck(!(parsed.d == 3 || (parsed.d >= 10 && parsed.d <= 249)),
+            fuzzCheck(!(parsed.d == 3 || (parsed.d >= 10 && parsed.d <= kHighestDcode)),
                       "no header comment flashes or names an aperture");
             fuzzCheck(parsed.m == kAbsentWM, "no header comment ends the program");
             continue;

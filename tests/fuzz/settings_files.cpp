@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/job_setup.h"
 #include "driver/settings_file.h"
+#include "formats/dcode_file.h"
+#include "formats/shape_file.h"
 #include "gerber/word_parser.h"
 #include "platform/console.h"
 #include "platform/error_report.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "translator/ktx_tables.h"
-#include "translator/shape_file.h"
 
 namespace {
 
@@ -183,7 +183,8 @@ void checkSettings(const std::string& path, std::string_view bytes) {
 void checkDcodeTable(const std::string& path, std::string_view bytes) {
     const ModelOutcome model = modelLoad(bytes, kHighestDcode, -1);
     DcodeTable table{};
-    const std::optional<ErrorCode> refused = refusal([&] { loadDcodeTable(table, path); });
+    const std::optional<ErrorCode> refused =
+        refusal([&] { table = loadDcodeFile(path, "loading the D-code file"); });
     fuzzCheck(refused == model.refused,
               "a D-code file is refused exactly when a number is missing or too large");
     if (refused) return;
@@ -209,7 +210,8 @@ void checkShapes(const std::string& path, std::string_view bytes) {
         context.dcodeShapes[dcode] = DcodeShape{base + 0.25f, base + 0.5f, base + 0.75f};
     }
     const auto earlier = context.dcodeShapes;
-    const std::optional<ErrorCode> refused = refusal([&] { loadDcodeShapes(context, path); });
+    const std::optional<ErrorCode> refused =
+        refusal([&] { context.dcodeShapes = loadShapeFile(path, "loading the D-code shapes"); });
     fuzzCheck(refused == model.refused,
               "ktx.inf is refused exactly when a number is missing or too large");
     if (refused) {
@@ -228,7 +230,10 @@ void checkShapes(const std::string& path, std::string_view bytes) {
         stored.insert(stored.end(), {shape.xSize, shape.ySize, shape.shape});
     }
     checkStored(stored, model);
-    fuzzCheck(context.dcodeShapes[0].xSize == earlier[0].xSize, "D-code 0's entry is not read");
+    // The file's first numbers are D-code 1's: entry 0 is never read and comes back empty.
+    const DcodeShape& none = context.dcodeShapes[0];
+    fuzzCheck(none.xSize == 0 && none.ySize == 0 && none.shape == 0,
+              "D-code 0's entry is not read");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "importer/wheel_file.h"
+#include "formats/wheel_file.h"
 
 namespace plotter_sim {
 

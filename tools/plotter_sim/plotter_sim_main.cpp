@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "importer/wheel_file.h"
+#include "formats/wheel_file.h"
 #include "platform/error_report.h"
 #include "tools/plotter_sim/pty_session.h"
 

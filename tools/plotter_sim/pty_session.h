@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "importer/wheel_file.h"
+#include "formats/wheel_file.h"
 
 namespace plotter_sim {
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "importer/wheel_file.h"
+#include "formats/wheel_file.h"
 #include "tools/plotter_sim/film_cost.h"
 #include "tools/plotter_sim/film_elements.h"
 

@@ -1,4 +1,4 @@
-#include "importer/wheel_file.h"
+#include "formats/wheel_file.h"
 
 #include <gtest/gtest.h>
 

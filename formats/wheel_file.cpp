@@ -1,4 +1,4 @@
-#include "importer/wheel_file.h"
+#include "formats/wheel_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
