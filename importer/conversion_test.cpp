@@ -127,6 +127,38 @@ INSTANTIATE_TEST_SUITE_P(
                      "%TA.AperFunction,SMDPad,CuDef*%%TO.C,R1*%X1Y1D03*%TD*%M02*",
                  "D10*\nX1Y1D03*\nM02*\n"}));
 
+// Single-quadrant arcs whose offsets are both non-zero, unequal so that an offset read on
+// the wrong axis shows: the unsigned offsets leave four centres, and only the one that
+// makes the arc of at most 90 degrees draws it on the film. Each arc runs along the
+// circle of radius 5000 about 10000,10000, in each quadrant of it, both ways.
+INSTANTIATE_TEST_SUITE_P(
+    SingleQuadrantArcs, FlatBlocksTest,
+    testing::Values(
+        // A quarter circle with equal offsets: the centre below the chord, not above it.
+        FlatCase{"QuarterCircle", kInch + "G74*X0Y1000D02*G02X2000Y1000I1000J1000D01*M02*",
+                 "D10*\nX0Y1000D02*\nG75*\nG02X2000Y1000I1000J-1000D01*\nM02*\n"},
+        FlatCase{"FirstCounterClockwise",
+                 kInch + "G74*X14800Y11400D02*G03X11400Y14800I4800J1400D01*M02*",
+                 "D10*\nX14800Y11400D02*\nG75*\nG03X11400Y14800I-4800J-1400D01*\nM02*\n"},
+        FlatCase{"FirstClockwise", kInch + "G74*X11400Y14800D02*G02X14800Y11400I1400J4800D01*M02*",
+                 "D10*\nX11400Y14800D02*\nG75*\nG02X14800Y11400I-1400J-4800D01*\nM02*\n"},
+        FlatCase{"SecondClockwise", kInch + "G74*X5200Y11400D02*G02X8600Y14800I4800J1400D01*M02*",
+                 "D10*\nX5200Y11400D02*\nG75*\nG02X8600Y14800I4800J-1400D01*\nM02*\n"},
+        FlatCase{"SecondCounterClockwise",
+                 kInch + "G74*X8600Y14800D02*G03X5200Y11400I1400J4800D01*M02*",
+                 "D10*\nX8600Y14800D02*\nG75*\nG03X5200Y11400I1400J-4800D01*\nM02*\n"},
+        FlatCase{"ThirdCounterClockwise",
+                 kInch + "G74*X5200Y8600D02*G03X8600Y5200I4800J1400D01*M02*",
+                 "D10*\nX5200Y8600D02*\nG75*\nG03X8600Y5200I4800J1400D01*\nM02*\n"},
+        FlatCase{"ThirdClockwise", kInch + "G74*X8600Y5200D02*G02X5200Y8600I1400J4800D01*M02*",
+                 "D10*\nX8600Y5200D02*\nG75*\nG02X5200Y8600I1400J4800D01*\nM02*\n"},
+        FlatCase{"FourthClockwise", kInch + "G74*X14800Y8600D02*G02X11400Y5200I4800J1400D01*M02*",
+                 "D10*\nX14800Y8600D02*\nG75*\nG02X11400Y5200I-4800J1400D01*\nM02*\n"},
+        FlatCase{"FourthCounterClockwise",
+                 kInch + "G74*X11400Y5200D02*G03X14800Y8600I1400J4800D01*M02*",
+                 "D10*\nX11400Y5200D02*\nG75*\nG03X14800Y8600I-1400J4800D01*\nM02*\n"}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
+
 struct ListCase {
     const char* name;
     std::string gerber;
