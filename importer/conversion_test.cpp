@@ -280,6 +280,17 @@ TEST(ConversionTest, OriginMovesTheLowerLeftCornerToZero) {
     EXPECT_EQ(converted.flat, "D10*\nX50Y50D03*\nX201050Y6050D03*\nM02*\n");
     EXPECT_NE(converted.header.find("G04 image moved by 200050, 5050 tenths of a mil"),
               std::string::npos);
+    // The list gives the extent where the flat file has it, each axis moved by its own
+    // amount.
+    EXPECT_EQ(converted.list,
+              "# kxd aperture list of t.gbr: the D-codes of t.274, sizes in mils\n"
+              "# source units inch, format 2.4, leading zeros omitted, absolute\n"
+              "# the file does not say what layer it is (no TF.FileFunction)\n"
+              "# image extent in the flat file, mils: x 0 to 20110, y 0 to 610\n"
+              "# image moved by x 20005, y 505 mils (--origin)\n"
+              "# new source template x_mils y_mils hole_mils vertices rotation flashes strokes "
+              "done\n"
+              "D10 D10 C 10 10 0 - - 2 0 kept\n");
 }
 
 TEST(ConversionTest, ACoordinateBeyondTheFlatFileSuggestsOrigin) {
