@@ -127,6 +127,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "%TA.AperFunction,SMDPad,CuDef*%%TO.C,R1*%X1Y1D03*%TD*%M02*",
                  "D10*\nX1Y1D03*\nM02*\n"}));
 
+// An arc keeps its way round on the film: a mirror of the image or of an aperture block
+// turns it over, and an arc of more than 270 degrees, written in two halves, goes through
+// the middle of its own side of the circle.
+INSTANTIATE_TEST_SUITE_P(
+    ArcDirections, FlatBlocksTest,
+    testing::Values(
+        FlatCase{"ImageMirroredInA", kInch + "%MIA1B0*%G75*X1000Y0D02*G03X0Y1000I-1000J0D01*M02*",
+                 "D10*\nX-1000Y0D02*\nG75*\nG02X0Y1000I1000J0D01*\nM02*\n"},
+        FlatCase{"AxesSwapped", kInch + "%ASAYBX*%G75*X1000Y0D02*G03X0Y1000I-1000J0D01*M02*",
+                 "D10*\nX0Y1000D02*\nG75*\nG02X1000Y0I0J-1000D01*\nM02*\n"},
+        FlatCase{"BlockMirroredInX",
+                 kInch + "%ABD20*%G75*X1000Y0D02*G03X0Y1000I-1000J0D01*%AB*%D20*%LMX*%"
+                         "X5000Y5000D03*M02*",
+                 "D10*\nX4000Y5000D02*\nG75*\nG02X5000Y6000I1000J0D01*\nM02*\n"},
+        FlatCase{"BlockMirroredInY",
+                 kInch + "%ABD20*%G75*X1000Y0D02*G03X0Y1000I-1000J0D01*%AB*%D20*%LMY*%"
+                         "X5000Y5000D03*M02*",
+                 "D10*\nX6000Y5000D02*\nG75*\nG02X5000Y4000I-1000J0D01*\nM02*\n"},
+        FlatCase{"ThreeHundredDegreesCounterClockwise",
+                 kInch + "G75*X10000Y0D02*G03X5000Y-8660I-10000J0D01*M02*",
+                 "D10*\nX10000Y0D02*\nG75*\nG03X-8660Y5000I-10000J0D01*\nX5000Y-8660I8660J-5000D01*"
+                 "\nM02*\n"},
+        FlatCase{"ThreeHundredDegreesClockwise",
+                 kInch + "G75*X10000Y0D02*G02X5000Y8660I-10000J0D01*M02*",
+                 "D10*\nX10000Y0D02*\nG75*\nG02X-8660Y-5000I-10000J0D01*\nX5000Y8660I8660J5000D01*"
+                 "\nM02*\n"}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
+
 // Single-quadrant arcs whose offsets are both non-zero, unequal so that an offset read on
 // the wrong axis shows: the unsigned offsets leave four centres, and only the one that
 // makes the arc of at most 90 degrees draws it on the film. Each arc runs along the
