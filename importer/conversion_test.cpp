@@ -267,36 +267,84 @@ INSTANTIATE_TEST_SUITE_P(
                  kHead + "%ADD10R,0.06X0.03*%D10*X0Y0D03*%LR90*%X0Y0D03*%LR0*%X0Y0D03*M02*",
                  "D10 D10 R 60 30 0 - - 2 0 kept\nD11 D10 R 30 60 0 - - 1 0 kept\n"}));
 
-TEST(ConversionTest, SegmentsFollowTheArcWithinATenthOfAMil) {
+struct SegmentCase {
+    const char* name;
+    std::string arc;  // a move and an arc, after kInch
+    Point from, to, centre;
+    double radius;
+    bool clockwise;
+};
+
+void PrintTo(const SegmentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SegmentsTest : public testing::TestWithParam<SegmentCase> {};
+
+TEST_P(SegmentsTest, FollowTheArcWithinATenthOfAMilItsWayRound) {
+    const SegmentCase& c = GetParam();
     ConversionSettings settings;
     settings.segments = true;
-    // A quarter of a circle of 1 inch radius about 0,0, counter-clockwise.
-    const Converted converted =
-        convertText(kInch + "G75*X10000Y0D02*G03X0Y10000I-10000J0D01*M02*", settings);
+    const Converted converted = convertText(kInch + c.arc, settings);
     ASSERT_EQ(converted.error, "");
     std::istringstream lines(converted.flat);
     std::string line;
-    std::vector<std::pair<long, long>> points;
+    std::vector<Point> points;
     while (std::getline(lines, line)) {
         long x = 0, y = 0;
-        if (std::sscanf(line.c_str(), "G01X%ldY%ldD01*", &x, &y) == 2 ||
-            std::sscanf(line.c_str(), "X%ldY%ldD01*", &x, &y) == 2) {
-            points.emplace_back(x, y);
+        const bool draw = line.size() > 4 && line.compare(line.size() - 4, 4, "D01*") == 0;
+        if (draw && (std::sscanf(line.c_str(), "G01X%ldY%ld", &x, &y) == 2 ||
+                     std::sscanf(line.c_str(), "X%ldY%ld", &x, &y) == 2)) {
+            points.push_back({static_cast<double>(x), static_cast<double>(y)});
         }
         EXPECT_EQ(line.find('I'), std::string::npos) << line;
     }
     ASSERT_GT(points.size(), 10u);
-    EXPECT_EQ(points.back(), std::make_pair(0L, 10000L));
-    std::pair<long, long> before{10000, 0};
-    for (const auto& point : points) {
+    EXPECT_EQ(points.back().x, c.to.x);
+    EXPECT_EQ(points.back().y, c.to.y);
+    Point before = c.from;
+    for (const Point& point : points) {
         // Each move's middle lies within a tenth of a mil (one unit) of the circle.
-        const double mx = (before.first + point.first) / 2.0;
-        const double my = (before.second + point.second) / 2.0;
-        EXPECT_NEAR(std::hypot(mx, my), 10000, 1.0);
-        EXPECT_NEAR(std::hypot(point.first, point.second), 10000, 1.0);
+        const double mx = (before.x + point.x) / 2 - c.centre.x;
+        const double my = (before.y + point.y) / 2 - c.centre.y;
+        EXPECT_NEAR(std::hypot(mx, my), c.radius, 1.0);
+        EXPECT_NEAR(std::hypot(point.x - c.centre.x, point.y - c.centre.y), c.radius, 1.0);
+        // And turns about the centre the arc's way.
+        const double turn = (before.x - c.centre.x) * (point.y - c.centre.y) -
+                            (before.y - c.centre.y) * (point.x - c.centre.x);
+        EXPECT_EQ(turn < 0, c.clockwise) << point.x << ", " << point.y;
         before = point;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, SegmentsTest,
+    testing::Values(
+        // A quarter of a circle of 1 inch radius about 0,0.
+        SegmentCase{"QuarterCounterClockwise",
+                    "G75*X10000Y0D02*G03X0Y10000I-10000J0D01*M02*",
+                    {10000, 0},
+                    {0, 10000},
+                    {0, 0},
+                    10000,
+                    false},
+        // The lower half: the upper one ends at the same point.
+        SegmentCase{"HalfClockwise",
+                    "G75*X10000Y0D02*G02X-10000Y0I-10000J0D01*M02*",
+                    {10000, 0},
+                    {-10000, 0},
+                    {0, 0},
+                    10000,
+                    true},
+        // Single quadrant: the centre of the four the offsets leave that makes the arc.
+        SegmentCase{"SingleQuadrantClockwise",
+                    "G74*X11400Y14800D02*G02X14800Y11400I1400J4800D01*M02*",
+                    {11400, 14800},
+                    {14800, 11400},
+                    {10000, 10000},
+                    5000,
+                    true}),
+    [](const testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
 
 TEST(ConversionTest, OriginMovesTheLowerLeftCornerToZero) {
     ConversionSettings settings;
