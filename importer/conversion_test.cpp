@@ -273,6 +273,7 @@ struct SegmentCase {
     Point from, to, centre;
     double radius;
     bool clockwise;
+    bool origin = false;  // --origin; the points are where the flat file has them
 };
 
 void PrintTo(const SegmentCase& c, std::ostream* out) {
@@ -285,6 +286,7 @@ TEST_P(SegmentsTest, FollowTheArcWithinATenthOfAMilItsWayRound) {
     const SegmentCase& c = GetParam();
     ConversionSettings settings;
     settings.segments = true;
+    settings.origin = c.origin;
     const Converted converted = convertText(kInch + c.arc, settings);
     ASSERT_EQ(converted.error, "");
     std::istringstream lines(converted.flat);
@@ -343,6 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {14800, 11400},
                     {10000, 10000},
                     5000,
+                    true},
+        // Moved by 200050 in x and 15050 in y, the 10 mil track's lower left corner to 0,0.
+        SegmentCase{"QuarterMovedByOrigin",
+                    "G75*X-200000Y-5000D02*G03X-190000Y-15000I10000J0D01*M02*",
+                    {50, 10050},
+                    {10050, 50},
+                    {10050, 10050},
+                    10000,
+                    false,
                     true}),
     [](const testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
 
@@ -367,6 +378,19 @@ TEST(ConversionTest, OriginMovesTheLowerLeftCornerToZero) {
               "# new source template x_mils y_mils hole_mils vertices rotation flashes strokes "
               "done\n"
               "D10 D10 C 10 10 0 - - 2 0 kept\n");
+}
+
+TEST(ConversionTest, OriginMovesAnArcWithItsCentre) {
+    ConversionSettings settings;
+    settings.origin = true;
+    // A quarter circle below and right of its start, moved by 200050 in x and 15050 in y.
+    const Converted converted =
+        convertText(kInch + "G75*X-200000Y-5000D02*G03X-190000Y-15000I10000J0D01*M02*", settings);
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.flat, "D10*\nX50Y10050D02*\nG75*\nG03X10050Y50I10000J0D01*\nM02*\n");
+    EXPECT_NE(converted.header.find("G04 image moved by 200050, 15050 tenths of a mil"),
+              std::string::npos)
+        << converted.header;
 }
 
 TEST(ConversionTest, ACoordinateBeyondTheFlatFileSuggestsOrigin) {
