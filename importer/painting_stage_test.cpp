@@ -355,6 +355,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Point p) {
                      return (inBox(p, {0, 0, 2000, 1000}) && !inCircle(p, {500, 500}, 100)) ||
                             inBox(p, {500, 0, 1500, 1000});
+                 }},
+        // An aperture block flashed with clear polarity: its dark circle takes a hole out
+        // of the square, its clear one exposes a pad beside it.
+        FilmCase{"ApertureBlockFlashedClear",
+                 kHead + "%ABD20*%D11*X300Y200D03*%LPC*%X-700Y0D03*%LPD*%%AB*%D10*X0Y0D03*%LPC*%"
+                         "D20*X0Y0D03*M02*",
+                 {-1500, -1000, 1000, 1000},
+                 [](Point p) {
+                     return (inBox(p, kPad) && !inCircle(p, {300, 200}, 100)) ||
+                            inCircle(p, {-700, 0}, 100);
                  }}),
     [](const testing::TestParamInfo<FilmCase>& info) { return std::string(info.param.name); });
 
