@@ -280,6 +280,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "# painted: D10 P 100 100 0 6 50 1 0\n"},
         ListCase{"TurnedOffTheAxes", kHead + "%ADD10R,0.06X0.03*%D10*%LR45*%X0Y0D03*M02*",
                  "# painted: D10 R 60 30 0 - 45 1 0\n"},
+        // An aperture block's own transformations come first, then those it is flashed
+        // with.
+        ListCase{"ScaledInAndOutOfABlock",
+                 kHead + "%ADD10C,0.01*%%ABD20*%%LS2*%D10*X0Y0D03*%AB*%%LS3*%D20*X0Y0D03*M02*",
+                 "D10 D10 C 60 60 0 - - 1 0 kept\n"},
+        ListCase{"MirroredInAndOutOfABlock",
+                 kHead + "%ADD10P,0.1X6X10*%%ABD20*%%LMX*%D10*X0Y0D03*%AB*%D20*X0Y0D03*M02*",
+                 "# painted: D10 P 100 100 0 6 10 1 0\n"},
+        ListCase{"TurnedInABlockMirroredOutOfIt",
+                 kHead + "%ADD10R,0.06X0.03*%%ABD20*%%LR30*%D10*X0Y0D03*%AB*%%LR0*%%LMX*%D20*"
+                         "X0Y0D03*M02*",
+                 "# painted: D10 R 60 30 0 - 150 1 0\n"},
         ListCase{"TurnedAndUnturnedAreTwo",
                  kHead + "%ADD10R,0.06X0.03*%D10*X0Y0D03*%LR90*%X0Y0D03*%LR0*%X0Y0D03*M02*",
                  "D10 D10 R 60 30 0 - - 2 0 kept\nD11 D10 R 30 60 0 - - 1 0 kept\n"}));
