@@ -572,6 +572,24 @@ TEST(ConversionTest, ListNotesTheSourceAndTheExtent) {
               "D10 D10 C 10 10 0 - - 2 0 kept\n");
 }
 
+TEST(ConversionTest, TheExtentHoldsWhereAnArcSweeps) {
+    // Half a circle of 0.1 inch about 0,0 from the right to the left: over the top
+    // counter-clockwise, under the bottom clockwise.
+    const struct {
+        const char* arc;
+        const char* extent;
+    } cases[] = {{"G03X-1000Y0I-1000J0D01*", "x -105 to 105, y -5 to 105"},
+                 {"G02X-1000Y0I-1000J0D01*", "x -105 to 105, y -105 to 5"}};
+    for (const auto& c : cases) {
+        const Converted converted = convertText(kInch + "G75*X1000Y0D02*" + c.arc + "M02*");
+        EXPECT_NE(converted.list.find(std::string("# image extent in the flat file, mils: ") +
+                                      c.extent + "\n"),
+                  std::string::npos)
+            << c.arc << "\n"
+            << converted.list;
+    }
+}
+
 TEST(ConversionTest, WarningsOfOneKindAreCounted) {
     ConversionSettings lenient;
     lenient.lenient = true;
