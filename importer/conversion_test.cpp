@@ -74,11 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "D10*\nG01X1000Y0D01*\nX1000Y1000D01*\nM02*\n"},
         FlatCase{"CombinedG01", kInch + "G01X1000Y0D01*M02*", "D10*\nG01X1000Y0D01*\nM02*\n"},
         FlatCase{"Offset", kInch + "%OFA0.1B-0.2*%X0Y0D03*M02*", "D10*\nX1000Y-2000D03*\nM02*\n"},
+        FlatCase{"OffsetInMillimetres",
+                 "%FSLAX33Y33*%%MOMM*%%ADD10C,0.25*%D10*%OFA2.54B-1.27*%X0Y0D03*M02*",
+                 "D10*\nX1000Y-500D03*\nM02*\n"},
         FlatCase{"MirrorA", kInch + "%MIA1B0*%X1000Y2000D03*M02*", "D10*\nX-1000Y2000D03*\nM02*\n"},
         FlatCase{"MirrorB", kInch + "%MIA0B1*%X1000Y2000D03*M02*", "D10*\nX1000Y-2000D03*\nM02*\n"},
         FlatCase{"ScaleFactor", kInch + "%SFA2B1*%X1000Y1000D03*M02*",
                  "D10*\nX2000Y1000D03*\nM02*\n"},
         FlatCase{"ImageRotation", kInch + "%IR90*%X1000Y0D03*M02*", "D10*\nX0Y1000D03*\nM02*\n"},
+        FlatCase{"ImageRotation180", kInch + "%IR180*%X1000Y2000D03*M02*",
+                 "D10*\nX-1000Y-2000D03*\nM02*\n"},
+        FlatCase{"ImageRotation270", kInch + "%IR270*%X1000Y2000D03*M02*",
+                 "D10*\nX2000Y-1000D03*\nM02*\n"},
         FlatCase{"AxisSelect", kInch + "%ASAYBX*%X1000Y2000D03*M02*",
                  "D10*\nX2000Y1000D03*\nM02*\n"},
         FlatCase{"ImageAndLayerNames", kInch + "%INBOARD*%%LNTOP*%X1Y2D03*M02*",
@@ -93,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         FlatCase{"StepAndRepeat", kInch + "%SRX2Y3I0.5J0.25*%X1000Y1000D03*%SR*%M02*",
                  "D10*\nX1000Y1000D03*\nX6000Y1000D03*\nX1000Y3500D03*\nX6000Y3500D03*\n"
                  "X1000Y6000D03*\nX6000Y6000D03*\nM02*\n"},
+        FlatCase{"StepAndRepeatInMillimetres",
+                 "%FSLAX33Y33*%%MOMM*%%ADD10C,0.25*%D10*%SRX2Y2I2.54J1.27*%X0Y0D03*%SR*%M02*",
+                 "D10*\nX0Y0D03*\nX1000Y0D03*\nX0Y500D03*\nX1000Y500D03*\nM02*\n"},
         FlatCase{"StepAndRepeatClosedByTheEnd", kInch + "%SRX2Y1I0.5J0*%X0Y0D02*X1000Y0D01*M02*",
                  "D10*\nG01X1000Y0D01*\nX5000Y0D02*\nX6000Y0D01*\nM02*\n"},
         FlatCase{"StepAndRepeatStateOfEachCopy",
@@ -106,6 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
         FlatCase{"ApertureBlockTurned",
                  kInch + "%ABD20*%D10*X1000Y0D03*%AB*%D20*%LR90*%X0Y0D03*M02*",
                  "D10*\nX0Y1000D03*\nM02*\n"},
+        FlatCase{"ApertureBlockScaled",
+                 kInch + "%ABD20*%D10*X1000Y0D03*%AB*%D20*%LS2*%X5000Y5000D03*M02*",
+                 "D10*\nX7000Y5000D03*\nM02*\n"},
+        // Mirrored first, then turned.
+        FlatCase{"ApertureBlockMirroredAndTurned",
+                 kInch + "%ABD20*%D10*X1000Y0D03*%AB*%D20*%LMX*%%LR90*%X5000Y5000D03*M02*",
+                 "D10*\nX5000Y4000D03*\nM02*\n"},
         FlatCase{"RenumberedInOrderOfFirstUse",
                  "%FSLAX24Y24*%%MOIN*%%ADD20C,0.01*%%ADD11C,0.020*%%ADD30C,0.010*%"
                  "D20*X1000Y0D03*D11*X2000Y0D03*D30*X3000Y0D03*M02*",
@@ -126,6 +143,66 @@ INSTANTIATE_TEST_SUITE_P(
                  "%TF.GenerationSoftware,Maker,Tool,1*%" + kInch +
                      "%TA.AperFunction,SMDPad,CuDef*%%TO.C,R1*%X1Y1D03*%TD*%M02*",
                  "D10*\nX1Y1D03*\nM02*\n"}));
+
+// An arc keeps its way round on the film: a mirror of the image or of an aperture block
+// turns it over, and an arc of more than 270 degrees, written in two halves, goes through
+// the middle of its own side of the circle.
+INSTANTIATE_TEST_SUITE_P(
+    ArcDirections, FlatBlocksTest,
+    testing::Values(
+        FlatCase{"ImageMirroredInA", kInch + "%MIA1B0*%G75*X1000Y0D02*G03X0Y1000I-1000J0D01*M02*",
+                 "D10*\nX-1000Y0D02*\nG75*\nG02X0Y1000I1000J0D01*\nM02*\n"},
+        FlatCase{"AxesSwapped", kInch + "%ASAYBX*%G75*X1000Y0D02*G03X0Y1000I-1000J0D01*M02*",
+                 "D10*\nX0Y1000D02*\nG75*\nG02X1000Y0I0J-1000D01*\nM02*\n"},
+        FlatCase{"BlockMirroredInX",
+                 kInch + "%ABD20*%G75*X1000Y0D02*G03X0Y1000I-1000J0D01*%AB*%D20*%LMX*%"
+                         "X5000Y5000D03*M02*",
+                 "D10*\nX4000Y5000D02*\nG75*\nG02X5000Y6000I1000J0D01*\nM02*\n"},
+        FlatCase{"BlockMirroredInY",
+                 kInch + "%ABD20*%G75*X1000Y0D02*G03X0Y1000I-1000J0D01*%AB*%D20*%LMY*%"
+                         "X5000Y5000D03*M02*",
+                 "D10*\nX6000Y5000D02*\nG75*\nG02X5000Y4000I-1000J0D01*\nM02*\n"},
+        FlatCase{"ThreeHundredDegreesCounterClockwise",
+                 kInch + "G75*X10000Y0D02*G03X5000Y-8660I-10000J0D01*M02*",
+                 "D10*\nX10000Y0D02*\nG75*\nG03X-8660Y5000I-10000J0D01*\nX5000Y-8660I8660J-5000D01*"
+                 "\nM02*\n"},
+        FlatCase{"ThreeHundredDegreesClockwise",
+                 kInch + "G75*X10000Y0D02*G02X5000Y8660I-10000J0D01*M02*",
+                 "D10*\nX10000Y0D02*\nG75*\nG02X-8660Y-5000I-10000J0D01*\nX5000Y8660I8660J5000D01*"
+                 "\nM02*\n"}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
+
+// Single-quadrant arcs whose offsets are both non-zero, unequal so that an offset read on
+// the wrong axis shows: the unsigned offsets leave four centres, and only the one that
+// makes the arc of at most 90 degrees draws it on the film. Each arc runs along the
+// circle of radius 5000 about 10000,10000, in each quadrant of it, both ways.
+INSTANTIATE_TEST_SUITE_P(
+    SingleQuadrantArcs, FlatBlocksTest,
+    testing::Values(
+        // A quarter circle with equal offsets: the centre below the chord, not above it.
+        FlatCase{"QuarterCircle", kInch + "G74*X0Y1000D02*G02X2000Y1000I1000J1000D01*M02*",
+                 "D10*\nX0Y1000D02*\nG75*\nG02X2000Y1000I1000J-1000D01*\nM02*\n"},
+        FlatCase{"FirstCounterClockwise",
+                 kInch + "G74*X14800Y11400D02*G03X11400Y14800I4800J1400D01*M02*",
+                 "D10*\nX14800Y11400D02*\nG75*\nG03X11400Y14800I-4800J-1400D01*\nM02*\n"},
+        FlatCase{"FirstClockwise", kInch + "G74*X11400Y14800D02*G02X14800Y11400I1400J4800D01*M02*",
+                 "D10*\nX11400Y14800D02*\nG75*\nG02X14800Y11400I-1400J-4800D01*\nM02*\n"},
+        FlatCase{"SecondClockwise", kInch + "G74*X5200Y11400D02*G02X8600Y14800I4800J1400D01*M02*",
+                 "D10*\nX5200Y11400D02*\nG75*\nG02X8600Y14800I4800J-1400D01*\nM02*\n"},
+        FlatCase{"SecondCounterClockwise",
+                 kInch + "G74*X8600Y14800D02*G03X5200Y11400I1400J4800D01*M02*",
+                 "D10*\nX8600Y14800D02*\nG75*\nG03X5200Y11400I1400J-4800D01*\nM02*\n"},
+        FlatCase{"ThirdCounterClockwise",
+                 kInch + "G74*X5200Y8600D02*G03X8600Y5200I4800J1400D01*M02*",
+                 "D10*\nX5200Y8600D02*\nG75*\nG03X8600Y5200I4800J1400D01*\nM02*\n"},
+        FlatCase{"ThirdClockwise", kInch + "G74*X8600Y5200D02*G02X5200Y8600I1400J4800D01*M02*",
+                 "D10*\nX8600Y5200D02*\nG75*\nG02X5200Y8600I1400J4800D01*\nM02*\n"},
+        FlatCase{"FourthClockwise", kInch + "G74*X14800Y8600D02*G02X11400Y5200I4800J1400D01*M02*",
+                 "D10*\nX14800Y8600D02*\nG75*\nG02X11400Y5200I-4800J1400D01*\nM02*\n"},
+        FlatCase{"FourthCounterClockwise",
+                 kInch + "G74*X11400Y5200D02*G03X14800Y8600I1400J4800D01*M02*",
+                 "D10*\nX11400Y5200D02*\nG75*\nG03X14800Y8600I-1400J4800D01*\nM02*\n"}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
 
 struct ListCase {
     const char* name;
@@ -203,40 +280,111 @@ INSTANTIATE_TEST_SUITE_P(
                  "# painted: D10 P 100 100 0 6 50 1 0\n"},
         ListCase{"TurnedOffTheAxes", kHead + "%ADD10R,0.06X0.03*%D10*%LR45*%X0Y0D03*M02*",
                  "# painted: D10 R 60 30 0 - 45 1 0\n"},
+        // An aperture block's own transformations come first, then those it is flashed
+        // with.
+        ListCase{"ScaledInAndOutOfABlock",
+                 kHead + "%ADD10C,0.01*%%ABD20*%%LS2*%D10*X0Y0D03*%AB*%%LS3*%D20*X0Y0D03*M02*",
+                 "D10 D10 C 60 60 0 - - 1 0 kept\n"},
+        ListCase{"MirroredInAndOutOfABlock",
+                 kHead + "%ADD10P,0.1X6X10*%%ABD20*%%LMX*%D10*X0Y0D03*%AB*%D20*X0Y0D03*M02*",
+                 "# painted: D10 P 100 100 0 6 10 1 0\n"},
+        ListCase{"TurnedInABlockMirroredOutOfIt",
+                 kHead + "%ADD10R,0.06X0.03*%%ABD20*%%LR30*%D10*X0Y0D03*%AB*%%LR0*%%LMX*%D20*"
+                         "X0Y0D03*M02*",
+                 "# painted: D10 R 60 30 0 - 150 1 0\n"},
         ListCase{"TurnedAndUnturnedAreTwo",
                  kHead + "%ADD10R,0.06X0.03*%D10*X0Y0D03*%LR90*%X0Y0D03*%LR0*%X0Y0D03*M02*",
                  "D10 D10 R 60 30 0 - - 2 0 kept\nD11 D10 R 30 60 0 - - 1 0 kept\n"}));
 
-TEST(ConversionTest, SegmentsFollowTheArcWithinATenthOfAMil) {
+struct SegmentCase {
+    const char* name;
+    std::string arc;  // a move and an arc, after kInch
+    Point from, to, centre;
+    double radius;
+    bool clockwise;
+    bool origin = false;  // --origin; the points are where the flat file has them
+};
+
+void PrintTo(const SegmentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SegmentsTest : public testing::TestWithParam<SegmentCase> {};
+
+TEST_P(SegmentsTest, FollowTheArcWithinATenthOfAMilItsWayRound) {
+    const SegmentCase& c = GetParam();
     ConversionSettings settings;
     settings.segments = true;
-    // A quarter of a circle of 1 inch radius about 0,0, counter-clockwise.
-    const Converted converted =
-        convertText(kInch + "G75*X10000Y0D02*G03X0Y10000I-10000J0D01*M02*", settings);
+    settings.origin = c.origin;
+    const Converted converted = convertText(kInch + c.arc, settings);
     ASSERT_EQ(converted.error, "");
     std::istringstream lines(converted.flat);
     std::string line;
-    std::vector<std::pair<long, long>> points;
+    std::vector<Point> points;
     while (std::getline(lines, line)) {
         long x = 0, y = 0;
-        if (std::sscanf(line.c_str(), "G01X%ldY%ldD01*", &x, &y) == 2 ||
-            std::sscanf(line.c_str(), "X%ldY%ldD01*", &x, &y) == 2) {
-            points.emplace_back(x, y);
+        const bool draw = line.size() > 4 && line.compare(line.size() - 4, 4, "D01*") == 0;
+        if (draw && (std::sscanf(line.c_str(), "G01X%ldY%ld", &x, &y) == 2 ||
+                     std::sscanf(line.c_str(), "X%ldY%ld", &x, &y) == 2)) {
+            points.push_back({static_cast<double>(x), static_cast<double>(y)});
         }
         EXPECT_EQ(line.find('I'), std::string::npos) << line;
     }
     ASSERT_GT(points.size(), 10u);
-    EXPECT_EQ(points.back(), std::make_pair(0L, 10000L));
-    std::pair<long, long> before{10000, 0};
-    for (const auto& point : points) {
+    EXPECT_EQ(points.back().x, c.to.x);
+    EXPECT_EQ(points.back().y, c.to.y);
+    Point before = c.from;
+    for (const Point& point : points) {
         // Each move's middle lies within a tenth of a mil (one unit) of the circle.
-        const double mx = (before.first + point.first) / 2.0;
-        const double my = (before.second + point.second) / 2.0;
-        EXPECT_NEAR(std::hypot(mx, my), 10000, 1.0);
-        EXPECT_NEAR(std::hypot(point.first, point.second), 10000, 1.0);
+        const double mx = (before.x + point.x) / 2 - c.centre.x;
+        const double my = (before.y + point.y) / 2 - c.centre.y;
+        EXPECT_NEAR(std::hypot(mx, my), c.radius, 1.0);
+        EXPECT_NEAR(std::hypot(point.x - c.centre.x, point.y - c.centre.y), c.radius, 1.0);
+        // And turns about the centre the arc's way.
+        const double turn = (before.x - c.centre.x) * (point.y - c.centre.y) -
+                            (before.y - c.centre.y) * (point.x - c.centre.x);
+        EXPECT_EQ(turn < 0, c.clockwise) << point.x << ", " << point.y;
         before = point;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, SegmentsTest,
+    testing::Values(
+        // A quarter of a circle of 1 inch radius about 0,0.
+        SegmentCase{"QuarterCounterClockwise",
+                    "G75*X10000Y0D02*G03X0Y10000I-10000J0D01*M02*",
+                    {10000, 0},
+                    {0, 10000},
+                    {0, 0},
+                    10000,
+                    false},
+        // The lower half: the upper one ends at the same point.
+        SegmentCase{"HalfClockwise",
+                    "G75*X10000Y0D02*G02X-10000Y0I-10000J0D01*M02*",
+                    {10000, 0},
+                    {-10000, 0},
+                    {0, 0},
+                    10000,
+                    true},
+        // Single quadrant: the centre of the four the offsets leave that makes the arc.
+        SegmentCase{"SingleQuadrantClockwise",
+                    "G74*X11400Y14800D02*G02X14800Y11400I1400J4800D01*M02*",
+                    {11400, 14800},
+                    {14800, 11400},
+                    {10000, 10000},
+                    5000,
+                    true},
+        // Moved by 200050 in x and 15050 in y, the 10 mil track's lower left corner to 0,0.
+        SegmentCase{"QuarterMovedByOrigin",
+                    "G75*X-200000Y-5000D02*G03X-190000Y-15000I10000J0D01*M02*",
+                    {50, 10050},
+                    {10050, 50},
+                    {10050, 10050},
+                    10000,
+                    false,
+                    true}),
+    [](const testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
 
 TEST(ConversionTest, OriginMovesTheLowerLeftCornerToZero) {
     ConversionSettings settings;
@@ -248,6 +396,30 @@ TEST(ConversionTest, OriginMovesTheLowerLeftCornerToZero) {
     EXPECT_EQ(converted.flat, "D10*\nX50Y50D03*\nX201050Y6050D03*\nM02*\n");
     EXPECT_NE(converted.header.find("G04 image moved by 200050, 5050 tenths of a mil"),
               std::string::npos);
+    // The list gives the extent where the flat file has it, each axis moved by its own
+    // amount.
+    EXPECT_EQ(converted.list,
+              "# kxd aperture list of t.gbr: the D-codes of t.274, sizes in mils\n"
+              "# source units inch, format 2.4, leading zeros omitted, absolute\n"
+              "# the file does not say what layer it is (no TF.FileFunction)\n"
+              "# image extent in the flat file, mils: x 0 to 20110, y 0 to 610\n"
+              "# image moved by x 20005, y 505 mils (--origin)\n"
+              "# new source template x_mils y_mils hole_mils vertices rotation flashes strokes "
+              "done\n"
+              "D10 D10 C 10 10 0 - - 2 0 kept\n");
+}
+
+TEST(ConversionTest, OriginMovesAnArcWithItsCentre) {
+    ConversionSettings settings;
+    settings.origin = true;
+    // A quarter circle below and right of its start, moved by 200050 in x and 15050 in y.
+    const Converted converted =
+        convertText(kInch + "G75*X-200000Y-5000D02*G03X-190000Y-15000I10000J0D01*M02*", settings);
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.flat, "D10*\nX50Y10050D02*\nG75*\nG03X10050Y50I10000J0D01*\nM02*\n");
+    EXPECT_NE(converted.header.find("G04 image moved by 200050, 15050 tenths of a mil"),
+              std::string::npos)
+        << converted.header;
 }
 
 TEST(ConversionTest, ACoordinateBeyondTheFlatFileSuggestsOrigin) {
@@ -398,6 +570,24 @@ TEST(ConversionTest, ListNotesTheSourceAndTheExtent) {
               "# new source template x_mils y_mils hole_mils vertices rotation flashes strokes "
               "done\n"
               "D10 D10 C 10 10 0 - - 2 0 kept\n");
+}
+
+TEST(ConversionTest, TheExtentHoldsWhereAnArcSweeps) {
+    // Half a circle of 0.1 inch about 0,0 from the right to the left: over the top
+    // counter-clockwise, under the bottom clockwise.
+    const struct {
+        const char* arc;
+        const char* extent;
+    } cases[] = {{"G03X-1000Y0I-1000J0D01*", "x -105 to 105, y -5 to 105"},
+                 {"G02X-1000Y0I-1000J0D01*", "x -105 to 105, y -105 to 5"}};
+    for (const auto& c : cases) {
+        const Converted converted = convertText(kInch + "G75*X1000Y0D02*" + c.arc + "M02*");
+        EXPECT_NE(converted.list.find(std::string("# image extent in the flat file, mils: ") +
+                                      c.extent + "\n"),
+                  std::string::npos)
+            << c.arc << "\n"
+            << converted.list;
+    }
 }
 
 TEST(ConversionTest, WarningsOfOneKindAreCounted) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "importer/conversion.h"
@@ -44,5 +45,55 @@ TEST(KtxShapeFileTest, EachTemplateTakesItsNearestShapeCode) {
     EXPECT_FALSE(ktxSays(bar, *writer.shapes));
     EXPECT_TRUE(same(ktxShapeOf(bar, *writer.shapes), 60, 20, kKtxRectangular));
 }
+
+struct MillimetreCase {
+    const char* name;
+    std::string definitions;  // the aperture as D10, and any macro it needs
+    float xSize, ySize, shape;
+};
+
+void PrintTo(const MillimetreCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MillimetreSizeTest : public testing::TestWithParam<MillimetreCase> {};
+
+// ktx's table holds sizes in mils to a tenth: a millimetre aperture is nearly never a
+// whole tenth of a mil, and is entered as the nearest one, up from a half.
+TEST_P(MillimetreSizeTest, EntersTheNearestTenthOfAMil) {
+    const MillimetreCase& c = GetParam();
+    const std::string gerber = "%FSLAX34Y34*%%MOMM*%" + c.definitions + "D10*X0Y0D03*M02*";
+    ConversionSettings settings;
+    settings.segments = true;
+    Conversion conversion(settings);
+    convert(
+        conversion, [&] { return recordFileFrom(gerber, "t.gbr"); }, settings);
+    const FlatWriter& writer = conversion.writer;
+    ASSERT_EQ(writer.codeShapes.size(), 1u);
+    const DcodeShape entry = ktxShapeOf(
+        writer.shapes->shapes[static_cast<std::size_t>(writer.codeShapes[0])], *writer.shapes);
+    EXPECT_EQ(entry.xSize, c.xSize);
+    EXPECT_EQ(entry.ySize, c.ySize);
+    EXPECT_EQ(entry.shape, c.shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, MillimetreSizeTest,
+    testing::Values(
+        // 196.85 tenths of a mil.
+        MillimetreCase{"HalfMillimetreCircle", "%ADD10C,0.5*%", 19.7f, 19.7f, kKtxRound},
+        // 98.425: down.
+        MillimetreCase{"QuarterMillimetreCircle", "%ADD10C,0.25*%", 9.8f, 9.8f, kKtxRound},
+        // 314.96 by 590.55.
+        MillimetreCase{"Rectangle", "%ADD10R,0.8X1.5*%", 31.5f, 59.1f, kKtxRectangular},
+        // 137.80 by 236.22.
+        MillimetreCase{"Obround", "%ADD10O,0.35X0.6*%", 13.8f, 23.6f, kKtxEllipse},
+        // 393.70.
+        MillimetreCase{"Octagon", "%ADD10P,1X8*%", 39.4f, 39.4f, kKtxOct},
+        // Its extent, 196.85 each way.
+        MillimetreCase{"MacroCircle", "%AMPAD*1,1,0.5,0,0*%%ADD10PAD*%", 19.7f, 19.7f, kKtxRound}),
+    [](const testing::TestParamInfo<MillimetreCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
