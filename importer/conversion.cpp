@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "importer/command_reader.h"
-#include "importer/image_extent.h"
-#include "importer/writer_thread.h"
+#include "importer/image/image_extent.h"
+#include "importer/reading/command_reader.h"
+#include "importer/writing/writer_thread.h"
 
 namespace {
 

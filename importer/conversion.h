@@ -13,10 +13,10 @@
 #include <ostream>
 #include <string>
 
-#include "importer/flat_writer.h"
-#include "importer/gerber_interpreter.h"
-#include "importer/import_diagnostics.h"
-#include "importer/painting_stage.h"
+#include "importer/image/interpreter.h"
+#include "importer/painting/painting_stage.h"
+#include "importer/reading/import_diagnostics.h"
+#include "importer/writing/flat_writer.h"
 #include "platform/record_file.h"
 
 struct ConversionSettings {

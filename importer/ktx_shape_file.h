@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "importer/aperture_shape.h"
+#include "importer/image/aperture_shape.h"
 
 inline constexpr int kShapeDcodes = 249;
 

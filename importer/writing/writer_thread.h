@@ -1,0 +1,182 @@
+// The hand-over of the image's objects from the interpreter to the flat file's writer.
+// kxd gives the writer a thread of its own (`ownThread`): the interpreter hands the
+// objects over in batches, each with what the writer is to know of the shapes it uses
+// the first time, and the writer's batches are used again, so that no batch costs the
+// system new memory; the objects are written into them past the caches (streamObject).
+// Writing is about two fifths of a conversion: a free processor takes nearly a third off
+// the time, and beside other work on every processor the second thread costs about a
+// fifteenth (the README's Measured section). Without `ownThread` the writer writes each
+// object as it comes, on the interpreter's thread. Either way the writer's reports are
+// kept and given after its last object, and a fault it stops at ends the conversion as
+// if it had happened in the interpreter, before any fault later in the file.
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "importer/image/interpreter.h"
+#include "importer/writing/flat_writer.h"
+
+// A batch's objects, made once and filled again for each batch: objects made for each
+// batch would be written twice, the first time only to be set up.
+struct BatchObjects {
+    std::unique_ptr<ImageObject[]> slots;
+    std::size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    void clear() { count = 0; }
+    const ImageObject& operator[](std::size_t n) const { return slots[n]; }
+    // The next slot, which must be there (WriterThread::kBatchObjects in all).
+    ImageObject& next() { return slots[count++]; }
+};
+
+struct ObjectBatch {
+    BatchObjects objects;
+    // Shapes the writer learns before the object at `before`, in order of their index.
+    struct Note {
+        std::size_t before;
+        WriterShape shape;
+    };
+    std::vector<Note> notes;
+    bool source = false;  // the source's units and format, before the first object
+    std::string units, format;
+};
+
+struct WriterThread {
+    WriterThread() = default;
+    WriterThread(const WriterThread&) = delete;
+    WriterThread& operator=(const WriterThread&) = delete;
+    ~WriterThread();  // stops the thread, leaving the rest unwritten, unless finished
+
+    // About 80 kB of objects.
+    static constexpr std::size_t kBatchObjects = 1024;
+
+    bool ownThread = false;  // set before startWriterThread
+    FlatWriter* writer = nullptr;
+    Diagnostics reports;  // the writer's own, given to the interpreter's at the end
+    std::ostringstream reportText;
+    std::size_t shapesSent = 0;
+    bool sourceSent = false;
+    ObjectBatch filling;
+
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<ObjectBatch> queue;
+    std::vector<ObjectBatch> spare;  // written, their memory kept for the next
+    bool closed = false;             // no further batch comes
+    bool stopped = false;            // the writer is to give up
+    std::atomic<bool> failed = false;
+    std::exception_ptr failure;
+};
+
+// Makes ready to write into `writer`, starting its thread when it has one of its own;
+// the writer's reports go to a Diagnostics of its own, named as `diagnostics` is.
+void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnostics& diagnostics);
+
+// Hands one object over (the interpreter's sink): writes it, or adds it to the batch
+// for the writer's thread. Throws the writer's fault (with a thread of its own, once it
+// has stopped at one).
+void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
+                      const ImageObject& object);
+
+// Copies the object into `copy` a field at a time. It was written a field at a time a
+// moment ago; read back in larger pieces, as the compiler would copy it, the processor
+// would wait for those writes to reach its cache (the reads are volatile so that they
+// stay apart).
+[[gnu::always_inline]] inline void copyObject(ImageObject& copy, const ImageObject& object) {
+    const volatile ImageObject& from = object;
+    copy.kind = from.kind;
+    copy.dark = from.dark;
+    copy.clockwise = from.clockwise;
+    copy.shape = from.shape;
+    copy.from.x = from.from.x;
+    copy.from.y = from.from.y;
+    copy.to.x = from.to.x;
+    copy.to.y = from.to.y;
+    copy.centre.x = from.centre.x;
+    copy.centre.y = from.centre.y;
+    copy.sweep = from.sweep;
+    copy.place.line = from.place.line;
+    copy.place.column = from.place.column;
+}
+
+// The same into a batch the writer's processor read last, on a processor that can
+// write past its caches (x86-64): a write into its caches would wait until the writer's
+// processor gave up each line, which takes longer than the copy itself. The object is
+// written as its ten words, whole lines at a time, and seen by the writer once the
+// batch is handed over (after a store fence); the words are read as the object's fields
+// only on the writer's thread, after the hand-over's lock.
+[[gnu::always_inline]] inline void streamObject(ImageObject& copy, const ImageObject& object) {
+#if defined(__x86_64__)
+    static_assert(sizeof(ImageObject) == 80 && offsetof(ImageObject, dark) == 1 &&
+                  offsetof(ImageObject, clockwise) == 2 && offsetof(ImageObject, shape) == 4 &&
+                  offsetof(ImageObject, from) == 8 && offsetof(ImageObject, to) == 24 &&
+                  offsetof(ImageObject, centre) == 40 && offsetof(ImageObject, sweep) == 56 &&
+                  offsetof(ImageObject, place) == 64 && sizeof(Point) == 16 &&
+                  sizeof(SourcePlace) == 16 && offsetof(SourcePlace, column) == 8);
+    const volatile ImageObject& from = object;
+    auto* const word = reinterpret_cast<long long*>(&copy);
+    const auto put = [word](int n, auto value) {
+        _mm_stream_si64(word + n, std::bit_cast<long long>(value));
+    };
+    put(0, static_cast<long long>(static_cast<unsigned char>(from.kind)) |
+               static_cast<long long>(from.dark) << 8 |
+               static_cast<long long>(from.clockwise) << 16 |
+               static_cast<long long>(static_cast<std::uint32_t>(from.shape)) << 32);
+    put(1, double{from.from.x});
+    put(2, double{from.from.y});
+    put(3, double{from.to.x});
+    put(4, double{from.to.y});
+    put(5, double{from.centre.x});
+    put(6, double{from.centre.y});
+    put(7, double{from.sweep});
+    put(8, static_cast<long long>(from.place.line));
+    put(9, static_cast<long long>(from.place.column));
+#else
+    copyObject(copy, object);
+#endif
+}
+
+inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
+                       const ImageObject& object) {
+    if (thread.sourceSent && object.shape < static_cast<int>(thread.shapesSent)) [[likely]] {
+        if (!thread.ownThread) {
+            writeObject(*thread.writer, object);
+            return;
+        }
+        // The batch is handed over, and the writer's fault looked at, by the longer way.
+        BatchObjects& objects = thread.filling.objects;
+        if (objects.size() + 1 < WriterThread::kBatchObjects &&
+            !thread.failed.load(std::memory_order_relaxed)) [[likely]] {
+            streamObject(objects.next(), object);
+            return;
+        }
+    }
+    sendObjectSlowly(thread, interpreter, object);
+}
+
+// Hands the rest over and waits for the writer to write it all, when it has a thread
+// of its own; gives its reports to `diagnostics` and rethrows its fault if it stopped at
+// one.
+void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics);
+
+// For a reading that stops at a fault: waits for the writer to write what it was handed
+// and rethrows its fault if it stopped at one, since that fault lies earlier in the file.
+// Returns when it did not.
+void rethrowWritersFault(WriterThread& thread);
