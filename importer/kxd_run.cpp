@@ -61,7 +61,7 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     convert(
         conversion, [&] { return openRecordFile(options.input, kReadStep); }, settings);
 
-    const SourceFacts& facts = conversion.interpreter->facts;
+    const SourceFacts& facts = conversion.record.facts;
     const FlatWriter& writer = conversion.writer;
     const LayerAdvice advice = layerAdvice(facts.fileFunction);
     ReplacementFile list = beginReplacement(options.apertureList, "writing the aperture list");
@@ -112,7 +112,7 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
             << (plan.mismatches.empty() ? "" : " (listed on standard error)") << "\n";
     }
     out << "kxd: " << advice.text << "\n";
-    const PaintingStage& painting = conversion.painting;
+    const PaintingReport& painting = conversion.painting;
     if (painting.paintShape >= 0) {
         const ShapeUse& use = writer.uses[static_cast<std::size_t>(painting.paintShape)];
         out << "kxd: painted: " << painting.totals.strokes << " strokes with D" << use.code << " ("

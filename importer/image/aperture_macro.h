@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "importer/image/macro_expression.h"
@@ -35,6 +36,16 @@ struct ApertureMacro {
     std::string name;
     std::vector<MacroStatement> statements;
 };
+
+// The macros a file defined, in order, and by name: the later of two with one name holds.
+struct MacroTable {
+    std::vector<ApertureMacro> macros;
+    std::unordered_map<std::string, int> byName;  // -> index into macros
+};
+
+inline bool macroKnown(const MacroTable& table, std::string_view name) {
+    return table.byName.count(std::string(name)) > 0;
+}
 
 // One primitive with its modifiers evaluated: lengths in tenths of a mil, angles in
 // degrees, exposure 0 or 1, counts as numbers.

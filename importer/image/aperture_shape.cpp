@@ -142,9 +142,8 @@ ApertureShape makeShape(const ShapeTable& table, int index, const Orientation& o
 }  // namespace
 
 std::string readApertureDefinition(std::string_view text, int& dcode,
-                                   ApertureDefinition& definition,
-                                   bool (*macroKnown)(const void*, std::string_view),
-                                   const void* macros, bool& passable) {
+                                   ApertureDefinition& definition, const MacroTable& macros,
+                                   bool& passable) {
     passable = false;
     std::size_t at = 0;
     long long code = 0;

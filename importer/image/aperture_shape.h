@@ -24,17 +24,16 @@ struct ApertureDefinition {
     int block = -1;                          // an aperture block's index
 };
 
-// Reads an AD statement's text after "ADD": the D-code, the template and its values.
-// `macroKnown` tells whether a name is a macro defined before. Gives an empty text, or
+// Reads an AD statement's text after "ADD": the D-code, the template and its values;
+// a template that is no standard one names a macro of `macros`. Gives an empty text, or
 // what is wrong. The values are checked as the format asks (sizes not negative, a hole
 // inside its aperture, 3 to 12 vertices); a macro's values are given as they are.
 // `passable` tells a fault that leaves a definition to go on with (too few values, read
 // as zeros; a side of 0; an empty last value, left out), or, with `dcode` 0, one whose
 // definition is to be left out (a value that is not a number).
 std::string readApertureDefinition(std::string_view text, int& dcode,
-                                   ApertureDefinition& definition,
-                                   bool (*macroKnown)(const void*, std::string_view),
-                                   const void* macros, bool& passable);
+                                   ApertureDefinition& definition, const MacroTable& macros,
+                                   bool& passable);
 
 // A turn of an aperture: first mirrored in X when `mirror`, then rotated by `rotation`
 // degrees counter-clockwise, then scaled.

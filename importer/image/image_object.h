@@ -1,6 +1,7 @@
 // What the interpreter of an extended Gerber file makes of it: the objects of the
 // image, one at a time, in the flat file's units (tenths of a mil) and in the image's
 // own plane (step and repeat, aperture blocks and the image transformations applied).
+// Each stage hands them on to the next by its `take(const ImageObject&)`.
 #pragma once
 
 #include "importer/reading/import_diagnostics.h"
@@ -28,11 +29,4 @@ struct ImageObject {
     Point from, to, centre;
     double sweep = 0;  // radians, above 0 (2 pi for a full circle)
     SourcePlace place;
-};
-
-// Where the interpreter hands each object: a plain function and its context, called for
-// every one of the millions of objects a large board makes.
-struct ObjectSink {
-    void (*take)(void* context, const ImageObject& object) = nullptr;
-    void* context = nullptr;
 };

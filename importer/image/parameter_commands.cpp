@@ -39,18 +39,13 @@ bool lettered(std::string_view text, std::string_view letters, double* values, b
     return true;
 }
 
-bool macroKnown(const void* interpreter, std::string_view name) {
-    const auto& in = *static_cast<const Interpreter*>(interpreter);
-    return in.macroByName.count(std::string(name)) > 0;
-}
-
-void defineAperture(Interpreter& in, std::string_view text) {
+void defineAperture(InterpreterState& in, std::string_view text) {
     if (text.empty() || text.front() != 'D') failHere(in, "an aperture definition begins ADD");
     int dcode = 0;
     ApertureDefinition definition;
     bool passable = false;
     const std::string problem =
-        readApertureDefinition(text.substr(1), dcode, definition, macroKnown, &in, passable);
+        readApertureDefinition(text.substr(1), dcode, definition, in.macros, passable);
     if (!problem.empty() && !passable) failHere(in, problem);
     if (!problem.empty()) passOverHere(in, problem, problem);
     if (dcode == 0) return;  // passed over whole
@@ -60,10 +55,10 @@ void defineAperture(Interpreter& in, std::string_view text) {
         in.formatWarned = true;
     }
     if (definition.kind == Template::kMacro) {
-        definition.macro = in.macroByName.at(definition.name);
+        definition.macro = in.macros.byName.at(definition.name);
         std::vector<std::string> notes;
         const std::string macroProblem = evaluateApertureMacro(
-            in.macros[static_cast<std::size_t>(definition.macro)], definition.values,
+            in.macros.macros[static_cast<std::size_t>(definition.macro)], definition.values,
             definition.unitScale, definition.primitives, notes);
         if (!macroProblem.empty()) failHere(in, "macro " + definition.name + ": " + macroProblem);
         for (const std::string& note : notes)
@@ -85,7 +80,7 @@ void defineAperture(Interpreter& in, std::string_view text) {
     forgetDcode(in, dcode);
 }
 
-void defineMacro(Interpreter& in, std::string_view name,
+void defineMacro(InterpreterState& in, std::string_view name,
                  const std::vector<std::string_view>& parts) {
     name = trimmed(name);
     if (name.empty()) failHere(in, "the macro's name is missing");
@@ -98,15 +93,15 @@ void defineMacro(Interpreter& in, std::string_view name,
             in, "macro " + macro.name + ", statement " + std::to_string(part + 1) + ": " + problem);
     if (name.find_first_of(" \t") != std::string_view::npos)
         warnHere(in, "macro name", "a macro name with blanks, which the format does not allow");
-    if (in.macroByName.count(macro.name) > 0) {
+    if (in.macros.byName.count(macro.name) > 0) {
         warnHere(in, "macro again",
                  "macro " + macro.name + " is defined again: the later one holds");
     }
-    in.macroByName[macro.name] = static_cast<int>(in.macros.size());
-    in.macros.push_back(std::move(macro));
+    in.macros.byName[macro.name] = static_cast<int>(in.macros.macros.size());
+    in.macros.macros.push_back(std::move(macro));
 }
 
-void apertureBlock(Interpreter& in, std::string_view text) {
+void apertureBlock(InterpreterState& in, std::string_view text) {
     if (text.empty()) {
         if (in.openBlocks.empty())
             failHere(in, "an aperture block closes (%AB*%) where none is open");
@@ -131,7 +126,11 @@ void apertureBlock(Interpreter& in, std::string_view text) {
     forgetDcode(in, static_cast<int>(dcode));
 }
 
-void stepAndRepeat(Interpreter& in, std::string_view text) {
+}  // namespace
+
+namespace parameter_steps {
+
+StepRepeatSize readStepRepeat(InterpreterState& in, std::string_view text) {
     if (!in.openBlocks.empty()) failHere(in, "step and repeat inside an aperture block");
     double values[4] = {1, 1, 0, 0};
     bool given[4] = {};
@@ -146,22 +145,23 @@ void stepAndRepeat(Interpreter& in, std::string_view text) {
                  "step and repeat of more than " + std::to_string(in.limits.copies) + " copies");
     if (values[2] < 0 || values[3] < 0) failHere(in, "step and repeat takes steps of 0 or more");
     const double unit = tenthMilsPer(in.state.units);
-    const int xCopies = static_cast<int>(values[0]);
-    const int yCopies = static_cast<int>(values[1]);
-    // Either form closes the block before; an SR with copies opens the next one.
-    if (in.stepRepeat.open) closeStepRepeat(in, in.command->offset);
-    if (!text.empty()) openStepRepeat(in, xCopies, yCopies, values[2] * unit, values[3] * unit);
+    return {static_cast<int>(values[0]), static_cast<int>(values[1]), values[2] * unit,
+            values[3] * unit};
 }
 
-void setImageParameter(Interpreter& in, ImageTransform& image, std::string_view code,
+}  // namespace parameter_steps
+
+namespace {
+
+void setImageParameter(InterpreterState& in, ImageTransform& image, std::string_view code,
                        std::string_view body);
 
-void imageParameter(Interpreter& in, std::string_view code, std::string_view body) {
+void imageParameter(InterpreterState& in, std::string_view code, std::string_view body) {
     setImageParameter(in, in.image, code, body);
     in.imageTransformed = !isIdentity(in.image);
 }
 
-void setImageParameter(Interpreter& in, ImageTransform& image, std::string_view code,
+void setImageParameter(InterpreterState& in, ImageTransform& image, std::string_view code,
                        std::string_view body) {
     if (code == "IP") {
         if (body == "POS") {
@@ -211,7 +211,7 @@ void setImageParameter(Interpreter& in, ImageTransform& image, std::string_view 
     }
 }
 
-void loadParameter(Interpreter& in, std::string_view code, std::string_view body) {
+void loadParameter(InterpreterState& in, std::string_view code, std::string_view body) {
     GraphicsState& s = in.state;
     if (code == "LP") {
         if (body != "D" && body != "C") failHere(in, "polarity is D or C");
@@ -241,13 +241,17 @@ void loadParameter(Interpreter& in, std::string_view code, std::string_view body
     forgetShapes(in);
 }
 
-void attribute(Interpreter& in, std::string_view code, std::string_view body) {
+void attribute(InterpreterState& in, std::string_view code, std::string_view body) {
     constexpr std::string_view kFunction = ".FileFunction,";
     if (code == "TF" && body.substr(0, kFunction.size()) == kFunction)
         in.facts.fileFunction = std::string(body.substr(kFunction.size()));
 }
 
-void onePart(Interpreter& in, std::string_view part) {
+}  // namespace
+
+namespace parameter_steps {
+
+void parameterPart(InterpreterState& in, std::string_view part) {
     part = trimmed(part);
     if (part.empty()) return;
     if (part.size() < 2) {
@@ -276,8 +280,6 @@ void onePart(Interpreter& in, std::string_view part) {
         defineAperture(in, body);
     } else if (code == "AB") {
         apertureBlock(in, body);
-    } else if (code == "SR") {
-        stepAndRepeat(in, body);
     } else if (code == "LP" || code == "LM" || code == "LR" || code == "LS") {
         loadParameter(in, code, body);
     } else if (code == "TF" || code == "TA" || code == "TO" || code == "TD") {
@@ -296,9 +298,14 @@ void onePart(Interpreter& in, std::string_view part) {
     }
 }
 
-}  // namespace
+bool stepAndRepeatPart(std::string_view part, std::string_view& body) {
+    part = trimmed(part);
+    if (part.size() < 2 || part.substr(0, 2) != "SR") return false;
+    body = part.substr(2);
+    return true;
+}
 
-void parameterBlock(Interpreter& in, const Command& command) {
+std::vector<std::string_view> partsOf(InterpreterState& in, const Command& command) {
     std::vector<std::string_view> parts;
     std::string_view text = command.text;
     std::size_t start = 0;
@@ -312,13 +319,14 @@ void parameterBlock(Interpreter& in, const Command& command) {
         parts.push_back(text.substr(start, star - start));
         start = star + 1;
     }
-    if (parts.empty()) return;
-    const std::string_view first = trimmed(parts[0]);
-    if (first.substr(0, 2) == "AM") {
-        defineMacro(in, first.substr(2),
-                    std::vector<std::string_view>(parts.begin() + 1, parts.end()));
-        return;
-    }
-    for (const std::string_view part : parts)
-        onePart(in, part);
+    return parts;
 }
+
+bool macroBlock(InterpreterState& in, const std::vector<std::string_view>& parts) {
+    const std::string_view first = trimmed(parts[0]);
+    if (first.substr(0, 2) != "AM") return false;
+    defineMacro(in, first.substr(2), std::vector<std::string_view>(parts.begin() + 1, parts.end()));
+    return true;
+}
+
+}  // namespace parameter_steps

@@ -1,5 +1,6 @@
 #include "importer/painting/area_operations.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -69,4 +70,23 @@ Area movedArea(Area area, Point offset) {
         }
     }
     return area;
+}
+
+ClipperLib::IntRect areaBounds(const Area& area) {
+    ClipperLib::IntRect bounds{0, 0, 0, 0};
+    bool any = false;
+    for (const ClipperLib::Path& path : area) {
+        for (const ClipperLib::IntPoint& p : path) {
+            if (!any) {
+                bounds = {p.X, p.Y, p.X, p.Y};
+                any = true;
+                continue;
+            }
+            bounds.left = std::min(bounds.left, p.X);
+            bounds.right = std::max(bounds.right, p.X);
+            bounds.top = std::min(bounds.top, p.Y);
+            bounds.bottom = std::max(bounds.bottom, p.Y);
+        }
+    }
+    return bounds;
 }

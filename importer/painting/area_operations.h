@@ -22,3 +22,7 @@ double areaSize(const Area& area);
 // `area` moved by `offset` (tenths of a mil): an aperture's area about its flash point
 // taken to where it is flashed.
 Area movedArea(Area area, Point offset);
+
+// The smallest box that holds every point of `area`, in area units; all zeros for an
+// empty one.
+ClipperLib::IntRect areaBounds(const Area& area);

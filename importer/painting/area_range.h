@@ -11,6 +11,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "importer/painting/area.h"
+#include "importer/reading/import_diagnostics.h"
 
 // Thrown by the functions that make Areas when a coordinate lies beyond kAreaLimit (or
 // Clipper finds one out of its range). It is a plain runtime error without a place in
@@ -31,4 +32,25 @@ inline ClipperLib::IntPoint checkedAreaPoint(Point point) {
         throw AreaRangeError("a coordinate beyond a hundred thousand inches");
     return {static_cast<ClipperLib::cInt>(std::llround(x)),
             static_cast<ClipperLib::cInt>(std::llround(y))};
+}
+
+// Runs `work` on an object's polygons; a polygon out of range is the object's fault, as
+// is an area too large to paint (the painting's own bounds), reported at `place`.
+template <typename Work>
+void onPolygons(const Diagnostics& diagnostics, SourcePlace place, Work&& work) {
+    try {
+        work();
+    } catch (const AreaRangeError& error) {
+        fail(diagnostics, place, "",
+             std::string("an object that cannot be painted: ") + error.what());
+    } catch (const ClipperLib::clipperException& error) {
+        fail(diagnostics, place, "",
+             std::string("an object that cannot be painted: ") + error.what());
+    } catch (const ImportError&) {
+        throw;  // the file's fault, reported where it was found
+    } catch (const std::runtime_error& error) {
+        // The painting's own bounds (too many hatch lines for one area).
+        fail(diagnostics, place, "",
+             std::string("an object that cannot be painted: ") + error.what());
+    }
 }

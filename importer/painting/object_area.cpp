@@ -15,3 +15,17 @@ Area objectArea(const ShapeTable& table, const ImageObject& object) {
             return {};
     }
 }
+
+Area areaOf(FlashAreas& flashes, const ShapeTable& shapes, const ImageObject& object) {
+    if (object.kind != ObjectKind::kFlash) return objectArea(shapes, object);
+    const auto shape = static_cast<std::size_t>(object.shape);
+    if (flashes.made.size() <= shape) {
+        flashes.made.resize(shape + 1, 0);
+        flashes.areas.resize(shape + 1);
+    }
+    if (!flashes.made[shape]) {
+        flashes.areas[shape] = flashArea(shapes, object.shape);
+        flashes.made[shape] = 1;
+    }
+    return movedArea(flashes.areas[shape], object.to);
+}

@@ -1,11 +1,11 @@
 #include "importer/reading/command_reader.h"
 
-#include "gerber/byte_masks.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
+
+#include "gerber/byte_masks.h"
 
 namespace {
 
@@ -14,37 +14,34 @@ constexpr std::int64_t kChunkRecords = 256;
 // file's bytes into an unaligned place much more slowly (the README's Measured section).
 constexpr std::size_t kChunkAlignment = 64;
 
-inline char* chunkBytes(CommandReader& reader) {
-    return reader.chunk.data() + reader.lead;
-}
+}  // namespace
 
 // Fills the chunk from the record that holds `offset` on. False at the end of the file.
-bool fill(CommandReader& reader, std::int64_t offset) {
-    if (offset >= reader.file.length) return false;
+bool CommandReader::fill(std::int64_t offset) {
+    if (offset >= file_.length) return false;
     const std::int64_t record = offset / kRecordSize;
     const std::int64_t records = std::min(
-        kChunkRecords, (reader.file.length - record * kRecordSize + kRecordSize - 1) / kRecordSize);
+        kChunkRecords, (file_.length - record * kRecordSize + kRecordSize - 1) / kRecordSize);
     constexpr std::size_t kRoom = static_cast<std::size_t>(kChunkRecords * kRecordSize) + 64;
-    if (reader.chunk.size() != kRoom + kChunkAlignment) {
-        reader.chunk.resize(kRoom + kChunkAlignment);
-        const auto address = reinterpret_cast<std::uintptr_t>(reader.chunk.data());
-        reader.lead = (kChunkAlignment - address % kChunkAlignment) % kChunkAlignment;
+    if (chunk_.size() != kRoom + kChunkAlignment) {
+        chunk_.resize(kRoom + kChunkAlignment);
+        const auto address = reinterpret_cast<std::uintptr_t>(chunk_.data());
+        lead_ = (kChunkAlignment - address % kChunkAlignment) % kChunkAlignment;
     }
-    readRecords(reader.file, record + 1, records, chunkBytes(reader));
-    reader.chunkOffset = record * kRecordSize;
-    reader.chunkLength = static_cast<std::size_t>(std::min(
-        reader.file.length - reader.chunkOffset, records * static_cast<std::int64_t>(kRecordSize)));
-    reader.at = static_cast<std::size_t>(offset - reader.chunkOffset);
+    readRecords(file_, record + 1, records, chunkBytes());
+    chunkOffset_ = record * kRecordSize;
+    chunkLength_ = static_cast<std::size_t>(
+        std::min(file_.length - chunkOffset_, records * static_cast<std::int64_t>(kRecordSize)));
+    at_ = static_cast<std::size_t>(offset - chunkOffset_);
     return true;
 }
 
 // The next byte, or -1 at the end of the file; line and column follow it.
-inline int take(CommandReader& reader) {
-    if (reader.at >= reader.chunkLength &&
-        !fill(reader, reader.chunkOffset + static_cast<std::int64_t>(reader.chunkLength)))
+inline int CommandReader::takeByte() {
+    if (at_ >= chunkLength_ && !fill(chunkOffset_ + static_cast<std::int64_t>(chunkLength_)))
         return -1;
-    const auto c = static_cast<unsigned char>(chunkBytes(reader)[reader.at++]);
-    SourceMark& mark = reader.mark;
+    const auto c = static_cast<unsigned char>(chunkBytes()[at_++]);
+    SourceMark& mark = mark_;
     ++mark.offset;
     if (c == '\n') {
         if (!mark.afterReturn) {
@@ -63,42 +60,40 @@ inline int take(CommandReader& reader) {
     return c;
 }
 
-inline int peek(CommandReader& reader) {
-    if (reader.at >= reader.chunkLength &&
-        !fill(reader, reader.chunkOffset + static_cast<std::int64_t>(reader.chunkLength)))
+inline int CommandReader::peekByte() {
+    if (at_ >= chunkLength_ && !fill(chunkOffset_ + static_cast<std::int64_t>(chunkLength_)))
         return -1;
-    return static_cast<unsigned char>(chunkBytes(reader)[reader.at]);
+    return static_cast<unsigned char>(chunkBytes()[at_]);
 }
 
-void keep(CommandReader& reader, const Diagnostics& diagnostics, const Command& command, int c) {
-    if (reader.text.size() >= kLongestCommand) {
-        fail(diagnostics, command.place, reader.text,
+void CommandReader::keep(const Diagnostics& diagnostics, const Command& command, int c) {
+    if (text_.size() >= kLongestCommand) {
+        fail(diagnostics, command.place, text_,
              "a command longer than " + std::to_string(kLongestCommand) +
                  " characters: its end is missing");
     }
-    reader.text.push_back(static_cast<char>(c));
+    text_.push_back(static_cast<char>(c));
 }
 
 // Hands out the word command of `length` bytes at `start`, in the chunk, and steps past
 // it and its "*" on the same line.
-void handOutInPlace(CommandReader& reader, Command& command, const char* start,
-                    std::size_t length) {
+void CommandReader::handOutInPlace(Command& command, const char* start, std::size_t length) {
     command.parameterBlock = false;
     command.text = std::string_view(start, length);
-    reader.at += length + 1;
-    reader.mark.offset += static_cast<std::int64_t>(length + 1);
-    reader.mark.place.column += static_cast<long>(length + 1);
-    reader.mark.afterReturn = false;
+    at_ += length + 1;
+    mark_.offset += static_cast<std::int64_t>(length + 1);
+    mark_.place.column += static_cast<long>(length + 1);
+    mark_.afterReturn = false;
 }
 
 // Nearly every word command lies whole in the chunk, on one line: it is handed out where
 // it lies, without a copy. False when it does not, for the byte by byte way.
-bool wordInChunk(CommandReader& reader, Command& command) {
-    const char* start = chunkBytes(reader) + reader.at;
-    const std::size_t room = reader.chunkLength - reader.at;
+bool CommandReader::wordInChunk(Command& command) {
+    const char* start = chunkBytes() + at_;
+    const std::size_t room = chunkLength_ - at_;
     // A short command: a look at 32 bytes, or 64, finds its "*" and any line end or "%"
     // before it. The chunk has room for those bytes beyond its end.
-    if (reader.at + 64 + reader.lead <= reader.chunk.size()) {
+    if (at_ + 64 + lead_ <= chunk_.size()) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(start);
         // The first byte of the 32 that is at most "*" is the "*" itself: a command on
         // one line that ends within them, found with one comparison.
@@ -106,7 +101,7 @@ bool wordInChunk(CommandReader& reader, Command& command) {
         if (low != 0) {
             const auto length = static_cast<std::size_t>(std::countr_zero(low));
             if (start[length] == '*' && length < room) {
-                handOutInPlace(reader, command, start, length);
+                handOutInPlace(command, start, length);
                 return true;
             }
         }
@@ -121,7 +116,7 @@ bool wordInChunk(CommandReader& reader, Command& command) {
                 const std::uint64_t before = (std::uint64_t{1} << length) - 1;
                 const std::uint64_t special = mask32('%') | mask32('\r') | mask32('\n');
                 if ((special & before) != 0) return false;
-                handOutInPlace(reader, command, start, length);
+                handOutInPlace(command, start, length);
                 return true;
             }
         }
@@ -135,7 +130,7 @@ bool wordInChunk(CommandReader& reader, Command& command) {
             const std::uint64_t before = (std::uint64_t{1} << length) - 1;
             const std::uint64_t special = mask('%') | mask('\r') | mask('\n');
             if ((special & before) != 0) return false;
-            handOutInPlace(reader, command, start, length);
+            handOutInPlace(command, start, length);
             return true;
         }
     }
@@ -146,92 +141,84 @@ bool wordInChunk(CommandReader& reader, Command& command) {
         const char c = start[n];
         if (c == '%' || c == '\r' || c == '\n') return false;
     }
-    handOutInPlace(reader, command, start, length);
+    handOutInPlace(command, start, length);
     return true;
 }
 
-}  // namespace
-
-void openCommands(CommandReader& reader, RecordFile file) {
-    reader.file = std::move(file);
-    reader.chunk.clear();
-    reader.chunkOffset = 0;
-    reader.chunkLength = 0;
-    reader.at = 0;
-    reader.mark = SourceMark{};
-    reader.text.clear();
+void CommandReader::open(RecordFile file) {
+    file_ = std::move(file);
+    chunk_.clear();
+    chunkOffset_ = 0;
+    chunkLength_ = 0;
+    at_ = 0;
+    mark_ = SourceMark{};
+    text_.clear();
 }
 
-bool nextCommandSlowly(CommandReader& reader, Command& command, const Diagnostics& diagnostics) {
+bool CommandReader::nextSlowly(Command& command, const Diagnostics& diagnostics) {
     // The line end after the last command, the way most files are written.
-    if (reader.at < reader.chunkLength && chunkBytes(reader)[reader.at] == '\n' &&
-        !reader.mark.afterReturn) {
-        ++reader.at;
-        ++reader.mark.offset;
-        ++reader.mark.place.line;
-        reader.mark.place.column = 1;
+    if (at_ < chunkLength_ && chunkBytes()[at_] == '\n' && !mark_.afterReturn) {
+        ++at_;
+        ++mark_.offset;
+        ++mark_.place.line;
+        mark_.place.column = 1;
     }
-    int c = peek(reader);
+    int c = peekByte();
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-        take(reader);
-        c = peek(reader);
+        takeByte();
+        c = peekByte();
     }
     if (c < 0) return false;
-    command.place = reader.mark.place;
-    command.offset = reader.mark.offset;
-    if (c != '%' && wordInChunk(reader, command)) return true;
-    reader.text.clear();
-    take(reader);
+    command.place = mark_.place;
+    command.offset = mark_.offset;
+    if (c != '%' && wordInChunk(command)) return true;
+    text_.clear();
+    takeByte();
     if (c == '%') {
         command.parameterBlock = true;
         for (;;) {
-            c = take(reader);
+            c = takeByte();
             if (c < 0) {
-                fail(diagnostics, command.place, "%" + reader.text,
+                fail(diagnostics, command.place, "%" + text_,
                      "the file ends inside a parameter block: its closing \"%\" is missing");
             }
             if (c == '%') break;
-            if (c != '\r' && c != '\n') keep(reader, diagnostics, command, c);
+            if (c != '\r' && c != '\n') keep(diagnostics, command, c);
         }
     } else {
         command.parameterBlock = false;
-        for (; c != '*'; c = take(reader)) {
+        for (; c != '*'; c = takeByte()) {
             if (c < 0) {
-                fail(diagnostics, command.place, reader.text,
+                fail(diagnostics, command.place, text_,
                      "the file ends inside a command: its \"*\" is missing");
             }
             if (c == '%') {
-                fail(diagnostics, command.place, reader.text,
+                fail(diagnostics, command.place, text_,
                      "a parameter block begins inside a command: its \"*\" is missing");
             }
-            if (c != '\r' && c != '\n') keep(reader, diagnostics, command, c);
+            if (c != '\r' && c != '\n') keep(diagnostics, command, c);
         }
     }
-    command.text = reader.text;
+    command.text = text_;
     return true;
 }
 
-void reopenCommands(const CommandReader& original, CommandReader& reader) {
-    const RecordFile& file = original.file;
-    openCommands(reader, file.fd >= 0
-                             ? openRecordFile(file.name, "reading a step and repeat block again")
-                             : recordFileFrom(file.inMemory, file.name));
+void CommandReader::openAgain(const CommandReader& original) {
+    const RecordFile& file = original.file_;
+    open(file.fd >= 0 ? openRecordFile(file.name, "reading a step and repeat block again")
+                      : recordFileFrom(file.inMemory, file.name));
 }
 
-SourceMark readerMark(const CommandReader& reader) {
-    return reader.mark;
-}
-
-void seekCommands(CommandReader& reader, const SourceMark& mark) {
-    reader.mark = mark;
-    if (mark.offset >= reader.chunkOffset &&
-        mark.offset < reader.chunkOffset + static_cast<std::int64_t>(reader.chunkLength)) {
-        reader.at = static_cast<std::size_t>(mark.offset - reader.chunkOffset);
+void CommandReader::seek(const SourceMark& mark) {
+    mark_ = mark;
+    if (mark.offset >= chunkOffset_ &&
+        mark.offset < chunkOffset_ + static_cast<std::int64_t>(chunkLength_)) {
+        at_ = static_cast<std::size_t>(mark.offset - chunkOffset_);
         return;
     }
-    if (!fill(reader, mark.offset)) {
-        reader.chunkOffset = mark.offset;
-        reader.chunkLength = 0;
-        reader.at = 0;
+    if (!fill(mark.offset)) {
+        chunkOffset_ = mark.offset;
+        chunkLength_ = 0;
+        at_ = 0;
     }
 }

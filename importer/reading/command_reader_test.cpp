@@ -17,7 +17,7 @@ struct Read {
 std::vector<Read> readAll(CommandReader& reader, const Diagnostics& diagnostics) {
     std::vector<Read> read;
     Command command;
-    while (nextCommand(reader, command, diagnostics)) {
+    while (reader.next(command, diagnostics)) {
         read.push_back({command.parameterBlock, std::string(command.text), command.place.line,
                         command.place.column, command.offset});
     }
@@ -36,7 +36,7 @@ void PrintTo(const Read& r, std::ostream* out) {
 
 std::string whatFails(const std::string& text) {
     CommandReader reader;
-    openCommands(reader, recordFileFrom(text, "t.gbr"));
+    reader.open(recordFileFrom(text, "t.gbr"));
     Diagnostics diagnostics;
     diagnostics.fileName = "t.gbr";
     try {
@@ -50,8 +50,7 @@ std::string whatFails(const std::string& text) {
 TEST(CommandReaderTest, SplitsWordsAndParameterBlocksAndKnowsWhereEachBegins) {
     CommandReader reader;
     // CR LF, a lone LF and a lone CR each end a line; line ends inside a command are dropped.
-    openCommands(
-        reader,
+    reader.open(
         recordFileFrom("%FSLAX24Y24*%\r\n%AMX*\n1,1,\r\n$1,0,0*%\rG04 a b*\n  X1\nY2D01**", "t"));
     Diagnostics diagnostics;
     const std::vector<Read> read = readAll(reader, diagnostics);
@@ -68,31 +67,31 @@ TEST(CommandReaderTest, ReadsAcrossChunksAndFromAMarkAgain) {
     for (int n = 0; n < 20000; ++n)
         text += "X" + std::to_string(n) + "Y1D01*\n";
     CommandReader reader;
-    openCommands(reader, recordFileFrom(text, "t"));
+    reader.open(recordFileFrom(text, "t"));
     Diagnostics diagnostics;
     Command command;
     for (int n = 0; n < 15000; ++n)
-        ASSERT_TRUE(nextCommand(reader, command, diagnostics));
-    const SourceMark mark = readerMark(reader);
-    ASSERT_TRUE(nextCommand(reader, command, diagnostics));
+        ASSERT_TRUE(reader.next(command, diagnostics));
+    const SourceMark mark = reader.mark();
+    ASSERT_TRUE(reader.next(command, diagnostics));
     EXPECT_EQ(command.text, "X15000Y1D01");
     EXPECT_EQ(command.place.line, 15001);
     for (int n = 0; n < 100; ++n)
-        ASSERT_TRUE(nextCommand(reader, command, diagnostics));
-    seekCommands(reader, SourceMark{});
-    ASSERT_TRUE(nextCommand(reader, command, diagnostics));
+        ASSERT_TRUE(reader.next(command, diagnostics));
+    reader.seek(SourceMark{});
+    ASSERT_TRUE(reader.next(command, diagnostics));
     EXPECT_EQ(command.text, "X0Y1D01");
-    seekCommands(reader, mark);
-    ASSERT_TRUE(nextCommand(reader, command, diagnostics));
+    reader.seek(mark);
+    ASSERT_TRUE(reader.next(command, diagnostics));
     EXPECT_EQ(command.text, "X15000Y1D01");
     EXPECT_EQ(command.place.line, 15001);
     EXPECT_EQ(command.place.column, 1);
     // A second reader of the same bytes keeps its own place.
     CommandReader again;
-    reopenCommands(reader, again);
-    ASSERT_TRUE(nextCommand(again, command, diagnostics));
+    again.openAgain(reader);
+    ASSERT_TRUE(again.next(command, diagnostics));
     EXPECT_EQ(command.text, "X0Y1D01");
-    ASSERT_TRUE(nextCommand(reader, command, diagnostics));
+    ASSERT_TRUE(reader.next(command, diagnostics));
     EXPECT_EQ(command.text, "X15001Y1D01");
 }
 
@@ -116,7 +115,7 @@ TEST(CommandReaderTest, ReportsACommandCutOffAtItsStart) {
 
 TEST(CommandReaderTest, BlanksAndLineEndsAloneAreNoCommand) {
     CommandReader reader;
-    openCommands(reader, recordFileFrom(" \r\n\t\n", "t"));
+    reader.open(recordFileFrom(" \r\n\t\n", "t"));
     Diagnostics diagnostics;
     EXPECT_TRUE(readAll(reader, diagnostics).empty());
 }

@@ -81,7 +81,7 @@ std::string milsText(double tenthMils) {
     return shown;
 }
 
-std::string apertureListText(const FlatWriter& writer, const PaintingStage& painting,
+std::string apertureListText(const FlatWriter& writer, const PaintingReport& painting,
                              const std::string& flatName, const LayerAdvice& advice) {
     const SourceFacts& facts = *writer.facts;
     std::string text = "# kxd aperture list of " + writer.sourceName + ": the D-codes of " +

@@ -13,11 +13,11 @@
 
 #include <string>
 
-#include "importer/painting/painting_stage.h"
+#include "importer/painting/painting_report.h"
 #include "importer/writing/file_function.h"
 #include "importer/writing/flat_writer.h"
 
-std::string apertureListText(const FlatWriter& writer, const PaintingStage& painting,
+std::string apertureListText(const FlatWriter& writer, const PaintingReport& painting,
                              const std::string& flatName, const LayerAdvice& advice);
 
 // The mils of a length in tenths of a mil, to four decimals without trailing zeros.

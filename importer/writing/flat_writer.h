@@ -22,7 +22,7 @@
 #include "importer/image/aperture_shape.h"
 #include "importer/image/image_extent.h"
 #include "importer/image/image_object.h"
-#include "importer/image/interpreter.h"
+#include "importer/image/image_record.h"
 #include "importer/ktx_shape_file.h"
 #include "platform/replacement_file.h"
 

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::size_t kBatchObjects = WriterThread::kBatchObjects;
 constexpr std::size_t kQueuedBatches = 16;  // about 1.3 MB of objects at most
 // A writer that has caught up sleeps until this many batches wait: each wake-up may find
 // the writer on another processor, its caches cold, so it should come seldom.
@@ -24,165 +23,155 @@ void writeBatch(FlatWriter& writer, const ObjectBatch& batch) {
     }
 }
 
-void run(WriterThread& thread) {
+}  // namespace
+
+void WriterThread::run() {
     try {
         for (;;) {
             ObjectBatch batch;
             {
-                std::unique_lock lock(thread.mutex);
-                if (thread.queue.empty()) {
-                    thread.changed.wait(lock, [&] {
-                        return thread.stopped || thread.queue.size() >= kWakingBatches ||
-                               thread.closed;
+                std::unique_lock lock(mutex_);
+                if (queue_.empty()) {
+                    changed_.wait(lock, [&] {
+                        return stopped_ || queue_.size() >= kWakingBatches || closed_;
                     });
                 }
-                if (thread.stopped || thread.queue.empty()) return;
-                batch = std::move(thread.queue.front());
-                thread.queue.pop_front();
+                if (stopped_ || queue_.empty()) return;
+                batch = std::move(queue_.front());
+                queue_.pop_front();
             }
-            thread.changed.notify_all();
-            writeBatch(*thread.writer, batch);
+            changed_.notify_all();
+            writeBatch(writer_, batch);
             batch.objects.clear();
             batch.notes.clear();
             batch.source = false;
-            std::lock_guard lock(thread.mutex);
-            thread.spare.push_back(std::move(batch));
+            std::lock_guard lock(mutex_);
+            spare_.push_back(std::move(batch));
         }
     } catch (...) {
-        std::lock_guard lock(thread.mutex);
-        thread.failure = std::current_exception();
-        thread.failed = true;
-        thread.stopped = true;
+        std::lock_guard lock(mutex_);
+        failure_ = std::current_exception();
+        failed_ = true;
+        stopped_ = true;
     }
-    thread.changed.notify_all();
+    changed_.notify_all();
 }
 
-void hand(WriterThread& thread) {
-    if (thread.failed) return;
+void WriterThread::hand() {
+    if (failed_) return;
 #if defined(__x86_64__)
     _mm_sfence();  // the objects written past the caches, before the writer looks at them
 #endif
-    std::unique_lock lock(thread.mutex);
-    thread.changed.wait(lock,
-                        [&] { return thread.stopped || thread.queue.size() < kQueuedBatches; });
-    thread.queue.push_back(std::move(thread.filling));
-    const bool wake = thread.queue.size() >= kWakingBatches;
-    if (!thread.spare.empty()) {
-        thread.filling = std::move(thread.spare.back());
-        thread.spare.pop_back();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || queue_.size() < kQueuedBatches; });
+    queue_.push_back(std::move(filling_));
+    const bool wake = queue_.size() >= kWakingBatches;
+    if (!spare_.empty()) {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
     } else {
-        thread.filling = ObjectBatch{};
-        thread.filling.objects.slots = std::make_unique<ImageObject[]>(kBatchObjects);
+        filling_ = ObjectBatch{};
+        filling_.objects.slots = std::make_unique<ImageObject[]>(kBatchObjects);
     }
     lock.unlock();
-    if (wake) thread.changed.notify_all();
+    if (wake) changed_.notify_all();
 }
 
-void stop(WriterThread& thread) {
-    if (!thread.thread.joinable()) return;
+void WriterThread::stop() {
+    if (!thread_.joinable()) return;
     {
-        std::lock_guard lock(thread.mutex);
-        thread.stopped = true;
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
     }
-    thread.changed.notify_all();
-    thread.thread.join();
+    changed_.notify_all();
+    thread_.join();
 }
 
-// What the writer on the interpreter's thread is to know before an object of `shape`:
-// the source's units and format before the first, each shape before its first use.
-[[gnu::noinline]] void tellWriter(WriterThread& thread, const Interpreter& interpreter, int shape) {
-    FlatWriter& writer = *thread.writer;
-    if (!thread.sourceSent) {
-        writer.sourceUnits = interpreter.facts.units;
-        writer.sourceFormat = interpreter.facts.format;
-        writer.sourceKnown = true;
-        thread.sourceSent = true;
+// The source's units and format before the first object, each shape before its first use.
+[[gnu::noinline]] void WriterThread::tellWriter(int shape) {
+    if (!sourceSent_) {
+        writer_.sourceUnits = record_.facts.units;
+        writer_.sourceFormat = record_.facts.format;
+        writer_.sourceKnown = true;
+        sourceSent_ = true;
     }
-    while (shape >= static_cast<int>(thread.shapesSent)) {
-        learnShape(writer, writerShapeOf(interpreter.shapes, static_cast<int>(thread.shapesSent)));
-        ++thread.shapesSent;
+    while (shape >= static_cast<int>(shapesSent_)) {
+        learnShape(writer_, writerShapeOf(record_.shapes, static_cast<int>(shapesSent_)));
+        ++shapesSent_;
     }
 }
 
-}  // namespace
+WriterThread::WriterThread(FlatWriter& writer, const ImageRecord& record,
+                           const Diagnostics& diagnostics, bool ownThread)
+    : ownThread_(ownThread), writer_(writer), record_(record) {
+    reports_.fileName = diagnostics.fileName;
+    reports_.lenient = diagnostics.lenient;
+    reports_.out = &reportText_;
+    writer.diagnostics = &reports_;
+    if (!ownThread_) return;
+    filling_.objects.slots = std::make_unique<ImageObject[]>(kBatchObjects);
+    thread_ = std::thread([this] { run(); });
+}
 
 WriterThread::~WriterThread() {
-    stop(*this);
+    stop();
 }
 
-void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnostics& diagnostics) {
-    thread.writer = &writer;
-    thread.reports.fileName = diagnostics.fileName;
-    thread.reports.lenient = diagnostics.lenient;
-    thread.reports.out = &thread.reportText;
-    writer.diagnostics = &thread.reports;
-    if (!thread.ownThread) return;
-    thread.filling.objects.slots = std::make_unique<ImageObject[]>(kBatchObjects);
-    thread.thread = std::thread([&thread] { run(thread); });
-}
-
-void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
-                      const ImageObject& object) {
-    if (!thread.ownThread) {
-        if (!thread.sourceSent || object.shape >= static_cast<int>(thread.shapesSent)) [[unlikely]]
-            tellWriter(thread, interpreter, object.shape);
-        writeObject(*thread.writer, object);
+void WriterThread::takeSlowly(const ImageObject& object) {
+    if (!ownThread_) {
+        if (!sourceSent_ || object.shape >= static_cast<int>(shapesSent_)) [[unlikely]]
+            tellWriter(object.shape);
+        writeObject(writer_, object);
         return;
     }
-    if (thread.failed) {
-        stop(thread);
-        std::rethrow_exception(thread.failure);
+    if (failed_) {
+        stop();
+        std::rethrow_exception(failure_);
     }
-    ObjectBatch& batch = thread.filling;
-    if (!thread.sourceSent) {
+    ObjectBatch& batch = filling_;
+    if (!sourceSent_) {
         batch.source = true;
-        batch.units = interpreter.facts.units;
-        batch.format = interpreter.facts.format;
-        thread.sourceSent = true;
+        batch.units = record_.facts.units;
+        batch.format = record_.facts.format;
+        sourceSent_ = true;
     }
-    while (object.shape >= static_cast<int>(thread.shapesSent)) {
+    while (object.shape >= static_cast<int>(shapesSent_)) {
         batch.notes.push_back(
-            {batch.objects.size(),
-             writerShapeOf(interpreter.shapes, static_cast<int>(thread.shapesSent))});
-        ++thread.shapesSent;
+            {batch.objects.size(), writerShapeOf(record_.shapes, static_cast<int>(shapesSent_))});
+        ++shapesSent_;
     }
     batch.objects.next() = object;
-    if (batch.objects.size() == kBatchObjects) hand(thread);
+    if (batch.objects.size() == kBatchObjects) hand();
 }
 
-namespace {
-
-// Hands the rest over and waits until the writer has written it, or stopped at a fault.
-void drain(WriterThread& thread) {
-    if (!thread.ownThread || !thread.thread.joinable()) return;
-    if (!thread.filling.objects.empty()) hand(thread);
+void WriterThread::drain() {
+    if (!ownThread_ || !thread_.joinable()) return;
+    if (!filling_.objects.empty()) hand();
     {
-        std::lock_guard lock(thread.mutex);
-        thread.closed = true;
+        std::lock_guard lock(mutex_);
+        closed_ = true;
     }
-    thread.changed.notify_all();
-    thread.thread.join();
+    changed_.notify_all();
+    thread_.join();
 }
 
-}  // namespace
-
-void rethrowWritersFault(WriterThread& thread) {
-    drain(thread);
-    if (thread.failure) std::rethrow_exception(thread.failure);
+void WriterThread::rethrowWritersFault() {
+    drain();
+    if (failure_) std::rethrow_exception(failure_);
 }
 
-void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics) {
-    drain(thread);
-    thread.writer->diagnostics = &diagnostics;
-    if (thread.failure) std::rethrow_exception(thread.failure);
+void WriterThread::finish(Diagnostics& diagnostics) {
+    drain();
+    writer_.diagnostics = &diagnostics;
+    if (failure_) std::rethrow_exception(failure_);
     // The writer's warnings after the interpreter's, each kind counted as one would be.
     // They are the writing's own, so even a second reading of the file (--origin) gives
     // them.
-    if (diagnostics.out != nullptr) *diagnostics.out << thread.reportText.str();
-    for (const auto& [kind, repeats] : thread.reports.warned) {
+    if (diagnostics.out != nullptr) *diagnostics.out << reportText_.str();
+    for (const auto& [kind, repeats] : reports_.warned) {
         auto& merged = diagnostics.warned[kind];
         if (merged.count == 0) merged.first = repeats.first;
         merged.count += repeats.count;
     }
-    diagnostics.warnings += thread.reports.warnings;
+    diagnostics.warnings += reports_.warnings;
 }

@@ -28,7 +28,8 @@
 #include <immintrin.h>
 #endif
 
-#include "importer/image/interpreter.h"
+#include "importer/image/image_object.h"
+#include "importer/image/image_record.h"
 #include "importer/writing/flat_writer.h"
 
 // A batch's objects, made once and filled again for each batch: objects made for each
@@ -56,44 +57,6 @@ struct ObjectBatch {
     bool source = false;  // the source's units and format, before the first object
     std::string units, format;
 };
-
-struct WriterThread {
-    WriterThread() = default;
-    WriterThread(const WriterThread&) = delete;
-    WriterThread& operator=(const WriterThread&) = delete;
-    ~WriterThread();  // stops the thread, leaving the rest unwritten, unless finished
-
-    // About 80 kB of objects.
-    static constexpr std::size_t kBatchObjects = 1024;
-
-    bool ownThread = false;  // set before startWriterThread
-    FlatWriter* writer = nullptr;
-    Diagnostics reports;  // the writer's own, given to the interpreter's at the end
-    std::ostringstream reportText;
-    std::size_t shapesSent = 0;
-    bool sourceSent = false;
-    ObjectBatch filling;
-
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<ObjectBatch> queue;
-    std::vector<ObjectBatch> spare;  // written, their memory kept for the next
-    bool closed = false;             // no further batch comes
-    bool stopped = false;            // the writer is to give up
-    std::atomic<bool> failed = false;
-    std::exception_ptr failure;
-};
-
-// Makes ready to write into `writer`, starting its thread when it has one of its own;
-// the writer's reports go to a Diagnostics of its own, named as `diagnostics` is.
-void startWriterThread(WriterThread& thread, FlatWriter& writer, const Diagnostics& diagnostics);
-
-// Hands one object over (the interpreter's sink): writes it, or adds it to the batch
-// for the writer's thread. Throws the writer's fault (with a thread of its own, once it
-// has stopped at one).
-void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
-                      const ImageObject& object);
 
 // Copies the object into `copy` a field at a time. It was written a field at a time a
 // moment ago; read back in larger pieces, as the compiler would copy it, the processor
@@ -153,30 +116,79 @@ void sendObjectSlowly(WriterThread& thread, const Interpreter& interpreter,
 #endif
 }
 
-inline void sendObject(WriterThread& thread, const Interpreter& interpreter,
-                       const ImageObject& object) {
-    if (thread.sourceSent && object.shape < static_cast<int>(thread.shapesSent)) [[likely]] {
-        if (!thread.ownThread) {
-            writeObject(*thread.writer, object);
+// The writer's end of the pipeline, the last stage: takes each object of the image
+// (from the painting stage) into the flat file.
+class WriterThread {
+  public:
+    // Makes ready to write into `writer` the objects of the image `record` describes,
+    // starting a thread of its own for the writer when `ownThread`; the writer's reports
+    // go to a Diagnostics of its own, named as `diagnostics` is.
+    WriterThread(FlatWriter& writer, const ImageRecord& record, const Diagnostics& diagnostics,
+                 bool ownThread);
+    WriterThread(const WriterThread&) = delete;
+    WriterThread& operator=(const WriterThread&) = delete;
+    ~WriterThread();  // stops the thread, leaving the rest unwritten, unless finished
+
+    // About 80 kB of objects.
+    static constexpr std::size_t kBatchObjects = 1024;
+
+    // Hands one object over: writes it, or adds it to the batch for the writer's thread.
+    // Throws the writer's fault (with a thread of its own, once it has stopped at one).
+    void take(const ImageObject& object);
+
+    // Hands the rest over and waits for the writer to write it all, when it has a thread
+    // of its own; gives its reports to `diagnostics` and rethrows its fault if it stopped
+    // at one.
+    void finish(Diagnostics& diagnostics);
+
+    // For a reading that stops at a fault: waits for the writer to write what it was
+    // handed and rethrows its fault if it stopped at one, since that fault lies earlier in
+    // the file. Returns when it did not.
+    void rethrowWritersFault();
+
+  private:
+    void takeSlowly(const ImageObject& object);
+    // What the writer on the interpreter's thread is to know before an object of `shape`.
+    void tellWriter(int shape);
+    void run();   // the writer's thread
+    void hand();  // the filled batch to the writer's thread
+    void stop();
+    // Hands the rest over and waits until the writer has written it, or stopped at a fault.
+    void drain();
+
+    const bool ownThread_;
+    FlatWriter& writer_;
+    const ImageRecord& record_;
+    Diagnostics reports_;  // the writer's own, given to the interpreter's at the end
+    std::ostringstream reportText_;
+    std::size_t shapesSent_ = 0;
+    bool sourceSent_ = false;
+    ObjectBatch filling_;
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<ObjectBatch> queue_;
+    std::vector<ObjectBatch> spare_;  // written, their memory kept for the next
+    bool closed_ = false;             // no further batch comes
+    bool stopped_ = false;            // the writer is to give up
+    std::atomic<bool> failed_ = false;
+    std::exception_ptr failure_;
+};
+
+inline void WriterThread::take(const ImageObject& object) {
+    if (sourceSent_ && object.shape < static_cast<int>(shapesSent_)) [[likely]] {
+        if (!ownThread_) {
+            writeObject(writer_, object);
             return;
         }
         // The batch is handed over, and the writer's fault looked at, by the longer way.
-        BatchObjects& objects = thread.filling.objects;
-        if (objects.size() + 1 < WriterThread::kBatchObjects &&
-            !thread.failed.load(std::memory_order_relaxed)) [[likely]] {
+        BatchObjects& objects = filling_.objects;
+        if (objects.size() + 1 < kBatchObjects && !failed_.load(std::memory_order_relaxed))
+            [[likely]] {
             streamObject(objects.next(), object);
             return;
         }
     }
-    sendObjectSlowly(thread, interpreter, object);
+    takeSlowly(object);
 }
-
-// Hands the rest over and waits for the writer to write it all, when it has a thread
-// of its own; gives its reports to `diagnostics` and rethrows its fault if it stopped at
-// one.
-void finishWriterThread(WriterThread& thread, Diagnostics& diagnostics);
-
-// For a reading that stops at a fault: waits for the writer to write what it was handed
-// and rethrows its fault if it stopped at one, since that fault lies earlier in the file.
-// Returns when it did not.
-void rethrowWritersFault(WriterThread& thread);

@@ -42,9 +42,8 @@ inline int shapeFromText(ShapeTable& table, std::string_view text,
     int dcode = 0;
     bool passable = false;
     ApertureDefinition definition;
-    const auto noMacros = [](const void*, std::string_view) { return false; };
-    if (!readApertureDefinition(text, dcode, definition, noMacros, nullptr, passable).empty())
-        return -1;
+    const MacroTable noMacros;
+    if (!readApertureDefinition(text, dcode, definition, noMacros, passable).empty()) return -1;
     definition.unitScale = 10000;
     table.definitions.push_back(definition);
     return shapeOf(table, static_cast<int>(table.definitions.size()) - 1, orientation, dcode);

@@ -41,9 +41,9 @@ inline Converted convertText(const std::string& gerber, ConversionSettings setti
         body = text.find('\n', body) + 1;
     result.header = text.substr(0, body);
     result.flat = text.substr(body);
-    result.facts = conversion.interpreter->facts;
+    result.facts = conversion.record.facts;
     result.list = apertureListText(conversion.writer, conversion.painting, "t.274",
-                                   layerAdvice(conversion.interpreter->facts.fileFunction));
+                                   layerAdvice(conversion.record.facts.fileFunction));
     return result;
 }
 
