@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "gerber/byte_masks.h"
+#include "gerber/porting.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ bool CommandReader::wordInChunk(Command& command) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(start);
         // The first byte of the 32 that is at most "*" is the "*" itself: a command on
         // one line that ends within them, found with one comparison.
-        const std::uint32_t low = byte_masks::atMostBytes32(bytes, '*');
+        const std::uint32_t low = porting::atMostBytes32(bytes, '*');
         if (low != 0) {
             const auto length = static_cast<std::size_t>(std::countr_zero(low));
             if (start[length] == '*' && length < room) {
@@ -106,7 +106,7 @@ bool CommandReader::wordInChunk(Command& command) {
             }
         }
         const auto mask32 = [bytes](unsigned char value) {
-            return static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes, value));
+            return static_cast<std::uint64_t>(porting::equalBytes32(bytes, value));
         };
         std::uint64_t stars = mask32('*');
         if (stars != 0) {
@@ -121,8 +121,8 @@ bool CommandReader::wordInChunk(Command& command) {
             }
         }
         const auto mask = [bytes](unsigned char value) {
-            return static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes, value)) |
-                   static_cast<std::uint64_t>(byte_masks::equalBytes32(bytes + 32, value)) << 32;
+            return static_cast<std::uint64_t>(porting::equalBytes32(bytes, value)) |
+                   static_cast<std::uint64_t>(porting::equalBytes32(bytes + 32, value)) << 32;
         };
         stars = mask('*');
         const auto length = static_cast<std::size_t>(std::countr_zero(stars));

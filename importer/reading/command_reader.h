@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gerber/byte_masks.h"
+#include "gerber/porting.h"
 #include "importer/reading/import_diagnostics.h"
 #include "platform/record_file.h"
 
@@ -104,8 +104,8 @@ class CommandReader {
         // The first byte of the 64 that is at most "*" is the "*" itself: nothing before
         // it is a blank, a line end or a "%". Most commands end within 32 bytes, an arc
         // with its offsets within 64.
-        std::uint64_t low = byte_masks::atMostBytes32(start, '*');
-        if (low == 0) low = std::uint64_t{byte_masks::atMostBytes32(start + 32, '*')} << 32;
+        std::uint64_t low = porting::atMostBytes32(start, '*');
+        if (low == 0) low = std::uint64_t{porting::atMostBytes32(start + 32, '*')} << 32;
         const auto length = static_cast<std::size_t>(std::countr_zero(low));
         if (low != 0 && start[length] == '*' && length < chunkLength_ - at) {
             command.parameterBlock = false;

@@ -59,9 +59,8 @@ void WriterThread::run() {
 
 void WriterThread::hand() {
     if (failed_) return;
-#if defined(__x86_64__)
-    _mm_sfence();  // the objects written past the caches, before the writer looks at them
-#endif
+    // The objects written past the caches, before the writer looks at them.
+    porting::fenceStoresPastCaches();
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return stopped_ || queue_.size() < kQueuedBatches; });
     queue_.push_back(std::move(filling_));

@@ -24,10 +24,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
+#include "gerber/porting.h"
 #include "importer/image/image_object.h"
 #include "importer/image/image_record.h"
 #include "importer/writing/flat_writer.h"
@@ -79,41 +76,45 @@ struct ObjectBatch {
     copy.place.column = from.place.column;
 }
 
-// The same into a batch the writer's processor read last, on a processor that can
-// write past its caches (x86-64): a write into its caches would wait until the writer's
-// processor gave up each line, which takes longer than the copy itself. The object is
-// written as its ten words, whole lines at a time, and seen by the writer once the
-// batch is handed over (after a store fence); the words are read as the object's fields
-// only on the writer's thread, after the hand-over's lock.
+// The layout streamObject writes the ten words of, where it does.
+static_assert(!porting::kStoresPastCaches ||
+              (sizeof(ImageObject) == 80 && offsetof(ImageObject, dark) == 1 &&
+               offsetof(ImageObject, clockwise) == 2 && offsetof(ImageObject, shape) == 4 &&
+               offsetof(ImageObject, from) == 8 && offsetof(ImageObject, to) == 24 &&
+               offsetof(ImageObject, centre) == 40 && offsetof(ImageObject, sweep) == 56 &&
+               offsetof(ImageObject, place) == 64 && sizeof(Point) == 16 &&
+               sizeof(SourcePlace) == 16 && offsetof(SourcePlace, column) == 8));
+
+// The same into a batch the writer's processor read last, past the caches where the
+// processor can (gerber/porting.h): a write into its caches would wait until the
+// writer's processor gave up each line, which takes longer than the copy itself. The
+// object is written as its ten words, whole lines at a time, and seen by the writer once
+// the batch is handed over (after porting::fenceStoresPastCaches); the words are read as
+// the object's fields only on the writer's thread, after the hand-over's lock. Elsewhere
+// it is copyObject, its portable twin.
 [[gnu::always_inline]] inline void streamObject(ImageObject& copy, const ImageObject& object) {
-#if defined(__x86_64__)
-    static_assert(sizeof(ImageObject) == 80 && offsetof(ImageObject, dark) == 1 &&
-                  offsetof(ImageObject, clockwise) == 2 && offsetof(ImageObject, shape) == 4 &&
-                  offsetof(ImageObject, from) == 8 && offsetof(ImageObject, to) == 24 &&
-                  offsetof(ImageObject, centre) == 40 && offsetof(ImageObject, sweep) == 56 &&
-                  offsetof(ImageObject, place) == 64 && sizeof(Point) == 16 &&
-                  sizeof(SourcePlace) == 16 && offsetof(SourcePlace, column) == 8);
-    const volatile ImageObject& from = object;
-    auto* const word = reinterpret_cast<long long*>(&copy);
-    const auto put = [word](int n, auto value) {
-        _mm_stream_si64(word + n, std::bit_cast<long long>(value));
-    };
-    put(0, static_cast<long long>(static_cast<unsigned char>(from.kind)) |
-               static_cast<long long>(from.dark) << 8 |
-               static_cast<long long>(from.clockwise) << 16 |
-               static_cast<long long>(static_cast<std::uint32_t>(from.shape)) << 32);
-    put(1, double{from.from.x});
-    put(2, double{from.from.y});
-    put(3, double{from.to.x});
-    put(4, double{from.to.y});
-    put(5, double{from.centre.x});
-    put(6, double{from.centre.y});
-    put(7, double{from.sweep});
-    put(8, static_cast<long long>(from.place.line));
-    put(9, static_cast<long long>(from.place.column));
-#else
-    copyObject(copy, object);
-#endif
+    if constexpr (!porting::kStoresPastCaches) {
+        copyObject(copy, object);
+    } else {
+        const volatile ImageObject& from = object;
+        auto* const word = reinterpret_cast<long long*>(&copy);
+        const auto put = [word](int n, auto value) {
+            porting::storeWordPastCaches(word + n, std::bit_cast<long long>(value));
+        };
+        put(0, static_cast<long long>(static_cast<unsigned char>(from.kind)) |
+                   static_cast<long long>(from.dark) << 8 |
+                   static_cast<long long>(from.clockwise) << 16 |
+                   static_cast<long long>(static_cast<std::uint32_t>(from.shape)) << 32);
+        put(1, double{from.from.x});
+        put(2, double{from.from.y});
+        put(3, double{from.to.x});
+        put(4, double{from.to.y});
+        put(5, double{from.centre.x});
+        put(6, double{from.centre.y});
+        put(7, double{from.sweep});
+        put(8, static_cast<long long>(from.place.line));
+        put(9, static_cast<long long>(from.place.column));
+    }
 }
 
 // The writer's end of the pipeline, the last stage: takes each object of the image

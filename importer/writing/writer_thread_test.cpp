@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
+#include "gerber/porting.h"
 #include "tests/support/conversion_fixture.h"
 
 namespace {
@@ -65,6 +67,57 @@ TEST(WriterThreadTest, TheWritersFaultEndsTheConversionEitherWay) {
         const Converted threaded = written(gerber, true);
         EXPECT_NE(inline_.error.find("does not fit the flat file"), std::string::npos);
         EXPECT_EQ(inline_.error, threaded.error);
+    }
+}
+
+// An object written into a batch past the caches (where the processor can) is the object
+// the plain copy gives, its portable twin: every field, a negative shape, a clear arc
+// and places and coordinates that need every bit of their words.
+TEST(WriterThreadTest, AnObjectStreamedIntoABatchIsTheObjectCopied) {
+    struct Case {
+        ObjectKind kind;
+        bool dark, clockwise;
+        int shape;
+        double x;
+        long line;
+    };
+    const Case cases[] = {
+        {ObjectKind::kFlash, true, false, 0, 0, 1},
+        {ObjectKind::kArc, false, true, 123456789, -0.125, std::numeric_limits<long>::max()},
+        {ObjectKind::kRegionEnd, true, true, -1, 1e300, 7},
+        {ObjectKind::kContourArc, false, false, std::numeric_limits<int>::max(), -3e-300, 1L << 40},
+    };
+    for (const Case& c : cases) {
+        ImageObject object;
+        object.kind = c.kind;
+        object.dark = c.dark;
+        object.clockwise = c.clockwise;
+        object.shape = c.shape;
+        object.from = {c.x, -c.x};
+        object.to = {2 * c.x, c.x + 1};
+        object.centre = {-2 * c.x, 3.5};
+        object.sweep = c.x / 3;
+        object.place = {c.line, c.line / 2 + 3};
+        ImageObject streamed;
+        ImageObject copied;
+        streamObject(streamed, object);
+        porting::fenceStoresPastCaches();
+        copyObject(copied, object);
+        for (const ImageObject* made : {&streamed, &copied}) {
+            EXPECT_EQ(made->kind, object.kind);
+            EXPECT_EQ(made->dark, object.dark);
+            EXPECT_EQ(made->clockwise, object.clockwise);
+            EXPECT_EQ(made->shape, object.shape);
+            EXPECT_EQ(made->from.x, object.from.x);
+            EXPECT_EQ(made->from.y, object.from.y);
+            EXPECT_EQ(made->to.x, object.to.x);
+            EXPECT_EQ(made->to.y, object.to.y);
+            EXPECT_EQ(made->centre.x, object.centre.x);
+            EXPECT_EQ(made->centre.y, object.centre.y);
+            EXPECT_EQ(made->sweep, object.sweep);
+            EXPECT_EQ(made->place.line, object.place.line);
+            EXPECT_EQ(made->place.column, object.place.column);
+        }
     }
 }
 
