@@ -119,9 +119,11 @@ bool prepareObject(InterpreterState& in, ImageObject& object);
 
 // Hands an object made by the current command to the next stage, by way of
 // prepareObject. The common case of millions inline: a dark stroke or flash outside any
-// block, copy or transformation goes straight on.
+// block, copy or transformation goes straight on, the next stages' own common case
+// inline in it, so that a pad costs no call on its way to the writer's batch.
 template <class Next>
-inline void emitObject(InterpreterState& in, Next& next, ImageObject& object) {
+[[gnu::always_inline]] inline void emitObject(InterpreterState& in, Next& next,
+                                              ImageObject& object) {
     if (object.kind <= ObjectKind::kArc && object.dark && in.openBlocks.empty() &&
         !in.stepRepeat.copying && !in.imageTransformed && in.command != nullptr) [[likely]] {
         // Read a field at a time, as the command reader wrote them a moment ago: read at

@@ -309,7 +309,8 @@ bool plainOperation(InterpreterState& in, Next& next, std::string_view text) {
 // when the format and units are settled and no region is open. True when the command
 // was one and is carried out; false when nothing was done yet, for the other ways.
 template <class Next>
-bool shortCommand(InterpreterState& in, Next& next, std::string_view text) {
+[[gnu::always_inline]] inline bool shortCommand(InterpreterState& in, Next& next,
+                                                std::string_view text) {
     GraphicsState& s = in.state;
     if (!in.formatWarned || !s.format.set || s.format.zeros != ZeroOmission::kLeading || s.inRegion)
         return false;
@@ -439,8 +440,10 @@ template <class Next>
 
 }  // namespace word_steps
 
+// One call a word command: the common ones (shortCommand) are inline in it, and so are
+// the next stages' common cases in them.
 template <class Next>
-void wordCommand(InterpreterState& in, Next& next, const Command& command) {
+[[gnu::noinline]] void wordCommand(InterpreterState& in, Next& next, const Command& command) {
     if (command.text.empty()) return;
     if (word_steps::shortCommand(in, next, command.text)) return;
     word_steps::wordByWord(in, next, command);
