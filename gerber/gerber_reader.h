@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gerber/block_text.h"
-#include "gerber/byte_masks.h"
+#include "gerber/porting.h"
 #include "platform/record_file.h"
 
 // Records are fetched from the file this many at a time, straight into the carry, and
@@ -81,7 +81,7 @@ void skipBlocks(GerberReader& reader, std::size_t length);
 BlockText nextBlock(GerberReader& reader) {
     const std::size_t start = reader.carryStart;
     const auto* const text = reinterpret_cast<const unsigned char*>(reader.carry.data() + start);
-    const std::uint32_t stars = byte_masks::equalBytes32(text, '*');
+    const std::uint32_t stars = porting::equalBytes32(text, '*');
     const std::size_t length = static_cast<std::size_t>(std::countr_zero(stars)) + 1;
     if (stars == 0 || start + length > reader.carryRead) return nextBlockBeyondWindow(reader);
     reader.carryStart = start + length;

@@ -1,6 +1,6 @@
 #include "gerber/word_parser.h"
 
-#include "gerber/byte_masks.h"
+#include "gerber/porting.h"
 
 #include <algorithm>
 #include <array>
@@ -178,14 +178,14 @@ bool parseCodes(BlockText text, float& d, float& m) {
     if (text.size <= kBlockWindow) {
         const auto* const first = reinterpret_cast<const unsigned char*>(text.data);
         const std::uint32_t inBlock = text.size == 32 ? 0xFFFFFFFF : (1u << text.size) - 1;
-        const std::uint32_t dPlaces = byte_masks::equalBytes32(first, 'D') & inBlock;
+        const std::uint32_t dPlaces = porting::equalBytes32(first, 'D') & inBlock;
         const std::uint32_t exponents =
-            (byte_masks::equalBytes32(first, 'E') | byte_masks::equalBytes32(first, 'e') |
-             byte_masks::equalBytes32(first, 'd')) &
+            (porting::equalBytes32(first, 'E') | porting::equalBytes32(first, 'e') |
+             porting::equalBytes32(first, 'd')) &
             inBlock;
         // Looked at before the "S" is written: a wide read of a byte just written waits
         // for the write to finish.
-        const std::uint32_t mPlaces = byte_masks::equalBytes32(first, 'M') & inBlock;
+        const std::uint32_t mPlaces = porting::equalBytes32(first, 'M') & inBlock;
         if (exponents == 0 && (dPlaces & (dPlaces - 1)) == 0) {
             const auto codeAfter = [&](std::uint32_t places, float absent) {
                 if (places == 0) return absent;

@@ -2,35 +2,21 @@
 
 #include <cmath>
 
-#include "importer/command_reader.h"
-#include "importer/image_extent.h"
-#include "importer/writer_thread.h"
+#include "importer/image/image_extent.h"
+#include "importer/pipeline.h"
 
 namespace {
 
 void wireWriter(Conversion& conversion) {
-    conversion.writer.shapes = &conversion.interpreter->shapes;
-    conversion.writer.facts = &conversion.interpreter->facts;
+    conversion.writer.shapes = &conversion.record.shapes;
+    conversion.writer.facts = &conversion.record.facts;
 }
 
 // The first reading: the image's extent and the clear areas.
 void measure(Conversion& conversion, const std::function<RecordFile()>& openSource,
              const ConversionSettings& settings) {
-    Interpreter measuring(conversion.diagnostics);
-    measuring.limits = settings.limits;
     conversion.clears = ClearAreas{};
-    ClearCollector collector;
-    collector.clears = &conversion.clears;
-    collector.interpreter = &measuring;
-    measuring.sink.take = [](void* context, const ImageObject& object) {
-        ClearCollector& c = *static_cast<ClearCollector*>(context);
-        collectObject(c, *c.interpreter, object);
-    };
-    measuring.sink.context = &collector;
-    CommandReader reader;
-    openCommands(reader, openSource());
-    interpretFile(measuring, reader);
-    indexClearAreas(conversion.clears);
+    measureImage(openSource(), conversion.diagnostics, settings.limits, conversion.clears);
     if (settings.origin) {
         // A corner too far out for any flat file is not moved: its coordinates are
         // reported as they come.
@@ -50,39 +36,20 @@ void measure(Conversion& conversion, const std::function<RecordFile()>& openSour
 // The writing reading, through the painting to the writer's thread.
 void write(Conversion& conversion, const std::function<RecordFile()>& openSource,
            const ConversionSettings& settings, bool measured) {
-    Interpreter& interpreter = *conversion.interpreter;
-    WriterThread thread;
-    thread.ownThread = true;
-    startWriterThread(thread, conversion.writer, conversion.diagnostics);
-    PaintingStage& stage = conversion.painting;
-    stage = PaintingStage{};
-    stage.interpreter = &interpreter;
-    stage.paintWidth = settings.paintWidth;
-    stage.wheel = settings.wheel;
-    stage.forKtx = settings.segments;
-    stage.clears = measured ? &conversion.clears : nullptr;
-    stage.next = [](void* context, const Interpreter& in, const ImageObject& object) {
-        sendObject(*static_cast<WriterThread*>(context), in, object);
-    };
-    stage.nextContext = &thread;
-    interpreter.sink.take = [](void* context, const ImageObject& object) {
-        passObject(*static_cast<PaintingStage*>(context), object);
-    };
-    interpreter.sink.context = &stage;
-    CommandReader reader;
-    openCommands(reader, openSource());
-    try {
-        interpretFile(interpreter, reader);
-    } catch (...) {
-        rethrowWritersFault(thread);
-        throw;
-    }
-    finishWriterThread(thread, conversion.diagnostics);
+    WritingSettings writing;
+    writing.painting.paintWidth = settings.paintWidth;
+    writing.painting.wheel = settings.wheel;
+    writing.painting.forKtx = settings.segments;
+    writing.limits = settings.limits;
+    writing.writerThread = settings.writerThread;
+    conversion.painting =
+        writeImage(openSource(), conversion.record, conversion.writer, conversion.diagnostics,
+                   measured ? &conversion.clears : nullptr, writing);
 }
 
 // The conversion begins again: what the stopped reading wrote goes, and the warnings it
 // gave are not given again (the first reading counts them anew).
-void restart(Conversion& conversion, const ConversionSettings& settings) {
+void restart(Conversion& conversion) {
     FlatWriter& old = conversion.writer;
     FlatWriter fresh;
     fresh.diagnostics = &conversion.diagnostics;
@@ -95,8 +62,7 @@ void restart(Conversion& conversion, const ConversionSettings& settings) {
     for (auto& [kind, repeats] : conversion.diagnostics.warned)
         repeats.count = 0;
     conversion.diagnostics.warnings = 0;
-    conversion.interpreter.emplace(conversion.diagnostics);
-    conversion.interpreter->limits = settings.limits;
+    conversion.record = ImageRecord{};
     wireWriter(conversion);
 }
 
@@ -106,8 +72,6 @@ Conversion::Conversion(const ConversionSettings& settings) {
     diagnostics.fileName = settings.sourceName;
     diagnostics.lenient = settings.lenient;
     diagnostics.out = settings.warnings;
-    interpreter.emplace(diagnostics);
-    interpreter->limits = settings.limits;
     writer.diagnostics = &diagnostics;
     writer.sourceName = settings.sourceName;
     writer.segments = settings.segments;
@@ -125,7 +89,7 @@ void convert(Conversion& conversion, const std::function<RecordFile()>& openSour
     try {
         write(conversion, openSource, settings, measured);
     } catch (const ClearContentFound&) {
-        restart(conversion, settings);
+        restart(conversion);
         measure(conversion, openSource, settings);
         conversion.diagnostics.quiet = true;
         write(conversion, openSource, settings, true);

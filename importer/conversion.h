@@ -9,14 +9,16 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 
-#include "importer/flat_writer.h"
-#include "importer/gerber_interpreter.h"
-#include "importer/import_diagnostics.h"
-#include "importer/painting_stage.h"
+#include "importer/image/image_record.h"
+#include "importer/image/interpreter_state.h"
+#include "importer/painting/clear_areas.h"
+#include "importer/painting/painting_report.h"
+#include "importer/reading/import_diagnostics.h"
+#include "formats/wheel_file.h"
+#include "importer/writing/flat_writer.h"
 #include "platform/record_file.h"
 
 struct ConversionSettings {
@@ -27,20 +29,21 @@ struct ConversionSettings {
     double paintWidth = 50;        // tenths of a mil
     const Wheel* wheel = nullptr;  // --wheel: what it does not hold is painted
     std::ostream* warnings = nullptr;
-    Interpreter::Limits limits;
+    ConversionLimits limits;
+    bool writerThread = true;  // false: the writer on the interpreter's thread (tests)
 };
 
 struct Conversion {
     explicit Conversion(const ConversionSettings& settings);
 
     Diagnostics diagnostics;
-    std::optional<Interpreter> interpreter;  // of the writing reading
-    FlatWriter writer;  // its `file` may be set before convert(); otherwise the text stays
+    ImageRecord record;  // of the writing reading: the shapes and what the file tells
+    FlatWriter writer;   // its `file` may be set before convert(); otherwise the text stays
     // Called when the conversion starts again: the flat file begins anew. Without it
     // only the text is cleared.
     std::function<void()> restartFile;
     ClearAreas clears;
-    PaintingStage painting;  // of the writing reading, for the lists
+    PaintingReport painting;  // of the writing reading, for the lists
 };
 
 // Reads the source, opened by `openSource` (once or twice), into conversion.writer and

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "importer/conversion_fixture.h"
+#include "tests/support/conversion_fixture.h"
 
 namespace {
 

@@ -1,28 +1,11 @@
 // kxd: an extended Gerber file into the plain blocks that kpx and ktx read.
-#include <signal.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "importer/kxd_options.h"
 #include "importer/kxd_run.h"
-#include "platform/temporary_files.h"
-
-namespace {
-
-// Ctrl-C, SIGTERM, SIGHUP: no half-written output is left behind, then the end the
-// signal means.
-void removeAndEnd(int signalNumber) {
-    removeTemporaries();
-    struct sigaction ending {};
-    ending.sa_handler = SIG_DFL;
-    sigemptyset(&ending.sa_mask);
-    ::sigaction(signalNumber, &ending, nullptr);
-    ::raise(signalNumber);
-}
-
-}  // namespace
+#include "platform/ending_signals.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -40,10 +23,9 @@ int main(int argc, char** argv) {
         std::cout << "kxd " << KPX_VERSION << "\n";
         return 0;
     }
-    struct sigaction ending {};
-    ending.sa_handler = removeAndEnd;
-    sigemptyset(&ending.sa_mask);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signalNumber, &ending, nullptr);
+    // Every signal that ends a program ends kxd as kpx and ktx: no half-written output
+    // is left behind, and a write past the shell's file size limit is the usual report.
+    // kxd has no terminal to give back.
+    installEndingSignalHandlers(nullptr);
     return runKxd(options, std::cout, std::cerr);
 }

@@ -1,10 +1,16 @@
 // kxd run whole: the real binary in a temporary folder, its outputs compared whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -84,6 +90,57 @@ TEST(KxdProgramTest, AnErrorLeavesTheEarlierOutputsAsTheyWere) {
     EXPECT_EQ(folder.read("top.274"), "earlier flat file");
     EXPECT_EQ(folder.read("top.apt"), "earlier list");
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.274", "top.apt", "top.gbr"}));
+}
+
+// A conversion that takes a while from a small file: a step and repeat block of 200
+// pads, copied 100 by 100 times.
+std::string longConversion() {
+    std::string gerber = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.001*%\nD10*\n%SRX100Y100I0.01J0.01*%\n";
+    for (int n = 0; n < 200; ++n)
+        gerber += "X" + std::to_string(n) + "Y" + std::to_string(n % 7) + "D03*\n";
+    return gerber + "%SR*%\nM02*\n";
+}
+
+// Every signal that ends a program, in the middle of a conversion, ends kxd as the signal
+// would (its status, as a shell sees it), and takes the temporary of the flat file with
+// it: the earlier outputs stay as they were, and nothing else is left in the folder.
+TEST(KxdProgramTest, AnEndingSignalLeavesTheEarlierOutputsAndNoTemporary) {
+    for (const int signalNumber :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2}) {
+        TempFolder folder;
+        folder.write("top.274", "earlier flat file");
+        folder.write("top.apt", "earlier list");
+        folder.write("top.gbr", longConversion());
+        const std::vector<std::string> earlier = filesIn(folder);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The signal as a shell would leave it to the program: not ignored, not blocked.
+            ::signal(signalNumber, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (::chdir(folder.path.c_str()) == 0)
+                ::execl(kKxd.c_str(), "kxd", "top.gbr", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Once the flat file's temporary is there, the conversion is under way.
+        const auto start = std::chrono::steady_clock::now();
+        while (filesIn(folder).size() == earlier.size() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(pid, signalNumber);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber)
+            << "signal " << signalNumber << ", status " << status;
+        EXPECT_EQ(folder.read("top.274"), "earlier flat file") << signalNumber;
+        EXPECT_EQ(folder.read("top.apt"), "earlier list") << signalNumber;
+        EXPECT_EQ(filesIn(folder), earlier) << signalNumber;
+    }
 }
 
 TEST(KxdProgramTest, AMissingInputIsReported) {

@@ -5,11 +5,11 @@
 #include "formats/dcode_file.h"
 #include "formats/shape_file.h"
 #include "formats/wheel_file.h"
-#include "importer/aperture_list.h"
 #include "importer/conversion.h"
-#include "importer/dcode_matching.h"
-#include "importer/file_function.h"
-#include "importer/ktx_shape_file.h"
+#include "importer/painting/ktx_shapes.h"
+#include "importer/writing/aperture_list.h"
+#include "importer/writing/dcode_matching.h"
+#include "importer/writing/file_function.h"
 #include "platform/error_report.h"
 #include "platform/record_file.h"
 #include "platform/replacement_file.h"
@@ -69,7 +69,7 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     convert(
         conversion, [&] { return openRecordFile(options.input, kReadStep); }, settings);
 
-    const SourceFacts& facts = conversion.interpreter->facts;
+    const SourceFacts& facts = conversion.record.facts;
     const FlatWriter& writer = conversion.writer;
     const LayerAdvice advice = layerAdvice(facts.fileFunction);
     ReplacementFile list = beginReplacement(options.apertureList, "writing the aperture list");
@@ -123,7 +123,7 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
             << (plan.mismatches.empty() ? "" : " (listed on standard error)") << "\n";
     }
     out << "kxd: " << advice.text << "\n";
-    const PaintingStage& painting = conversion.painting;
+    const PaintingReport& painting = conversion.painting;
     if (painting.paintShape >= 0) {
         const ShapeUse& use = writer.uses[static_cast<std::size_t>(painting.paintShape)];
         out << "kxd: painted: " << painting.totals.strokes << " strokes with D" << use.code << " ("

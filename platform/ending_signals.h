@@ -30,7 +30,8 @@ struct EndingSignal {
 };
 
 // Installs the handlers of the ending signals and ignores SIGXFSZ. `giveBack` restores
-// the terminal; it runs inside the handler and must be async-signal-safe.
+// the terminal; it runs inside the handler and must be async-signal-safe. A program
+// without a terminal (kxd) passes none.
 void installEndingSignalHandlers(void (*giveBack)());
 
 // Gives the ending signals their default action again (SIGXFSZ stays ignored).

@@ -1,0 +1,747 @@
+#include "importer/painting/area_painting.h"
+
+#include "importer/painting/area_operations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <numbers>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+constexpr double kHatchSpacing = 0.8;   // of the paint width, at most
+constexpr double kNarrowErosion = 0.1;  // of the paint width: thicker than a fifth counts
+constexpr int kCentreLineRounds = 8;    // passes over what centre lines still leave
+// Of the paint width: a piece thinner than a tenth of it is a hairline, left clear.
+constexpr double kHairline = 0.05;
+constexpr double kCoordinateLimit = 1e15;  // area units: far beyond any film
+constexpr double kJoinTolerance = 3;       // area units: the rounding at a hatch line's end
+constexpr double kMaxHatchLines = 1e7;
+constexpr double kDeepestMargin = 2;  // depth tolerances short of the deepest inset
+constexpr double kCornerTurn = 3 * std::numbers::pi / 180;        // less is a curve's chord
+constexpr double kSharpestCorner = 160 * std::numbers::pi / 180;  // turns beyond reach so far
+constexpr int kZoneSides = 16;
+constexpr double kCornerReach = 1.25;  // of the gap along the bisector
+// Corners up to this turn (an inner angle of 60 degrees) leave their sliver clear: a
+// sharper one is a spike, exposed along its centre line.
+constexpr double kLetGoTurn = 120 * std::numbers::pi / 180;
+constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is rounding
+
+// The paint aperture in area units, with the precision its polygons are made to.
+struct Pen {
+    double width = 0;
+    double radius = 0;
+    double arcTolerance = 0;    // of the round corners of insets and footprints
+    double depthTolerance = 0;  // of the search for the deepest inset of a narrow part
+};
+
+double squaredDistance(IntPoint a, IntPoint b) {
+    const double dx = static_cast<double>(a.X - b.X);
+    const double dy = static_cast<double>(a.Y - b.Y);
+    return dx * dx + dy * dy;
+}
+
+double distanceToSegment(IntPoint point, IntPoint a, IntPoint b) {
+    const double dx = static_cast<double>(b.X - a.X);
+    const double dy = static_cast<double>(b.Y - a.Y);
+    const double px = static_cast<double>(point.X - a.X);
+    const double py = static_cast<double>(point.Y - a.Y);
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - t * dx, py - t * dy);
+}
+
+Paths offsetArea(const Paths& paths, double delta, const Pen& pen) {
+    Paths result;
+    if (paths.empty()) return result;
+    ClipperLib::ClipperOffset offset(2, pen.arcTolerance);
+    offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offset.Execute(result, delta);
+    return result;
+}
+
+// What the pen exposes along `strokes`.
+Paths footprint(const std::vector<PaintStroke>& strokes, const Pen& pen) {
+    ClipperLib::ClipperOffset offset(2, pen.arcTolerance);
+    for (const PaintStroke& stroke : strokes) {
+        offset.AddPath(stroke.points, ClipperLib::jtRound, ClipperLib::etOpenRound);
+    }
+    Paths result;
+    offset.Execute(result, pen.radius);
+    return result;
+}
+
+// The connected pieces of an area, each its outer contour followed by its holes.
+std::vector<Paths> pieces(const Paths& area) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(area, ClipperLib::ptSubject, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    std::vector<Paths> result;
+    std::vector<const ClipperLib::PolyNode*> outers(tree.Childs.begin(), tree.Childs.end());
+    for (std::size_t i = 0; i < outers.size(); ++i) {
+        Paths piece{outers[i]->Contour};
+        for (const ClipperLib::PolyNode* hole : outers[i]->Childs) {
+            piece.push_back(hole->Contour);
+            outers.insert(outers.end(), hole->Childs.begin(), hole->Childs.end());
+        }
+        result.push_back(std::move(piece));
+    }
+    return result;
+}
+
+// A plane turned so that hatch lines run along its x axis.
+struct Frame {
+    double cosine = 1;
+    double sine = 0;
+};
+
+IntPoint intoFrame(IntPoint point, Frame frame) {
+    const double x = static_cast<double>(point.X);
+    const double y = static_cast<double>(point.Y);
+    return {static_cast<cInt>(std::llround(x * frame.cosine + y * frame.sine)),
+            static_cast<cInt>(std::llround(y * frame.cosine - x * frame.sine))};
+}
+
+IntPoint outOfFrame(IntPoint point, Frame frame) {
+    const double x = static_cast<double>(point.X);
+    const double y = static_cast<double>(point.Y);
+    return {static_cast<cInt>(std::llround(x * frame.cosine - y * frame.sine)),
+            static_cast<cInt>(std::llround(x * frame.sine + y * frame.cosine))};
+}
+
+Paths intoFrame(const Paths& paths, Frame frame) {
+    Paths result = paths;
+    for (Path& path : result) {
+        for (IntPoint& point : path)
+            point = intoFrame(point, frame);
+    }
+    return result;
+}
+
+struct HatchSegment {
+    cInt x0 = 0;  // x0 < x1, along the line
+    cInt x1 = 0;
+};
+
+// Hatch lines in one frame: their y, their pieces inside the hatched area, and the
+// edges of the pen's room (the inset P) that cross each band between two lines, for
+// telling whether a move from one line to the next stays inside it.
+struct Hatching {
+    Frame frame;
+    std::vector<cInt> lineY;
+    std::vector<std::vector<HatchSegment>> lines;
+    std::size_t segmentCount = 0;
+    std::vector<std::vector<std::pair<IntPoint, IntPoint>>> bandEdges;
+};
+
+Hatching hatchAlong(const Paths& inset, const Paths& deep, Frame frame, const Pen& pen) {
+    Hatching hatching;
+    hatching.frame = frame;
+    const Paths insetInFrame = intoFrame(inset, frame);
+    cInt deepLow = std::numeric_limits<cInt>::max();
+    cInt deepHigh = std::numeric_limits<cInt>::min();
+    for (const Path& path : intoFrame(deep, frame)) {
+        for (IntPoint point : path) {
+            deepLow = std::min(deepLow, point.Y);
+            deepHigh = std::max(deepHigh, point.Y);
+        }
+    }
+    cInt left = std::numeric_limits<cInt>::max();
+    cInt right = std::numeric_limits<cInt>::min();
+    for (const Path& path : insetInFrame) {
+        for (IntPoint point : path) {
+            left = std::min(left, point.X);
+            right = std::max(right, point.X);
+        }
+    }
+    // Every deep point has a line within half the spacing of it.
+    const double depth = static_cast<double>(deepHigh - deepLow);
+    const double count = std::max(1.0, std::ceil(depth / (kHatchSpacing * pen.width)));
+    if (count > kMaxHatchLines) {
+        throw std::runtime_error("area out of range for painting: too many hatch lines");
+    }
+    const double spacing = depth / count;
+    Paths lines;
+    for (int k = 0; k < static_cast<int>(count); ++k) {
+        const cInt y =
+            static_cast<cInt>(std::llround(static_cast<double>(deepLow) + (k + 0.5) * spacing));
+        hatching.lineY.push_back(y);
+        lines.push_back({{left - 1, y}, {right + 1, y}});
+    }
+    hatching.lines.resize(lines.size());
+
+    // A line's point within half the spacing of a deep point is at least w/2 less
+    // that from the inset's edge; the rest of the line only repeats the boundary
+    // stroke.
+    const Paths hatched = offsetArea(insetInFrame, -(pen.radius - spacing / 2), pen);
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(lines, ClipperLib::ptSubject, false);
+    clipper.AddPaths(hatched, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero,
+                    ClipperLib::pftNonZero);
+    Paths clipped;
+    ClipperLib::OpenPathsFromPolyTree(tree, clipped);
+    for (const Path& piece : clipped) {
+        if (piece.empty()) continue;
+        const auto line =
+            std::lower_bound(hatching.lineY.begin(), hatching.lineY.end(), piece.front().Y);
+        if (line == hatching.lineY.end() || *line != piece.front().Y) continue;
+        HatchSegment segment{piece.front().X, piece.front().X};
+        for (IntPoint point : piece) {
+            segment.x0 = std::min(segment.x0, point.X);
+            segment.x1 = std::max(segment.x1, point.X);
+        }
+        hatching.lines[static_cast<std::size_t>(line - hatching.lineY.begin())].push_back(segment);
+    }
+    for (std::vector<HatchSegment>& segments : hatching.lines) {
+        std::sort(segments.begin(), segments.end(),
+                  [](const HatchSegment& a, const HatchSegment& b) { return a.x0 < b.x0; });
+        std::vector<HatchSegment> merged;
+        for (const HatchSegment& segment : segments) {
+            if (!merged.empty() && segment.x0 <= merged.back().x1) {
+                merged.back().x1 = std::max(merged.back().x1, segment.x1);
+            } else if (segment.x1 > segment.x0) {
+                merged.push_back(segment);
+            }
+        }
+        segments = std::move(merged);
+        hatching.segmentCount += segments.size();
+    }
+
+    hatching.bandEdges.resize(hatching.lineY.size() > 1 ? hatching.lineY.size() - 1 : 0);
+    for (const Path& path : insetInFrame) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint a = path[i];
+            const IntPoint b = path[(i + 1) % path.size()];
+            const cInt low = std::min(a.Y, b.Y);
+            const cInt high = std::max(a.Y, b.Y);
+            // Bands b with lineY[b] <= high and lineY[b + 1] >= low.
+            auto first = std::lower_bound(hatching.lineY.begin(), hatching.lineY.end(), low);
+            std::size_t band = first == hatching.lineY.begin()
+                                   ? 0
+                                   : static_cast<std::size_t>(first - hatching.lineY.begin()) - 1;
+            for (; band < hatching.bandEdges.size() && hatching.lineY[band] <= high; ++band) {
+                hatching.bandEdges[band].push_back({a, b});
+            }
+        }
+    }
+    return hatching;
+}
+
+double cross(IntPoint origin, IntPoint a, IntPoint b) {
+    return static_cast<double>(a.X - origin.X) * static_cast<double>(b.Y - origin.Y) -
+           static_cast<double>(a.Y - origin.Y) * static_cast<double>(b.X - origin.X);
+}
+
+// Whether the pen, kept down from `from` on one hatch line to `to` on the next, stays
+// inside the inset (on its edge counts as inside, and so does a crossing within the
+// rounding of the lines' ends).
+bool moveStaysInside(IntPoint from, IntPoint to,
+                     const std::vector<std::pair<IntPoint, IntPoint>>& edges) {
+    const double length = std::sqrt(squaredDistance(from, to));
+    for (const auto& [a, b] : edges) {
+        const double sideA = cross(from, to, a);
+        const double sideB = cross(from, to, b);
+        const double sideFrom = cross(a, b, from);
+        const double sideTo = cross(a, b, to);
+        if ((sideA > 0) != (sideB > 0) && sideA != 0 && sideB != 0 &&
+            (sideFrom > 0) != (sideTo > 0) && sideFrom != 0 && sideTo != 0) {
+            const double t = sideFrom / (sideFrom - sideTo);
+            if (t * length > kJoinTolerance && (1 - t) * length > kJoinTolerance) return false;
+        }
+    }
+    const IntPoint middle{(from.X + to.X) / 2, (from.Y + to.Y) / 2};
+    int winding = 0;
+    for (const auto& [a, b] : edges) {
+        if (distanceToSegment(middle, a, b) <= kJoinTolerance) return true;
+        if (a.Y <= middle.Y && b.Y > middle.Y && cross(a, b, middle) > 0) ++winding;
+        if (b.Y <= middle.Y && a.Y > middle.Y && cross(a, b, middle) < 0) --winding;
+    }
+    return winding != 0;
+}
+
+// Takes the hatch segments from the nearest one on, each time the nearest to where the
+// pen is, keeping the pen down between lines where the move stays inside the inset.
+void orderHatching(Hatching& hatching, IntPoint& from, std::vector<PaintStroke>& strokes) {
+    std::set<std::size_t> remaining;
+    for (std::size_t k = 0; k < hatching.lines.size(); ++k) {
+        if (!hatching.lines[k].empty()) remaining.insert(k);
+    }
+    IntPoint at = intoFrame(from, hatching.frame);
+    std::size_t atLine = 0;
+    PaintStroke stroke;
+    const auto flush = [&] {
+        if (stroke.points.empty()) return;
+        for (IntPoint& point : stroke.points)
+            point = outOfFrame(point, hatching.frame);
+        strokes.push_back(std::move(stroke));
+        stroke = {};
+    };
+    while (!remaining.empty()) {
+        struct Pick {
+            std::size_t line = 0;
+            std::size_t index = 0;
+            bool fromStart = true;
+            double distance2 = std::numeric_limits<double>::infinity();
+        } best;
+        const auto consider = [&](std::size_t k) {
+            const std::vector<HatchSegment>& segments = hatching.lines[k];
+            const double dy = static_cast<double>(hatching.lineY[k] - at.Y);
+            const auto position =
+                std::lower_bound(segments.begin(), segments.end(), at.X,
+                                 [](const HatchSegment& s, cInt x) { return s.x0 < x; });
+            const std::size_t p = static_cast<std::size_t>(position - segments.begin());
+            for (std::size_t i = p == 0 ? 0 : p - 1; i <= p && i < segments.size(); ++i) {
+                for (bool fromStart : {true, false}) {
+                    const double dx =
+                        static_cast<double>((fromStart ? segments[i].x0 : segments[i].x1) - at.X);
+                    if (dx * dx + dy * dy < best.distance2) {
+                        best = {k, i, fromStart, dx * dx + dy * dy};
+                    }
+                }
+            }
+        };
+        const std::size_t start = static_cast<std::size_t>(
+            std::lower_bound(hatching.lineY.begin(), hatching.lineY.end(), at.Y) -
+            hatching.lineY.begin());
+        auto up = remaining.lower_bound(start);
+        auto down = up;
+        for (;;) {
+            const double infinity = std::numeric_limits<double>::infinity();
+            const double upDy = up == remaining.end()
+                                    ? infinity
+                                    : std::abs(static_cast<double>(hatching.lineY[*up] - at.Y));
+            const double downDy =
+                down == remaining.begin()
+                    ? infinity
+                    : std::abs(static_cast<double>(hatching.lineY[*std::prev(down)] - at.Y));
+            const double nearer = std::min(upDy, downDy);
+            if (nearer == infinity || nearer * nearer >= best.distance2) break;
+            if (upDy <= downDy) {
+                consider(*up++);
+            } else {
+                consider(*--down);
+            }
+        }
+        std::vector<HatchSegment>& segments = hatching.lines[best.line];
+        const HatchSegment segment = segments[best.index];
+        segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(best.index));
+        if (segments.empty()) remaining.erase(best.line);
+        const cInt y = hatching.lineY[best.line];
+        const IntPoint entry{best.fromStart ? segment.x0 : segment.x1, y};
+        const IntPoint exit{best.fromStart ? segment.x1 : segment.x0, y};
+        const bool adjacent = best.line + 1 == atLine || atLine + 1 == best.line;
+        if (stroke.points.empty() || !adjacent ||
+            !moveStaysInside(at, entry, hatching.bandEdges[std::min(best.line, atLine)])) {
+            flush();
+        }
+        stroke.points.push_back(entry);
+        stroke.points.push_back(exit);
+        at = exit;
+        atLine = best.line;
+    }
+    if (!stroke.points.empty()) from = outOfFrame(stroke.points.back(), hatching.frame);
+    flush();
+}
+
+// Hatches the part of `inset` deeper than the pen's radius, along whichever of a few
+// directions cuts the lines into the fewest pieces.
+void hatch(const Paths& inset, const Pen& pen, IntPoint& at, std::vector<PaintStroke>& strokes) {
+    const Paths deep = offsetArea(inset, -pen.radius, pen);
+    if (deep.empty()) return;
+    std::vector<double> angles{0, std::numbers::pi / 2};
+    double longest = 0;
+    double along = 0;
+    for (const Path& path : inset) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint a = path[i];
+            const IntPoint b = path[(i + 1) % path.size()];
+            if (squaredDistance(a, b) > longest) {
+                longest = squaredDistance(a, b);
+                along = std::atan2(static_cast<double>(b.Y - a.Y), static_cast<double>(b.X - a.X));
+            }
+        }
+    }
+    along = std::fmod(along + 2 * std::numbers::pi, std::numbers::pi);
+    if (std::abs(along) > 1e-9 && std::abs(along - std::numbers::pi / 2) > 1e-9 &&
+        std::abs(along - std::numbers::pi) > 1e-9) {
+        angles.push_back(along);
+    }
+    Hatching best;
+    bool first = true;
+    for (double angle : angles) {
+        Hatching candidate = hatchAlong(inset, deep, {std::cos(angle), std::sin(angle)}, pen);
+        if (first || candidate.segmentCount < best.segmentCount) best = std::move(candidate);
+        first = false;
+    }
+    orderHatching(best, at, strokes);
+}
+
+// The points of an open chain that matter to the pen: those farther than `tolerance`
+// from the straight line between their neighbours that remain.
+void simplifyChain(const Path& chain, std::size_t first, std::size_t last, double tolerance,
+                   Path& kept) {
+    double farthest = 0;
+    std::size_t index = first;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        const double d = distanceToSegment(chain[i], chain[first], chain[last]);
+        if (d > farthest) {
+            farthest = d;
+            index = i;
+        }
+    }
+    if (farthest > tolerance) {
+        simplifyChain(chain, first, index, tolerance, kept);
+        simplifyChain(chain, index, last, tolerance, kept);
+    } else {
+        kept.push_back(chain[last]);
+    }
+}
+
+double pathLength(const Path& path) {
+    double length = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        length += std::sqrt(squaredDistance(path[i - 1], path[i]));
+    }
+    return length;
+}
+
+// The centre line a contour of a deepest inset stands for: a contour that encloses
+// almost nothing is a line gone round on both sides, and the pen goes along it once,
+// between its two ends; any other goes round as a loop.
+PaintStroke centreLine(const Path& contour, const Pen& pen) {
+    double perimeter = std::sqrt(squaredDistance(contour.back(), contour.front()));
+    perimeter += pathLength(contour);
+    if (contour.size() < 3 || 2 * std::abs(ClipperLib::Area(contour)) <=
+                                  2 * (kDeepestMargin + 1) * pen.depthTolerance * perimeter) {
+        std::size_t a = 0;
+        for (std::size_t i = 0; i < contour.size(); ++i) {
+            if (squaredDistance(contour[i], contour[0]) > squaredDistance(contour[a], contour[0])) {
+                a = i;
+            }
+        }
+        std::size_t b = a;
+        for (std::size_t i = 0; i < contour.size(); ++i) {
+            if (squaredDistance(contour[i], contour[a]) > squaredDistance(contour[b], contour[a])) {
+                b = i;
+            }
+        }
+        Path one;
+        Path other;
+        for (std::size_t i = a;; i = (i + 1) % contour.size()) {
+            one.push_back(contour[i]);
+            if (i == b) break;
+        }
+        for (std::size_t i = b;; i = (i + 1) % contour.size()) {
+            other.push_back(contour[i]);
+            if (i == a) break;
+        }
+        const Path& chain = pathLength(one) >= pathLength(other) ? one : other;
+        PaintStroke stroke{{chain.front()}};
+        if (chain.size() > 1) {
+            simplifyChain(chain, 0, chain.size() - 1, pen.depthTolerance, stroke.points);
+        } else {
+            stroke.points.push_back(chain.front());
+        }
+        // The chain ends on a short side of the thin contour, across the line.
+        Path& points = stroke.points;
+        const double across = 2 * (kDeepestMargin + 1) * pen.depthTolerance;
+        if (points.size() > 2 && squaredDistance(points[0], points[1]) <= across * across) {
+            points.erase(points.begin());
+        }
+        const std::size_t n = points.size();
+        if (n > 2 && squaredDistance(points[n - 2], points[n - 1]) <= across * across) {
+            points.pop_back();
+        }
+        return stroke;
+    }
+    PaintStroke loop{contour};
+    loop.points.push_back(contour.front());
+    return loop;
+}
+
+// Strokes along the deepest inset of `piece`: the depth is found by halving it between
+// none and the pen's radius, at which nothing of a part narrower than the pen remains,
+// and the inset taken a little shallower, so that it is whole and not broken up by
+// the rounding of its points.
+std::vector<PaintStroke> deepestInsetStrokes(const Paths& piece, const Pen& pen) {
+    double shallow = 0;
+    double deep = pen.radius;
+    Paths inset = offsetArea(piece, -deep, pen);
+    if (inset.empty()) {
+        while (deep - shallow > pen.depthTolerance) {
+            const double middle = (shallow + deep) / 2;
+            if (offsetArea(piece, -middle, pen).empty()) {
+                deep = middle;
+            } else {
+                shallow = middle;
+            }
+        }
+        inset = shallow > kDeepestMargin * pen.depthTolerance
+                    ? offsetArea(piece, -(shallow - kDeepestMargin * pen.depthTolerance), pen)
+                    : piece;
+    }
+    std::vector<PaintStroke> strokes;
+    for (const Path& contour : inset) {
+        // A hole of so thin an inset lies along its outer contour, which is stroked.
+        if (!contour.empty() && ClipperLib::Orientation(contour)) {
+            strokes.push_back(centreLine(contour, pen));
+        }
+    }
+    return strokes;
+}
+
+// Where a round pen leaves the convex corners of `piece` unexposed deeper than a tenth
+// of its width: about each corner vertex, a circle a little wider than the gap
+// between the vertex and the pen's circle that touches both edges, r / cos(t / 2) - r
+// for a turn t (up to 0.45 r off the bisector at a right angle). The turn is taken
+// over half the pen's radius on either side, so that a corner cut into two vertices,
+// or rounded in short chords, counts as one.
+Paths cornerZones(const Paths& piece, const Pen& pen, double sharpestTurn) {
+    Paths zones;
+    const double span = pen.radius / 2;
+    for (const Path& contour : piece) {
+        const std::size_t n = contour.size();
+        if (n < 3) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const IntPoint v = contour[i];
+            const IntPoint before = contour[(i + n - 1) % n];
+            const IntPoint after = contour[(i + 1) % n];
+            if (cross(before, v, after) <= 0) continue;  // concave, or straight on
+            std::size_t back = (i + n - 1) % n;
+            std::size_t ahead = (i + 1) % n;
+            for (std::size_t k = 1; k < n / 2 && squaredDistance(contour[back], v) < span * span;
+                 ++k) {
+                back = (back + n - 1) % n;
+            }
+            for (std::size_t k = 1; k < n / 2 && squaredDistance(contour[ahead], v) < span * span;
+                 ++k) {
+                ahead = (ahead + 1) % n;
+            }
+            // A contour too small to walk that far has corners of its own size only.
+            const bool walked = squaredDistance(contour[back], v) >= span * span &&
+                                squaredDistance(contour[ahead], v) >= span * span;
+            const IntPoint from = walked ? contour[back] : before;
+            const IntPoint to = walked ? contour[ahead] : after;
+            const double ux = static_cast<double>(v.X - from.X);
+            const double uy = static_cast<double>(v.Y - from.Y);
+            const double wx = static_cast<double>(to.X - v.X);
+            const double wy = static_cast<double>(to.Y - v.Y);
+            const double turn = std::atan2(ux * wy - uy * wx, ux * wx + uy * wy);
+            if (turn < kCornerTurn || turn > sharpestTurn) continue;
+            const double reach = kCornerReach * pen.radius *
+                                     (1 / std::cos(std::min(turn, kSharpestCorner) / 2) - 1) +
+                                 2 * pen.depthTolerance;
+            Path zone;
+            for (int k = 0; k < kZoneSides; ++k) {
+                const double angle = 2 * std::numbers::pi * k / kZoneSides;
+                const double outer = reach / std::cos(std::numbers::pi / kZoneSides);
+                zone.push_back({v.X + static_cast<cInt>(std::llround(outer * std::cos(angle))),
+                                v.Y + static_cast<cInt>(std::llround(outer * std::sin(angle)))});
+            }
+            zones.push_back(std::move(zone));
+        }
+    }
+    return zones;
+}
+
+// The corners of a piece, where what the pen leaves is let go, and the zone where a part
+// that it leaves is too deep inside the piece to be let go: farther than a tenth of the
+// pen from its edge and out of its corners.
+struct Reach {
+    Paths corners;
+    Paths deep;
+};
+
+Reach reachOf(const Paths& piece, const Pen& pen) {
+    Reach reach;
+    reach.corners = unitedArea(cornerZones(piece, pen, kLetGoTurn));
+    reach.deep = areaDifference(offsetArea(piece, -kNarrowErosion * pen.width, pen),
+                                unitedArea(cornerZones(piece, pen, std::numbers::pi)));
+    return reach;
+}
+
+// The parts of `region`, unexposed, that are exposed along a centre line: those
+// thicker than a fifth of the pen out of the piece's corners (a corner sharper than a
+// right angle leaves a sliver that thick, and exposing it would expose beyond the
+// edges), and those that reach into the deep zone. Hairlines that
+// the rounding leaves along exposed edges are dropped first, so that they neither
+// count nor tie two parts into one.
+std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pen& pen) {
+    std::vector<Paths> parts;
+    const double hairline = pen.depthTolerance;
+    const Paths opened = offsetArea(offsetArea(region, -hairline, pen), hairline, pen);
+    if (opened.empty()) return parts;
+    const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
+    for (Paths& part : pieces(opened)) {
+        const Paths outOfCorners =
+            reach.corners.empty() ? part : areaDifference(part, reach.corners);
+        if (!offsetArea(outOfCorners, -kNarrowErosion * pen.width, pen).empty() ||
+            areaSize(areaIntersection(part, reach.deep)) > least) {
+            parts.push_back(std::move(part));
+        }
+    }
+    return parts;
+}
+
+// Exposes a part narrower than the pen along its centre line, and then what that
+// still leaves of it by the same rule, a few times over: a tapering part is covered
+// from its thick end on.
+std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Reach& reach, const Pen& pen) {
+    std::vector<PaintStroke> strokes = deepestInsetStrokes(part, pen);
+    Paths rest = areaDifference(part, footprint(strokes, pen));
+    for (int round = 1; round < kCentreLineRounds; ++round) {
+        std::vector<PaintStroke> added;
+        for (const Paths& piece : narrowParts(rest, reach, pen)) {
+            for (PaintStroke& stroke : deepestInsetStrokes(piece, pen)) {
+                added.push_back(std::move(stroke));
+            }
+        }
+        if (added.empty()) break;
+        rest = areaDifference(rest, footprint(added, pen));
+        strokes.insert(strokes.end(), std::make_move_iterator(added.begin()),
+                       std::make_move_iterator(added.end()));
+    }
+    return strokes;
+}
+
+// Appends `pending` to `strokes`, each time the one that starts nearest to the pen: an
+// open stroke from either end, a loop from any of its points.
+void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
+                        std::vector<PaintStroke>& strokes) {
+    while (!pending.empty()) {
+        std::size_t bestStroke = 0;
+        std::size_t bestPoint = 0;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (std::size_t s = 0; s < pending.size(); ++s) {
+            const Path& points = pending[s].points;
+            const bool loop = points.size() > 2 && points.front() == points.back();
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (!loop && i != 0 && i + 1 != points.size()) continue;
+                const double d = squaredDistance(points[i], at);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    bestStroke = s;
+                    bestPoint = i;
+                }
+            }
+        }
+        PaintStroke stroke = std::move(pending[bestStroke]);
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(bestStroke));
+        Path& points = stroke.points;
+        const bool loop = points.size() > 2 && points.front() == points.back();
+        if (loop) {
+            points.pop_back();
+            std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(bestPoint),
+                        points.end());
+            points.push_back(points.front());
+        } else if (bestPoint != 0) {
+            std::reverse(points.begin(), points.end());
+        }
+        at = points.back();
+        strokes.push_back(std::move(stroke));
+    }
+}
+
+// Paints one connected piece of the area: boundary loops, hatching, narrow parts.
+void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& painting) {
+    const Paths inset = offsetArea(piece, -pen.radius, pen);
+    if (inset.empty() && offsetArea(piece, -kHairline * pen.width, pen).empty()) {
+        ++painting.hairlines;
+        return;
+    }
+    if (inset.empty()) {
+        ++painting.narrowParts;
+        appendNearestFirst(narrowPartStrokes(piece, reachOf(piece, pen), pen), at,
+                           painting.strokes);
+        return;
+    }
+    std::vector<PaintStroke> loops;
+    for (const Path& contour : inset) {
+        PaintStroke loop{contour};
+        loop.points.push_back(contour.front());
+        loops.push_back(std::move(loop));
+    }
+    appendNearestFirst(std::move(loops), at, painting.strokes);
+    hatch(inset, pen, at, painting.strokes);
+
+    // What the pen reaches is the inset widened by its radius; of the rest, what is
+    // thicker than a fifth of the pen, or deep inside the piece, is a part narrower
+    // than the pen.
+    const Paths unexposed = areaDifference(piece, offsetArea(inset, pen.radius, pen));
+    if (offsetArea(unexposed, -pen.depthTolerance, pen).empty()) return;
+    const Reach reach = reachOf(piece, pen);
+    std::vector<PaintStroke> narrow;
+    for (const Paths& part : narrowParts(unexposed, reach, pen)) {
+        ++painting.narrowParts;
+        for (PaintStroke& stroke : narrowPartStrokes(part, reach, pen)) {
+            narrow.push_back(std::move(stroke));
+        }
+    }
+    appendNearestFirst(std::move(narrow), at, painting.strokes);
+}
+
+void checkRange(const Area& area) {
+    for (const Path& path : area) {
+        for (IntPoint point : path) {
+            if (std::abs(static_cast<double>(point.X)) > kCoordinateLimit ||
+                std::abs(static_cast<double>(point.Y)) > kCoordinateLimit) {
+                throw std::runtime_error("area out of range for painting: a point at " +
+                                         std::to_string(point.X) + ", " + std::to_string(point.Y));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Painting paintArea(const Area& area, double paintWidth) {
+    if (!(paintWidth >= 1)) {
+        throw std::invalid_argument("paint width must be at least a tenth of a mil");
+    }
+    if (paintWidth * kAreaUnitsPerTenthMil > kCoordinateLimit) {
+        throw std::runtime_error("area out of range for painting: a paint width of " +
+                                 std::to_string(paintWidth));
+    }
+    checkRange(area);
+    Pen pen;
+    pen.width = paintWidth * kAreaUnitsPerTenthMil;
+    pen.radius = pen.width / 2;
+    pen.arcTolerance = std::max(0.25, pen.radius / 500);
+    pen.depthTolerance = std::max(2.0, pen.width / 200);
+    Painting painting;
+    try {
+        std::vector<Paths> remaining = pieces(area);
+        IntPoint at{0, 0};
+        while (!remaining.empty()) {
+            std::size_t nearest = 0;
+            double nearestDistance = std::numeric_limits<double>::infinity();
+            for (std::size_t i = 0; i < remaining.size(); ++i) {
+                for (IntPoint point : remaining[i].front()) {
+                    if (squaredDistance(point, at) < nearestDistance) {
+                        nearestDistance = squaredDistance(point, at);
+                        nearest = i;
+                    }
+                }
+            }
+            const Paths piece = std::move(remaining[nearest]);
+            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(nearest));
+            paintPiece(piece, pen, at, painting);
+        }
+    } catch (const ClipperLib::clipperException& error) {
+        throw std::runtime_error(std::string("area out of range for painting: ") + error.what());
+    }
+    return painting;
+}

@@ -1,0 +1,25 @@
+// What the painting stage did, for the aperture list and kxd's report.
+#pragma once
+
+#include <vector>
+
+// How an aperture of the file was painted.
+struct PaintedUse {
+    long flashes = 0;
+    long strokes = 0;
+};
+
+struct PaintingTotals {
+    long strokes = 0;      // moves of the paint aperture with the shutter open
+    long areas = 0;        // objects painted (a region is one)
+    long narrowParts = 0;  // exposed by their centre line
+    long hairlines = 0;    // thinner than a tenth of the paint aperture, left clear
+    long cut = 0;          // objects of standard apertures painted because clear ones cut them
+};
+
+struct PaintingReport {
+    double paintWidth = 50;           // the paint aperture's, tenths of a mil
+    int paintShape = -1;              // its shape; -1 when nothing was painted
+    std::vector<PaintedUse> painted;  // by shape
+    PaintingTotals totals;
+};

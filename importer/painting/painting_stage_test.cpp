@@ -1,0 +1,371 @@
+#include "importer/painting/painting_stage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/conversion_fixture.h"
+
+namespace {
+
+// Inch, format 2.4: D10 a 100 mil square, D11 a 20 mil circle. The paint aperture is
+// 5 mil; the flat file numbers D-codes in order of first use.
+const std::string kHead = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10R,0.1X0.1*%\n%ADD11C,0.02*%\n";
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// How many blocks of the flat file end with `ending`.
+int blocksEndingWith(const std::string& flat, const std::string& ending) {
+    int count = 0;
+    for (std::size_t at = flat.find(ending); at != std::string::npos;
+         at = flat.find(ending, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(PaintingStageTest, AClearObjectCutsOnlyTheDarkOnesBeforeItThatItTouches) {
+    // Two squares; a clear circle on the first; a dark circle on the same spot after it.
+    const Converted converted =
+        convertText(kHead + "D10*X0Y0D03*X5000Y0D03*%LPC*%D11*X0Y0D03*%LPD*%X0Y0D03*M02*");
+    ASSERT_EQ(converted.error, "");
+    // The square far from the clear circle and the later dark circle stay flashes; the
+    // cut square is painted instead.
+    EXPECT_TRUE(has(converted.flat, "D11*\nX5000Y0D03*\n")) << converted.flat;
+    EXPECT_FALSE(has(converted.flat, "X0Y0D03*\nX5000Y0D03*")) << converted.flat;
+    EXPECT_TRUE(has(converted.flat, "D12*\nX0Y0D03*\n")) << converted.flat;
+    EXPECT_TRUE(has(converted.list, "# painted with D10 (5 mil): ")) << converted.list;
+    EXPECT_TRUE(has(converted.list, " strokes, 1 areas, 1 of them cut by clear objects\n"))
+        << converted.list;
+    EXPECT_TRUE(has(converted.list,
+                    "# objects of clear polarity: 1, taken away from the dark "
+                    "ones before them\n"));
+    // The painted square's strokes keep inside it (and around the hole, outside the circle).
+    EXPECT_EQ(blocksEndingWith(converted.flat, "D03*"), 2);
+}
+
+TEST(PaintingStageTest, AClearObjectBeforeADarkOneLeavesItAsItIs) {
+    const Converted converted = convertText(kHead + "%LPC*%D11*X0Y0D03*%LPD*%D10*X0Y0D03*M02*");
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.flat, "D10*\nX0Y0D03*\nM02*\n");
+    EXPECT_FALSE(has(converted.list, "# painted"));
+}
+
+TEST(PaintingStageTest, AStartAgainGivesEachWarningOnceAndCountsItOnce) {
+    // Two sequence numbers before the clear object, one after: the conversion starts
+    // again at the clear object, and the warning is still given once, with 2 more.
+    const Converted converted =
+        convertText(kHead + "N1D10*X0Y0D03*N2D10*%LPC*%D11*X0Y0D03*%LPD*%N3D10*M02*");
+    ASSERT_EQ(converted.error, "");
+    const std::string& w = converted.warnings;
+    EXPECT_NE(w.find("warning: a sequence number"), std::string::npos) << w;
+    EXPECT_EQ(w.find("warning: a sequence number"), w.rfind("warning: a sequence number")) << w;
+    EXPECT_TRUE(has(w, "warning: 2 more like the one here")) << w;
+}
+
+TEST(PaintingStageTest, ARegionIsPaintedAndNothingElseOfItIsWritten) {
+    const Converted converted =
+        convertText(kHead + "G36*X0Y0D02*G01X1000Y0D01*X1000Y1000D01*X0Y1000D01*X0Y0D01*G37*M02*");
+    ASSERT_EQ(converted.error, "");
+    EXPECT_TRUE(has(converted.list, "# regions: 1, painted\n")) << converted.list;
+    EXPECT_TRUE(has(converted.list, " strokes, 1 areas\n")) << converted.list;
+    EXPECT_EQ(blocksEndingWith(converted.flat, "D03*"), 0);
+    // Every stroke keeps half the paint aperture (25 tenths) inside the 1000 square.
+    for (std::size_t at = converted.flat.find('X'); at != std::string::npos;
+         at = converted.flat.find('X', at + 1)) {
+        const long x = std::stol(converted.flat.substr(at + 1));
+        const long y = std::stol(converted.flat.substr(converted.flat.find('Y', at) + 1));
+        EXPECT_GE(x, 25);
+        EXPECT_LE(x, 975);
+        EXPECT_GE(y, 25);
+        EXPECT_LE(y, 975);
+    }
+}
+
+TEST(PaintingStageTest, ANegativeImageIsTheDarkBoxLessItsObjects) {
+    // In a negative image the dark circle is clear film in the painted box, and the
+    // clear one, which nothing after it cuts, is a flash.
+    const Converted converted =
+        convertText("%IPNEG*%" + kHead + "D11*X0Y0D03*%LPC*%X5000Y5000D03*M02*");
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(blocksEndingWith(converted.flat, "D03*"), 1) << converted.flat;
+    EXPECT_TRUE(has(converted.flat, "D11*\nX5000Y5000D03*\n")) << converted.flat;
+    EXPECT_FALSE(has(converted.flat, "X0Y0D03*")) << converted.flat;
+    EXPECT_TRUE(has(converted.list, " strokes, 1 areas\n")) << converted.list;
+    EXPECT_TRUE(has(converted.list, "# the source is a negative image")) << converted.list;
+}
+
+TEST(PaintingStageTest, APaintedApertureIsListedWithoutACodeOfItsOwn) {
+    const Converted converted = convertText(kHead + "%ADD13P,0.1X6X30*%D13*X0Y0D03*M02*");
+    ASSERT_EQ(converted.error, "");
+    EXPECT_TRUE(has(converted.list, "# painted: D13 P 100 100 0 6 30 1 0\n")) << converted.list;
+    EXPECT_EQ(listRows(converted.list).substr(0, 18), "D10 - C 5 5 0 - - ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaintingStageTest, PaintingBeyondItsBoundIsAnError) {
+    // An inch square takes some 250 hatch lines of the 5 mil paint aperture.
+    ConversionSettings settings;
+    settings.limits.paintStrokes = 100;
+    const Converted converted = convertText(
+        kHead + "G36*X0Y0D02*G01X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*G37*M02*",
+        settings);
+    EXPECT_EQ(converted.error,
+              "kxd: t.gbr:5:64: error: painting this would take more than 100 strokes of the "
+              "paint aperture: choose a wider one (--paint-width)");
+}
+
+// The flat file's film, sampled every mil over `window` (tenths of a mil), the samples
+// off the whole tenths where the image's edges lie: a stroke or flash of a round
+// aperture exposes what its circle passes over, a flash of a rectangular one its
+// rectangle. The apertures' sizes are the aperture list's.
+struct FlatFilm {
+    static constexpr double kStep = 10;
+    Box window;
+    int columns = 0, rows = 0;
+    std::vector<char> exposed;
+    std::string fault;  // a block the film does not know, or an aperture not listed
+
+    Point sample(int column, int row) const {
+        return {window.minX + 3.7 + column * kStep, window.minY + 2.9 + row * kStep};
+    }
+};
+
+struct ListedAperture {
+    char shape = 'C';
+    double x = 0, y = 0;  // tenths of a mil
+};
+
+std::map<int, ListedAperture> listedApertures(const std::string& list) {
+    std::map<int, ListedAperture> apertures;
+    std::istringstream rows(listRows(list));
+    for (std::string line; std::getline(rows, line);) {
+        std::istringstream fields(line);
+        std::string code, source, shape;
+        double x = 0, y = 0;
+        fields >> code >> source >> shape >> x >> y;
+        apertures[std::stoi(code.substr(1))] = {shape[0], x * 10, y * 10};
+    }
+    return apertures;
+}
+
+double distanceToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+FlatFilm exposeFlat(const Converted& converted, Box window) {
+    FlatFilm film;
+    film.window = window;
+    film.columns = static_cast<int>((window.maxX - window.minX) / FlatFilm::kStep);
+    film.rows = static_cast<int>((window.maxY - window.minY) / FlatFilm::kStep);
+    film.exposed.assign(static_cast<std::size_t>(film.columns * film.rows), 0);
+    const std::map<int, ListedAperture> apertures = listedApertures(converted.list);
+    const auto column = [&](double x) {
+        return static_cast<int>(std::floor((x - window.minX) / FlatFilm::kStep));
+    };
+    const auto row = [&](double y) {
+        return static_cast<int>(std::floor((y - window.minY) / FlatFilm::kStep));
+    };
+    // Every sample within reach of the two points, for which `inside` holds.
+    const auto mark = [&](Point a, Point b, double reach,
+                          const std::function<bool(Point)>& inside) {
+        const int c0 = std::max(0, column(std::min(a.x, b.x) - reach) - 1);
+        const int c1 = std::min(film.columns - 1, column(std::max(a.x, b.x) + reach) + 1);
+        const int r0 = std::max(0, row(std::min(a.y, b.y) - reach) - 1);
+        const int r1 = std::min(film.rows - 1, row(std::max(a.y, b.y) + reach) + 1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                if (inside(film.sample(c, r)))
+                    film.exposed[static_cast<std::size_t>(r * film.columns + c)] = 1;
+            }
+        }
+    };
+    ListedAperture aperture;
+    bool selected = false;
+    Point at;
+    std::istringstream blocks(converted.flat);
+    for (std::string block; std::getline(blocks, block);) {
+        if (block == "M02*" || block == "G75*") continue;
+        if (block.size() < 4 || block.back() != '*') {
+            film.fault = "block " + block;
+            break;
+        }
+        if (block[0] == 'D') {
+            const auto found = apertures.find(std::stoi(block.substr(1)));
+            if (found == apertures.end()) {
+                film.fault = "no aperture " + block + " in the list";
+                break;
+            }
+            aperture = found->second;
+            selected = true;
+            continue;
+        }
+        if (block.rfind("G01", 0) == 0) block.erase(0, 3);
+        long x = 0, y = 0;
+        int d = 0;
+        char end = 0;
+        if (std::sscanf(block.c_str(), "X%ldY%ldD%2d%c", &x, &y, &d, &end) != 4 || end != '*' ||
+            !selected) {
+            film.fault = "block " + block;
+            break;
+        }
+        const Point to{static_cast<double>(x), static_cast<double>(y)};
+        const double radius = aperture.x / 2;
+        if (d == 1 || (d == 3 && aperture.shape == 'C')) {
+            if (aperture.shape != 'C') {
+                film.fault = "a stroke of a rectangle: " + block;
+                break;
+            }
+            const Point from = d == 1 ? at : to;
+            mark(from, to, radius,
+                 [&](Point p) { return distanceToSegment(p, from, to) <= radius; });
+        } else if (d == 3 && aperture.shape == 'R') {
+            mark(to, to, std::max(aperture.x, aperture.y) / 2, [&](Point p) {
+                return std::fabs(p.x - to.x) <= aperture.x / 2 &&
+                       std::fabs(p.y - to.y) <= aperture.y / 2;
+            });
+        } else if (d != 2) {
+            film.fault = "block " + block;
+            break;
+        }
+        at = to;
+    }
+    return film;
+}
+
+bool inCircle(Point p, Point centre, double radius) {
+    return std::hypot(p.x - centre.x, p.y - centre.y) <= radius;
+}
+
+bool inBox(Point p, Box box) {
+    return p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY && p.y <= box.maxY;
+}
+
+std::string milsAt(Point p) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f, %.2f", p.x / 10, p.y / 10);
+    return text;
+}
+
+struct FilmCase {
+    const char* name;
+    std::string gerber;
+    Box window;  // tenths of a mil, with room round what is exposed
+    std::function<bool(Point)> exposed;
+};
+
+void PrintTo(const FilmCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PaintedFilmTest : public testing::TestWithParam<FilmCase> {};
+
+// Away from every edge of what the film should show, by more than the paint aperture
+// leaves unexposed in a corner and the rounding of round shapes into polygons (1.5 mil),
+// the film is exposed where it should be and clear where it should be.
+TEST_P(PaintedFilmTest, ExposesWhatTheImageShows) {
+    const FilmCase& c = GetParam();
+    const Converted converted = convertText(c.gerber);
+    ASSERT_EQ(converted.error, "");
+    const FlatFilm film = exposeFlat(converted, c.window);
+    ASSERT_EQ(film.fault, "") << converted.flat;
+    constexpr double kMargin = 15;
+    int missed = 0, spilled = 0, judged = 0;
+    std::string firstMissed, firstSpilled;
+    for (int row = 0; row < film.rows; ++row) {
+        for (int column = 0; column < film.columns; ++column) {
+            const Point p = film.sample(column, row);
+            const bool expected = c.exposed(p);
+            bool deep = true;
+            for (const double dx : {-kMargin, 0.0, kMargin}) {
+                for (const double dy : {-kMargin, 0.0, kMargin})
+                    deep = deep && c.exposed({p.x + dx, p.y + dy}) == expected;
+            }
+            if (!deep) continue;
+            ++judged;
+            const bool exposed =
+                film.exposed[static_cast<std::size_t>(row * film.columns + column)];
+            if (expected && !exposed && missed++ == 0) firstMissed = milsAt(p);
+            if (!expected && exposed && spilled++ == 0) firstSpilled = milsAt(p);
+        }
+    }
+    EXPECT_GT(judged, film.rows * film.columns / 2);
+    EXPECT_EQ(missed, 0) << "first left clear at " << firstMissed << " mil";
+    EXPECT_EQ(spilled, 0) << "first exposed in error at " << firstSpilled << " mil";
+}
+
+const Box kPad{-500, -500, 500, 500};  // D10 flashed at 0,0
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, PaintedFilmTest,
+    testing::Values(
+        // The image's extent is -500 to 3100 by -500 to 500; the dark box reaches 0.1 inch
+        // past it. The square and the round pad are clear film in it; the clear object
+        // after them exposes its circle, over the square's edge.
+        FilmCase{"NegativeImage",
+                 "%IPNEG*%" + kHead + "D10*X0Y0D03*D11*X3000Y0D03*%LPC*%X500Y0D03*M02*",
+                 {-2000, -2000, 4600, 2000},
+                 [](Point p) {
+                     return (inBox(p, {-1500, -1500, 4100, 1500}) && !inBox(p, kPad) &&
+                             !inCircle(p, {3000, 0}, 100)) ||
+                            inCircle(p, {500, 0}, 100);
+                 }},
+        // The clear circle off the square's centre takes a hole out of it; the dark
+        // circle after it exposes part of the hole again.
+        FilmCase{"ClearObjectCutsTheSquare",
+                 kHead + "D10*X0Y0D03*%LPC*%D11*X300Y200D03*%LPD*%X350Y150D03*M02*",
+                 {-1000, -1000, 1000, 1000},
+                 [](Point p) {
+                     return (inBox(p, kPad) && !inCircle(p, {300, 200}, 100)) ||
+                            inCircle(p, {350, 150}, 100);
+                 }},
+        // A ring painted once and put at each of its flash points.
+        FilmCase{"MacroFlashedAwayFromZero",
+                 kHead + "%AMDONUT*1,1,$1,0,0*1,0,$2,0,0*%%ADD12DONUT,0.1X0.05*%D12*X3000Y1000D03*"
+                         "X-2000Y500D03*M02*",
+                 {-3000, -500, 4000, 2000},
+                 [](Point p) {
+                     for (const Point centre : {Point{3000, 1000}, Point{-2000, 500}}) {
+                         if (inCircle(p, centre, 500) && !inCircle(p, centre, 250)) return true;
+                     }
+                     return false;
+                 }},
+        // The clear circle takes a hole out of the region before it; the square after it
+        // covers the hole's right half again.
+        FilmCase{"ClearObjectBetweenARegionAndAPad",
+                 kHead + "G36*X0Y0D02*G01X2000Y0D01*X2000Y1000D01*X0Y1000D01*X0Y0D01*G37*"
+                         "%LPC*%D11*X500Y500D03*%LPD*%D10*X1000Y500D03*M02*",
+                 {-500, -500, 2500, 1500},
+                 [](Point p) {
+                     return (inBox(p, {0, 0, 2000, 1000}) && !inCircle(p, {500, 500}, 100)) ||
+                            inBox(p, {500, 0, 1500, 1000});
+                 }},
+        // An aperture block flashed with clear polarity: its dark circle takes a hole out
+        // of the square, its clear one exposes a pad beside it.
+        FilmCase{"ApertureBlockFlashedClear",
+                 kHead + "%ABD20*%D11*X300Y200D03*%LPC*%X-700Y0D03*%LPD*%%AB*%D10*X0Y0D03*%LPC*%"
+                         "D20*X0Y0D03*M02*",
+                 {-1500, -1000, 1000, 1000},
+                 [](Point p) {
+                     return (inBox(p, kPad) && !inCircle(p, {300, 200}, 100)) ||
+                            inCircle(p, {-700, 0}, 100);
+                 }}),
+    [](const testing::TestParamInfo<FilmCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
