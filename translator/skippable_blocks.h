@@ -22,5 +22,5 @@ inline constexpr std::size_t kSkippableLookPast = 18;
 // none. The two bytes after the last one count for a "D" there.
 std::size_t skippableLength(const char* text, std::size_t size);
 
-// The same, a byte at a time: for processors without SSE2, and for the tests.
+// The same, a byte at a time: the twin the tests hold skippableLength against.
 std::size_t skippableLengthByteByByte(const char* text, std::size_t size);
