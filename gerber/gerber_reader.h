@@ -29,7 +29,7 @@ inline constexpr std::int64_t kFetchRecords = 64;
 inline constexpr std::size_t kCarrySlack = kBlockWindow;
 // Records are fetched to a place in the carry that is a multiple of this: the system
 // copies a file's bytes into memory much more slowly when the place is not aligned
-// (the figures are in the README's Measured section).
+// (the figures are in docs/measurements.md).
 inline constexpr std::size_t kFetchAlignment = 64;
 inline constexpr std::size_t kKeptCarry =
     2 * kFetchRecords * kRecordSize + kFetchAlignment + kCarrySlack;

@@ -2,7 +2,7 @@
 // and the one pass from left to right that takes nearly every block of a photoplot
 // file. It is inlined into every pass (parseBlock, word_parser.h): a call into another
 // file for each block makes the pass keep the reader's place in memory instead of in
-// registers, which slows every pass (README, Measured).
+// registers, which slows every pass (docs/measurements.md).
 #pragma once
 
 #include <array>

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::int64_t kChunkRecords = 256;
 // The records go to a place in the chunk that is a multiple of this: the system copies a
-// file's bytes into an unaligned place much more slowly (the README's Measured section).
+// file's bytes into an unaligned place much more slowly (docs/measurements.md).
 constexpr std::size_t kChunkAlignment = 64;
 
 }  // namespace

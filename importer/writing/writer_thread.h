@@ -5,7 +5,7 @@
 // system new memory; the objects are written into them past the caches (streamObject).
 // Writing is about two fifths of a conversion: a free processor takes nearly a third off
 // the time, and beside other work on every processor the second thread costs about a
-// fifteenth (the README's Measured section). Without `ownThread` the writer writes each
+// fifteenth (docs/measurements.md). Without `ownThread` the writer writes each
 // object as it comes, on the interpreter's thread. Either way the writer's reports are
 // kept and given after its last object, and a fault it stops at ends the conversion as
 // if it had happened in the interpreter, before any fault later in the file.
