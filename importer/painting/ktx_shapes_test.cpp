@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -10,7 +11,23 @@
 
 namespace {
 
-TEST(KtxShapeFileTest, EachTemplateTakesItsNearestShapeCode) {
+// `gerber` converted as for ktx (--segments); its writer holds the flat file's shapes.
+std::unique_ptr<Conversion> convertedForKtx(const std::string& gerber) {
+    ConversionSettings settings;
+    settings.segments = true;
+    auto conversion = std::make_unique<Conversion>(settings);
+    convert(
+        *conversion, [&] { return recordFileFrom(gerber, "t.gbr"); }, settings);
+    return conversion;
+}
+
+// The entry of ktx's table for the flat file's `n`th D-code.
+DcodeShape entryOf(const FlatWriter& writer, int n) {
+    return ktxShapeOf(writer.shapes->shapes[static_cast<std::size_t>(writer.codeShapes[n])],
+                      *writer.shapes);
+}
+
+TEST(KtxShapesTest, EachTemplateTakesItsNearestShapeCode) {
     const std::string gerber =
         "%FSLAX24Y24*%%MOIN*%%ADD10C,0.0105*%%ADD11R,0.06X0.03*%%ADD12O,0.05X0.1*%"
         "%ADD13P,0.1X8*%%ADD14P,0.1X6*%%AMT*6,0,0,0.2,0.01,0.01,2,0.005,0.25,0*%%ADD15T*%"
@@ -19,17 +36,10 @@ TEST(KtxShapeFileTest, EachTemplateTakesItsNearestShapeCode) {
         "D16*X0Y0D03*D17*X0Y0D03*M02*";
     // For ktx the pads its table says as they are stay pads; the hexagon and the rounded
     // bar are painted, with the paint aperture as the last D-code.
-    ConversionSettings settings;
-    settings.segments = true;
-    Conversion conversion(settings);
-    convert(
-        conversion, [&] { return recordFileFrom(gerber, "t.gbr"); }, settings);
-    const FlatWriter& writer = conversion.writer;
+    const std::unique_ptr<Conversion> conversion = convertedForKtx(gerber);
+    const FlatWriter& writer = conversion->writer;
     ASSERT_EQ(writer.codeShapes.size(), 7u);
-    const auto entry = [&](int n) {
-        return ktxShapeOf(writer.shapes->shapes[static_cast<std::size_t>(writer.codeShapes[n])],
-                          *writer.shapes);
-    };
+    const auto entry = [&](int n) { return entryOf(writer, n); };
     const auto same = [](const DcodeShape& a, float x, float y, float shape) {
         return a.xSize == x && a.ySize == y && a.shape == shape;
     };
@@ -63,15 +73,10 @@ class MillimetreSizeTest : public testing::TestWithParam<MillimetreCase> {};
 TEST_P(MillimetreSizeTest, EntersTheNearestTenthOfAMil) {
     const MillimetreCase& c = GetParam();
     const std::string gerber = "%FSLAX34Y34*%%MOMM*%" + c.definitions + "D10*X0Y0D03*M02*";
-    ConversionSettings settings;
-    settings.segments = true;
-    Conversion conversion(settings);
-    convert(
-        conversion, [&] { return recordFileFrom(gerber, "t.gbr"); }, settings);
-    const FlatWriter& writer = conversion.writer;
+    const std::unique_ptr<Conversion> conversion = convertedForKtx(gerber);
+    const FlatWriter& writer = conversion->writer;
     ASSERT_EQ(writer.codeShapes.size(), 1u);
-    const DcodeShape entry = ktxShapeOf(
-        writer.shapes->shapes[static_cast<std::size_t>(writer.codeShapes[0])], *writer.shapes);
+    const DcodeShape entry = entryOf(writer, 0);
     EXPECT_EQ(entry.xSize, c.xSize);
     EXPECT_EQ(entry.ySize, c.ySize);
     EXPECT_EQ(entry.shape, c.shape);
