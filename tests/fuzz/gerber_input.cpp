@@ -203,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "every byte up to the last * is handed out");
 
     // After the end mark the reader stays usable: one more record, and the end again.
-    fuzzCheck(nextBlock(reader) == kEndMark, "a call after the end mark gives it again");
+    fuzzCheck(isEndMark(nextBlock(reader)), "a call after the end mark gives it again");
     fuzzCheck(modelNextBlock(model) == kEndMark && reader.readerRecord == model.recordsRead + 1,
               "a call after the end mark reads one record");
 
@@ -237,6 +237,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A second pass starts at the file's first byte whatever the carry held.
     restartReader(reader, file);
     fuzzCheck(reader.readerRecord == 1, "a restart sets readerRecord to 1");
-    fuzzCheck(nextBlock(reader) == *firstBlock, "a second pass starts with the first block again");
+    fuzzCheck(nextBlock(reader).view() == *firstBlock, "a second pass starts with the first block again");
     return 0;
 }
