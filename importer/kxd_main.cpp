@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "importer/kxd_options.h"
+#include "importer/kxd_outputs.h"
 #include "importer/kxd_run.h"
 #include "platform/ending_signals.h"
 
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::cout << "kxd " << KPX_VERSION << "\n";
         return 0;
+    }
+    const std::string clash = outputClash(options);
+    if (!clash.empty()) {
+        std::cerr << "kxd: " << clash << " (try kxd --help)\n";
+        return 2;
     }
     // Every signal that ends a program ends kxd as kpx and ktx: no half-written output
     // is left behind, and a write past the shell's file size limit is the usual report.

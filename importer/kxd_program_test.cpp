@@ -164,7 +164,7 @@ TEST(KxdProgramTest, UsageErrors) {
         {{"--wheel", "w.txt", "top.gbr"},
          "kxd: --wheel and --dcode-file go together (try kxd --help)\n"},
         {{"-o", "top.gbr", "top.gbr"},
-         "kxd: the outputs would replace the input file: choose another with -o (try kxd "
+         "kxd: the flat file \"top.gbr\" would replace the input file \"top.gbr\" (try kxd "
          "--help)\n"},
     };
     for (const auto& [arguments, message] : cases) {
@@ -176,6 +176,58 @@ TEST(KxdProgramTest, UsageErrors) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.standardOutput.rfind("Usage: kxd [options] IN.gbr\n", 0), 0u);
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr"}));
+}
+
+// No output may be the input, the wheel file or another output: the same file by its
+// device and inode (a link, a hard link, a path through a linked folder) or, for a file
+// not there yet, by its full name, a dangling link followed. Each is refused before
+// anything is written, and every file stays as it was.
+TEST(KxdProgramTest, AnOutputThatIsTheInputOrAnotherOutputIsAUsageError) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-o", "./top.gbr", "top.gbr"},
+         "the flat file \"./top.gbr\" would replace the input file \"top.gbr\""},
+        {{"-o", "link.274", "top.gbr"},
+         "the flat file \"link.274\" would replace the input file \"top.gbr\""},
+        {{"-o", "hard.274", "top.gbr"},
+         "the flat file \"hard.274\" would replace the input file \"top.gbr\""},
+        {{"-o", "here/top.gbr", "top.gbr"},
+         "the flat file \"here/top.gbr\" would replace the input file \"top.gbr\""},
+        {{"-o", "c.apt", "top.gbr"},
+         "the flat file \"c.apt\" and the aperture list \"c.apt\" would be one file"},
+        {{"--ktx-inf", "d.274", "-o", "d.274", "top.gbr"},
+         "the flat file \"d.274\" and --ktx-inf \"d.274\" would be one file"},
+        {{"--ktx-inf", "sub/../top.274", "top.gbr"},
+         "the flat file \"top.274\" and --ktx-inf \"sub/../top.274\" would be one file"},
+        {{"--ktx-inf", "top.apt", "top.gbr"},
+         "the aperture list \"top.apt\" and --ktx-inf \"top.apt\" would be one file"},
+        {{"--ktx-inf", "top.gbr", "top.gbr"},
+         "--ktx-inf \"top.gbr\" would replace the input file \"top.gbr\""},
+        {{"--wheel", "wheel.txt", "--dcode-file", "wheel.txt", "top.gbr"},
+         "--dcode-file \"wheel.txt\" would replace the wheel file \"wheel.txt\""},
+        {{"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "-o", "wheel.txt", "top.gbr"},
+         "the flat file \"wheel.txt\" would replace the wheel file \"wheel.txt\""},
+        {{"--wheel", "wheel.txt", "--dcode-file", "inf", "--ktx-inf", "./inf", "top.gbr"},
+         "--ktx-inf \"./inf\" and --dcode-file \"inf\" would be one file"},
+        {{"--wheel", "wheel.txt", "--dcode-file", "dangling", "--ktx-inf", "aimed.inf", "top.gbr"},
+         "--ktx-inf \"aimed.inf\" and --dcode-file \"dangling\" would be one file"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        TempFolder folder;
+        folder.write("top.gbr", kBoard);
+        folder.write("wheel.txt", "1 round 10\n");
+        std::filesystem::create_symlink("top.gbr", folder.file("link.274"));
+        std::filesystem::create_hard_link(folder.file("top.gbr"), folder.file("hard.274"));
+        std::filesystem::create_directory_symlink(".", folder.file("here"));
+        std::filesystem::create_symlink("aimed.inf", folder.file("dangling"));
+        const std::vector<std::string> before = filesIn(folder);
+        const BinaryRun run = runBinary(kKxd, folder.path, "", arguments);
+        EXPECT_EQ(run.exitStatus, 2) << message;
+        EXPECT_EQ(run.standardError, "kxd: " + message + " (try kxd --help)\n");
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(filesIn(folder), before) << message;
+        EXPECT_EQ(folder.read("top.gbr"), kBoard) << message;
+        EXPECT_EQ(folder.read("wheel.txt"), "1 round 10\n") << message;
+    }
 }
 
 // "ktx.inf" as ktx writes it, all zeros but the given D-codes' three numbers.
