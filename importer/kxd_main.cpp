@@ -33,5 +33,10 @@ int main(int argc, char** argv) {
     // is left behind, and a write past the shell's file size limit is the usual report.
     // kxd has no terminal to give back.
     installEndingSignalHandlers(nullptr);
-    return runKxd(options, std::cout, std::cerr);
+    try {
+        return runKxd(options, std::cout, std::cerr);
+    } catch (const EndingSignal& ending) {
+        // It came while the outputs were renamed, and waited for them to be in place.
+        endBySignal(ending.signalNumber);
+    }
 }

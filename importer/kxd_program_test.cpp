@@ -282,6 +282,33 @@ TEST(KxdProgramTest, KtxInfGetsTheFlatFilesDcodesAndKeepsTheRest) {
     EXPECT_FALSE(folder.exists("top.274"));
 }
 
+// All outputs or none: a disk that fills (here the shell's file size limit) while the
+// last output is written leaves the earlier flat file and list beside the earlier
+// table, not new ones beside an old one, and no temporary.
+TEST(KxdProgramTest, AnOutputThatCannotBeWrittenLeavesEveryEarlierOutput) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    folder.write("top.274", "earlier flat file");
+    folder.write("top.apt", "earlier list");
+    const std::string earlierTable = shapeFile({{10, {99, 99, 9}}});
+    folder.write("ktx.inf", earlierTable);
+    const std::vector<std::string> before = filesIn(folder);
+    // The flat file and the list fit; the 747 lines of the table do not.
+    RunLimits limits;
+    limits.fileSizeLimit = 1000;
+    const BinaryRun run =
+        runBinary(kKxd, folder.path, "", {"--ktx-inf", "ktx.inf", "top.gbr"}, {}, 60, limits);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError,
+              "kxd: error 3: cannot write \"ktx.inf\": File too large (saving the D-code "
+              "shapes)\n");
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(folder.read("top.274"), "earlier flat file");
+    EXPECT_EQ(folder.read("top.apt"), "earlier list");
+    EXPECT_EQ(folder.read("ktx.inf"), earlierTable);
+    EXPECT_EQ(filesIn(folder), before);
+}
+
 TEST(KxdProgramTest, WheelGivesTheDcodeFileAndListsWhatIsOff) {
     TempFolder folder;
     folder.write("top.gbr", kBoard);

@@ -1,6 +1,7 @@
 #include "importer/kxd_run.h"
 
 #include <optional>
+#include <vector>
 
 #include "formats/dcode_file.h"
 #include "formats/shape_file.h"
@@ -102,10 +103,12 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
         dcodes = writeDcodeFile(options.dcodeFile, kinds);
     }
 
-    commitReplacement(flatFile);
-    commitReplacement(list);
-    if (!options.ktxInf.empty()) commitReplacement(shapes);
-    if (!options.wheel.empty()) commitReplacement(dcodes);
+    // All or none: the flat file with an old list, or a new list with an old D-code
+    // file, would plot the wrong apertures without a word.
+    std::vector<ReplacementFile*> outputs = {&flatFile, &list};
+    if (!options.ktxInf.empty()) outputs.push_back(&shapes);
+    if (!options.wheel.empty()) outputs.push_back(&dcodes);
+    commitReplacements(outputs);
     reportRepeatedWarnings(conversion.diagnostics);
     for (const std::string& mismatch : plan.mismatches)
         errors << "kxd: " << mismatch << "\n";
