@@ -7,6 +7,7 @@
 #include "importer/kxd_outputs.h"
 #include "importer/kxd_run.h"
 #include "platform/ending_signals.h"
+#include "platform/memory_failure.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     // is left behind, and a write past the shell's file size limit is the usual report.
     // kxd has no terminal to give back.
     installEndingSignalHandlers(nullptr);
+    endOnMemoryFailure("kxd");
     try {
         return runKxd(options, std::cout, std::cerr);
     } catch (const EndingSignal& ending) {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,7 +107,8 @@ std::string longConversion() {
 // it: the earlier outputs stay as they were, and nothing else is left in the folder.
 TEST(KxdProgramTest, AnEndingSignalLeavesTheEarlierOutputsAndNoTemporary) {
     for (const int signalNumber :
-         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2}) {
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+          SIGPROF}) {
         TempFolder folder;
         folder.write("top.274", "earlier flat file");
         folder.write("top.apt", "earlier list");
@@ -117,6 +119,9 @@ TEST(KxdProgramTest, AnEndingSignalLeavesTheEarlierOutputsAndNoTemporary) {
         if (pid == 0) {
             // The signal as a shell would leave it to the program: not ignored, not blocked.
             ::signal(signalNumber, SIG_DFL);
+            // No core file in the folder from the signals that leave one.
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -140,6 +145,88 @@ TEST(KxdProgramTest, AnEndingSignalLeavesTheEarlierOutputsAndNoTemporary) {
         EXPECT_EQ(folder.read("top.274"), "earlier flat file") << signalNumber;
         EXPECT_EQ(folder.read("top.apt"), "earlier list") << signalNumber;
         EXPECT_EQ(filesIn(folder), earlier) << signalNumber;
+    }
+}
+
+struct LimitedRun {
+    int status = -1;  // as waitpid gives it
+    std::string standardError;
+};
+
+// kxd started as a shell starts it under `ulimit`: `resource` limited to `limit`, every
+// signal at its default action (SIGXFSZ too), standard output thrown away.
+LimitedRun runLimited(const TempFolder& folder, const std::vector<std::string>& arguments,
+                      int resource, rlim_t limit) {
+    const TempFolder log;
+    const std::string errors = log.file("errors");
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        for (const int signalNumber : {SIGXFSZ, SIGPIPE})
+            ::signal(signalNumber, SIG_DFL);
+        const int null = ::open("/dev/null", O_WRONLY);
+        const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(null, 1);
+        ::dup2(error, 2);
+        std::vector<char*> argv{const_cast<char*>("kxd")};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        const rlimit limited{limit, limit};
+        if (::chdir(folder.path.c_str()) == 0 &&
+            ::setrlimit(static_cast<__rlimit_resource>(resource), &limited) == 0)
+            ::execv(kKxd.c_str(), argv.data());
+        ::_exit(127);
+    }
+    LimitedRun run;
+    ::waitpid(pid, &run.status, 0);
+    run.standardError = log.read("errors");
+    return run;
+}
+
+// A write past the shell's file size limit is the report of a file that cannot be
+// written, as on a full disk, not an end by SIGXFSZ: kxd ignores that signal itself.
+TEST(KxdProgramTest, TheFileSizeLimitIsACannotWriteReport) {
+    TempFolder folder;
+    folder.write("top.gbr", longConversion());
+    folder.write("top.274", "earlier flat file");
+    folder.write("top.apt", "earlier list");
+    const std::vector<std::string> before = filesIn(folder);
+    const LimitedRun run = runLimited(folder, {"top.gbr"}, RLIMIT_FSIZE, 64 * 1024);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_EQ(run.standardError,
+              "kxd: error 3: cannot write \"top.274\": File too large (writing the flat file)\n");
+    EXPECT_EQ(folder.read("top.274"), "earlier flat file");
+    EXPECT_EQ(folder.read("top.apt"), "earlier list");
+    EXPECT_EQ(filesIn(folder), before);
+}
+
+// Running out of memory (here the shell's limit on it, on a region of many points) is
+// reported, with exit status 1; the earlier outputs stay and no temporary is left. The
+// sanitizers' own memory does not fit under such a limit.
+TEST(KxdProgramTest, AMemoryFailureIsReportedAndLeavesTheEarlierOutputs) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a memory limit and the sanitizers' shadow memory do not go together";
+#endif
+    // Its points are kept until the region ends: some 100 MB for the half million.
+    std::string gerber = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.001*%\nD10*\nG36*\nX0Y0D02*\n";
+    for (int n = 1; n <= 500000; ++n)
+        gerber += "X" + std::to_string(n) + "Y0D01*\n";
+    gerber += "X0Y0D01*\nG37*\nM02*\n";
+    for (const rlim_t megabytes : {30, 50, 70}) {
+        TempFolder folder;
+        folder.write("top.gbr", gerber);
+        folder.write("top.274", "earlier flat file");
+        folder.write("top.apt", "earlier list");
+        const std::vector<std::string> before = filesIn(folder);
+        const LimitedRun run = runLimited(folder, {"top.gbr"}, RLIMIT_AS, megabytes << 20);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1)
+            << megabytes << " MB: status " << run.status;
+        EXPECT_EQ(run.standardError, "kxd: out of memory (the earlier outputs are kept)\n")
+            << megabytes;
+        EXPECT_EQ(folder.read("top.274"), "earlier flat file") << megabytes;
+        EXPECT_EQ(folder.read("top.apt"), "earlier list") << megabytes;
+        EXPECT_EQ(filesIn(folder), before) << megabytes;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "importer/kxd_run.h"
 
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "importer/writing/dcode_matching.h"
 #include "importer/writing/file_function.h"
 #include "platform/error_report.h"
+#include "platform/memory_failure.h"
 #include "platform/record_file.h"
 #include "platform/replacement_file.h"
 #include "platform/text_items.h"
@@ -144,6 +146,10 @@ int runKxd(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
         errors << error.what() << "\n";
     } catch (const FatalError& error) {
         errors << errorReportLine("kxd", error) << "\n";
+    } catch (const std::bad_alloc&) {
+        // A size too large to ask for at all; an allocation that fails is reported
+        // where it fails (memory_failure.h). The outputs' temporaries are gone by now.
+        errors << "kxd: " << memoryFailureText() << "\n";
     }
     return 1;
 }
