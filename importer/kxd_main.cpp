@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "importer/kxd_options.h"
+#include "importer/kxd_outputs.h"
 #include "importer/kxd_run.h"
 #include "platform/ending_signals.h"
+#include "platform/memory_failure.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -23,9 +25,20 @@ int main(int argc, char** argv) {
         std::cout << "kxd " << KPX_VERSION << "\n";
         return 0;
     }
+    const std::string clash = outputClash(options);
+    if (!clash.empty()) {
+        std::cerr << "kxd: " << clash << " (try kxd --help)\n";
+        return 2;
+    }
     // Every signal that ends a program ends kxd as kpx and ktx: no half-written output
     // is left behind, and a write past the shell's file size limit is the usual report.
     // kxd has no terminal to give back.
     installEndingSignalHandlers(nullptr);
-    return runKxd(options, std::cout, std::cerr);
+    endOnMemoryFailure("kxd");
+    try {
+        return runKxd(options, std::cout, std::cerr);
+    } catch (const EndingSignal& ending) {
+        // It came while the outputs were renamed, and waited for them to be in place.
+        endBySignal(ending.signalNumber);
+    }
 }

@@ -65,7 +65,5 @@ std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions
         return "--wheel and --dcode-file go together";
     if (options.flatFile.empty()) options.flatFile = withExtension(options.input, ".274");
     options.apertureList = withExtension(options.flatFile, ".apt");
-    if (options.flatFile == options.input || options.apertureList == options.input)
-        return "the outputs would replace the input file: choose another with -o";
     return {};
 }

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,7 +107,8 @@ std::string longConversion() {
 // it: the earlier outputs stay as they were, and nothing else is left in the folder.
 TEST(KxdProgramTest, AnEndingSignalLeavesTheEarlierOutputsAndNoTemporary) {
     for (const int signalNumber :
-         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2}) {
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+          SIGPROF}) {
         TempFolder folder;
         folder.write("top.274", "earlier flat file");
         folder.write("top.apt", "earlier list");
@@ -117,6 +119,9 @@ TEST(KxdProgramTest, AnEndingSignalLeavesTheEarlierOutputsAndNoTemporary) {
         if (pid == 0) {
             // The signal as a shell would leave it to the program: not ignored, not blocked.
             ::signal(signalNumber, SIG_DFL);
+            // No core file in the folder from the signals that leave one.
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -143,6 +148,88 @@ TEST(KxdProgramTest, AnEndingSignalLeavesTheEarlierOutputsAndNoTemporary) {
     }
 }
 
+struct LimitedRun {
+    int status = -1;  // as waitpid gives it
+    std::string standardError;
+};
+
+// kxd started as a shell starts it under `ulimit`: `resource` limited to `limit`, every
+// signal at its default action (SIGXFSZ too), standard output thrown away.
+LimitedRun runLimited(const TempFolder& folder, const std::vector<std::string>& arguments,
+                      int resource, rlim_t limit) {
+    const TempFolder log;
+    const std::string errors = log.file("errors");
+    const pid_t pid = ::fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        for (const int signalNumber : {SIGXFSZ, SIGPIPE})
+            ::signal(signalNumber, SIG_DFL);
+        const int null = ::open("/dev/null", O_WRONLY);
+        const int error = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(null, 1);
+        ::dup2(error, 2);
+        std::vector<char*> argv{const_cast<char*>("kxd")};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        const rlimit limited{limit, limit};
+        if (::chdir(folder.path.c_str()) == 0 &&
+            ::setrlimit(static_cast<__rlimit_resource>(resource), &limited) == 0)
+            ::execv(kKxd.c_str(), argv.data());
+        ::_exit(127);
+    }
+    LimitedRun run;
+    ::waitpid(pid, &run.status, 0);
+    run.standardError = log.read("errors");
+    return run;
+}
+
+// A write past the shell's file size limit is the report of a file that cannot be
+// written, as on a full disk, not an end by SIGXFSZ: kxd ignores that signal itself.
+TEST(KxdProgramTest, TheFileSizeLimitIsACannotWriteReport) {
+    TempFolder folder;
+    folder.write("top.gbr", longConversion());
+    folder.write("top.274", "earlier flat file");
+    folder.write("top.apt", "earlier list");
+    const std::vector<std::string> before = filesIn(folder);
+    const LimitedRun run = runLimited(folder, {"top.gbr"}, RLIMIT_FSIZE, 64 * 1024);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+    EXPECT_EQ(run.standardError,
+              "kxd: error 3: cannot write \"top.274\": File too large (writing the flat file)\n");
+    EXPECT_EQ(folder.read("top.274"), "earlier flat file");
+    EXPECT_EQ(folder.read("top.apt"), "earlier list");
+    EXPECT_EQ(filesIn(folder), before);
+}
+
+// Running out of memory (here the shell's limit on it, on a region of many points) is
+// reported, with exit status 1; the earlier outputs stay and no temporary is left. The
+// sanitizers' own memory does not fit under such a limit.
+TEST(KxdProgramTest, AMemoryFailureIsReportedAndLeavesTheEarlierOutputs) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a memory limit and the sanitizers' shadow memory do not go together";
+#endif
+    // Its points are kept until the region ends: some 100 MB for the half million.
+    std::string gerber = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.001*%\nD10*\nG36*\nX0Y0D02*\n";
+    for (int n = 1; n <= 500000; ++n)
+        gerber += "X" + std::to_string(n) + "Y0D01*\n";
+    gerber += "X0Y0D01*\nG37*\nM02*\n";
+    for (const rlim_t megabytes : {30, 50, 70}) {
+        TempFolder folder;
+        folder.write("top.gbr", gerber);
+        folder.write("top.274", "earlier flat file");
+        folder.write("top.apt", "earlier list");
+        const std::vector<std::string> before = filesIn(folder);
+        const LimitedRun run = runLimited(folder, {"top.gbr"}, RLIMIT_AS, megabytes << 20);
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1)
+            << megabytes << " MB: status " << run.status;
+        EXPECT_EQ(run.standardError, "kxd: out of memory (the earlier outputs are kept)\n")
+            << megabytes;
+        EXPECT_EQ(folder.read("top.274"), "earlier flat file") << megabytes;
+        EXPECT_EQ(folder.read("top.apt"), "earlier list") << megabytes;
+        EXPECT_EQ(filesIn(folder), before) << megabytes;
+    }
+}
+
 TEST(KxdProgramTest, AMissingInputIsReported) {
     TempFolder folder;
     const BinaryRun run = runBinary(kKxd, folder.path, "", {"none.gbr"});
@@ -164,7 +251,7 @@ TEST(KxdProgramTest, UsageErrors) {
         {{"--wheel", "w.txt", "top.gbr"},
          "kxd: --wheel and --dcode-file go together (try kxd --help)\n"},
         {{"-o", "top.gbr", "top.gbr"},
-         "kxd: the outputs would replace the input file: choose another with -o (try kxd "
+         "kxd: the flat file \"top.gbr\" would replace the input file \"top.gbr\" (try kxd "
          "--help)\n"},
     };
     for (const auto& [arguments, message] : cases) {
@@ -176,6 +263,58 @@ TEST(KxdProgramTest, UsageErrors) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.standardOutput.rfind("Usage: kxd [options] IN.gbr\n", 0), 0u);
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr"}));
+}
+
+// No output may be the input, the wheel file or another output: the same file by its
+// device and inode (a link, a hard link, a path through a linked folder) or, for a file
+// not there yet, by its full name, a dangling link followed. Each is refused before
+// anything is written, and every file stays as it was.
+TEST(KxdProgramTest, AnOutputThatIsTheInputOrAnotherOutputIsAUsageError) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-o", "./top.gbr", "top.gbr"},
+         "the flat file \"./top.gbr\" would replace the input file \"top.gbr\""},
+        {{"-o", "link.274", "top.gbr"},
+         "the flat file \"link.274\" would replace the input file \"top.gbr\""},
+        {{"-o", "hard.274", "top.gbr"},
+         "the flat file \"hard.274\" would replace the input file \"top.gbr\""},
+        {{"-o", "here/top.gbr", "top.gbr"},
+         "the flat file \"here/top.gbr\" would replace the input file \"top.gbr\""},
+        {{"-o", "c.apt", "top.gbr"},
+         "the flat file \"c.apt\" and the aperture list \"c.apt\" would be one file"},
+        {{"--ktx-inf", "d.274", "-o", "d.274", "top.gbr"},
+         "the flat file \"d.274\" and --ktx-inf \"d.274\" would be one file"},
+        {{"--ktx-inf", "sub/../top.274", "top.gbr"},
+         "the flat file \"top.274\" and --ktx-inf \"sub/../top.274\" would be one file"},
+        {{"--ktx-inf", "top.apt", "top.gbr"},
+         "the aperture list \"top.apt\" and --ktx-inf \"top.apt\" would be one file"},
+        {{"--ktx-inf", "top.gbr", "top.gbr"},
+         "--ktx-inf \"top.gbr\" would replace the input file \"top.gbr\""},
+        {{"--wheel", "wheel.txt", "--dcode-file", "wheel.txt", "top.gbr"},
+         "--dcode-file \"wheel.txt\" would replace the wheel file \"wheel.txt\""},
+        {{"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "-o", "wheel.txt", "top.gbr"},
+         "the flat file \"wheel.txt\" would replace the wheel file \"wheel.txt\""},
+        {{"--wheel", "wheel.txt", "--dcode-file", "inf", "--ktx-inf", "./inf", "top.gbr"},
+         "--ktx-inf \"./inf\" and --dcode-file \"inf\" would be one file"},
+        {{"--wheel", "wheel.txt", "--dcode-file", "dangling", "--ktx-inf", "aimed.inf", "top.gbr"},
+         "--ktx-inf \"aimed.inf\" and --dcode-file \"dangling\" would be one file"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        TempFolder folder;
+        folder.write("top.gbr", kBoard);
+        folder.write("wheel.txt", "1 round 10\n");
+        std::filesystem::create_symlink("top.gbr", folder.file("link.274"));
+        std::filesystem::create_hard_link(folder.file("top.gbr"), folder.file("hard.274"));
+        std::filesystem::create_directory_symlink(".", folder.file("here"));
+        std::filesystem::create_symlink("aimed.inf", folder.file("dangling"));
+        const std::vector<std::string> before = filesIn(folder);
+        const BinaryRun run = runBinary(kKxd, folder.path, "", arguments);
+        EXPECT_EQ(run.exitStatus, 2) << message;
+        EXPECT_EQ(run.standardError, "kxd: " + message + " (try kxd --help)\n");
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(filesIn(folder), before) << message;
+        EXPECT_EQ(folder.read("top.gbr"), kBoard) << message;
+        EXPECT_EQ(folder.read("wheel.txt"), "1 round 10\n") << message;
+    }
 }
 
 // "ktx.inf" as ktx writes it, all zeros but the given D-codes' three numbers.
@@ -228,6 +367,33 @@ TEST(KxdProgramTest, KtxInfGetsTheFlatFilesDcodesAndKeepsTheRest) {
         << run.standardError;
     EXPECT_EQ(folder.read("ktx.inf"), "1,2,3\r\n");
     EXPECT_FALSE(folder.exists("top.274"));
+}
+
+// All outputs or none: a disk that fills (here the shell's file size limit) while the
+// last output is written leaves the earlier flat file and list beside the earlier
+// table, not new ones beside an old one, and no temporary.
+TEST(KxdProgramTest, AnOutputThatCannotBeWrittenLeavesEveryEarlierOutput) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    folder.write("top.274", "earlier flat file");
+    folder.write("top.apt", "earlier list");
+    const std::string earlierTable = shapeFile({{10, {99, 99, 9}}});
+    folder.write("ktx.inf", earlierTable);
+    const std::vector<std::string> before = filesIn(folder);
+    // The flat file and the list fit; the 747 lines of the table do not.
+    RunLimits limits;
+    limits.fileSizeLimit = 1000;
+    const BinaryRun run =
+        runBinary(kKxd, folder.path, "", {"--ktx-inf", "ktx.inf", "top.gbr"}, {}, 60, limits);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError,
+              "kxd: error 3: cannot write \"ktx.inf\": File too large (saving the D-code "
+              "shapes)\n");
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(folder.read("top.274"), "earlier flat file");
+    EXPECT_EQ(folder.read("top.apt"), "earlier list");
+    EXPECT_EQ(folder.read("ktx.inf"), earlierTable);
+    EXPECT_EQ(filesIn(folder), before);
 }
 
 TEST(KxdProgramTest, WheelGivesTheDcodeFileAndListsWhatIsOff) {

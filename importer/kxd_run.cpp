@@ -1,6 +1,8 @@
 #include "importer/kxd_run.h"
 
+#include <new>
 #include <optional>
+#include <vector>
 
 #include "formats/dcode_file.h"
 #include "formats/shape_file.h"
@@ -11,6 +13,7 @@
 #include "importer/writing/dcode_matching.h"
 #include "importer/writing/file_function.h"
 #include "platform/error_report.h"
+#include "platform/memory_failure.h"
 #include "platform/record_file.h"
 #include "platform/replacement_file.h"
 #include "platform/text_items.h"
@@ -102,10 +105,12 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
         dcodes = writeDcodeFile(options.dcodeFile, kinds);
     }
 
-    commitReplacement(flatFile);
-    commitReplacement(list);
-    if (!options.ktxInf.empty()) commitReplacement(shapes);
-    if (!options.wheel.empty()) commitReplacement(dcodes);
+    // All or none: the flat file with an old list, or a new list with an old D-code
+    // file, would plot the wrong apertures without a word.
+    std::vector<ReplacementFile*> outputs = {&flatFile, &list};
+    if (!options.ktxInf.empty()) outputs.push_back(&shapes);
+    if (!options.wheel.empty()) outputs.push_back(&dcodes);
+    commitReplacements(outputs);
     reportRepeatedWarnings(conversion.diagnostics);
     for (const std::string& mismatch : plan.mismatches)
         errors << "kxd: " << mismatch << "\n";
@@ -141,6 +146,10 @@ int runKxd(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
         errors << error.what() << "\n";
     } catch (const FatalError& error) {
         errors << errorReportLine("kxd", error) << "\n";
+    } catch (const std::bad_alloc&) {
+        // A size too large to ask for at all; an allocation that fails is reported
+        // where it fails (memory_failure.h). The outputs' temporaries are gone by now.
+        errors << "kxd: " << memoryFailureText() << "\n";
     }
     return 1;
 }

@@ -15,7 +15,7 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE,
 
 // The handler's state: the one piece of program-wide mutable state besides the saved
 // terminal. Lock-free atomics, so the handler may read and write them from any thread.
-std::atomic<int> held{0};     // an EndingSignalsHeld lives
+std::atomic<int> held{0};     // how many EndingSignalsHeld live
 std::atomic<int> pending{0};  // the signal noted while held, or 0
 std::atomic<void (*)()> giveBackTerminal{nullptr};
 
@@ -84,13 +84,15 @@ void removeEndingSignalHandlers() {
     }
 }
 
+// Holds may nest (the renames of a commit inside a plot's hold); the end is held
+// while any lives.
 EndingSignalsHeld::EndingSignalsHeld() {
-    held.store(1);
+    held.fetch_add(1);
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {
     // A signal still pending stays so: the program's entry ends by it.
-    held.store(0);
+    held.fetch_sub(1);
 }
 
 int pendingEndingSignal() {

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
+#include "platform/ending_signals.h"
 #include "platform/error_report.h"
 #include "platform/temporary_files.h"
 
@@ -159,7 +161,11 @@ void writeLines(ReplacementFile& file, std::string_view lines) {
     if (file.pending.size() >= kHandOver) handOver(file);
 }
 
-void commitReplacement(ReplacementFile& file) {
+namespace {
+
+// Writes what is pending, syncs and closes: the file is complete under its temporary
+// name, and its target may still be replaced by it.
+void completeReplacement(ReplacementFile& file) {
     if (file.writer) {
         handOver(file);
         const int reason = file.writer->finish();
@@ -180,6 +186,56 @@ void commitReplacement(ReplacementFile& file) {
         abandonReplacement(file);
         throw;
     }
+}
+
+struct CommitStep {
+    ReplacementFile* file;
+    std::string earlier;  // a second name of the earlier target, or empty
+    bool existed;         // the target was there before
+    bool renamed = false;
+};
+
+// A name in the folder of `path` that no file has yet, for a link to its earlier file.
+std::string freeNameBeside(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    std::string pattern = folderOf(path) + "/." +
+                          (slash == std::string::npos ? path : path.substr(slash + 1)) +
+                          ".earlier.XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return pattern;
+}
+
+void dropEarlierName(CommitStep& step) {
+    if (step.earlier.empty()) return;
+    ::unlink(step.earlier.c_str());
+    forgetTemporary(step.earlier);
+    step.earlier.clear();
+}
+
+// A rename failed: the targets replaced so far get their earlier files back (or go,
+// when there was none), and every temporary is removed.
+void undoRenames(std::vector<CommitStep>& steps) {
+    for (CommitStep& step : steps) {
+        if (step.renamed && !step.earlier.empty()) {
+            if (::rename(step.earlier.c_str(), step.file->finalPath.c_str()) == 0) {
+                forgetTemporary(step.earlier);
+                step.earlier.clear();
+            }
+        } else if (step.renamed && !step.existed) {
+            ::unlink(step.file->finalPath.c_str());
+        }
+        dropEarlierName(step);
+        abandonReplacement(*step.file);
+    }
+}
+
+}  // namespace
+
+void commitReplacement(ReplacementFile& file) {
+    completeReplacement(file);
     if (::rename(file.temporaryPath.c_str(), file.finalPath.c_str()) != 0) {
         const int reason = errno;
         abandonReplacement(file);
@@ -187,6 +243,52 @@ void commitReplacement(ReplacementFile& file) {
     }
     forgetTemporary(file.temporaryPath);
     file.temporaryPath.clear();
+}
+
+void commitReplacements(std::span<ReplacementFile* const> files) {
+    try {
+        for (ReplacementFile* file : files)
+            completeReplacement(*file);
+    } catch (const FatalError&) {
+        for (ReplacementFile* file : files)
+            abandonReplacement(*file);
+        throw;
+    }
+    // Every name is made before the first rename: nothing between the renames may fail
+    // for want of memory.
+    std::vector<CommitStep> steps;
+    steps.reserve(files.size());
+    for (ReplacementFile* file : files) {
+        struct stat status {};
+        const bool existed = ::stat(file->finalPath.c_str(), &status) == 0;
+        steps.push_back({file, existed ? freeNameBeside(file->finalPath) : "", existed});
+    }
+    {
+        // A signal now would leave some targets new and some old: it waits for the end.
+        const EndingSignalsHeld held;
+        for (CommitStep& step : steps) {
+            if (step.earlier.empty()) continue;
+            if (::link(step.file->finalPath.c_str(), step.earlier.c_str()) == 0) {
+                noteTemporary(step.earlier);
+            } else {
+                step.earlier.clear();  // no links here: that one cannot be brought back
+            }
+        }
+        for (CommitStep& step : steps) {
+            ReplacementFile& file = *step.file;
+            if (::rename(file.temporaryPath.c_str(), file.finalPath.c_str()) != 0) {
+                const int reason = errno;
+                undoRenames(steps);
+                throw systemError(ErrorCode::kCannotWrite, file.target, reason, file.step);
+            }
+            forgetTemporary(file.temporaryPath);
+            file.temporaryPath.clear();
+            step.renamed = true;
+        }
+        for (CommitStep& step : steps)
+            dropEarlierName(step);
+    }
+    throwIfEndingSignal();
 }
 
 void abandonReplacement(ReplacementFile& file) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,17 @@ void writeLines(ReplacementFile& file, std::string_view lines);
 // Writes what is pending, syncs, and renames the file over the target. Throws
 // FatalError (kCannotWrite) on failure, after removing the temporary.
 void commitReplacement(ReplacementFile& file);
+
+// Commits several files as one: every file is written whole and synced first, and
+// only when all are complete are they renamed over their targets, so a failure of any
+// (a full disk) leaves every target as it was. A rename that fails after others were
+// done (rare: each file is already in its target's folder) puts the replaced targets
+// back from links to their earlier files made just before, and removes the new ones
+// that had no earlier file; on a file system without links the earlier files of those
+// cannot be brought back. An ending signal during the renames is held until they are
+// done, then thrown as EndingSignal (ending_signals.h). Throws FatalError
+// (kCannotWrite, naming the file that failed) after removing every temporary.
+void commitReplacements(std::span<ReplacementFile* const> files);
 
 // Removes the temporary file; the target is not touched. Safe to call twice.
 void abandonReplacement(ReplacementFile& file);

@@ -244,3 +244,83 @@ TEST(ReplacementFileTest, OnlyARegularFileIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two files committed as one; `breakSecond` spoils the second between its writing and
+// the commit.
+void commitTwo(const TempFolder& folder, const std::function<void(ReplacementFile&)>& breakSecond) {
+    ReplacementFile first = beginReplacement(folder.file("layer.274"), "writing the flat file");
+    ReplacementFile second = beginReplacement(folder.file("layer.apt"), "writing the list");
+    writeLine(first, "new flat file");
+    writeLine(second, "new list");
+    breakSecond(second);
+    ReplacementFile* const both[] = {&first, &second};
+    commitReplacements(both);
+}
+
+}  // namespace
+
+TEST(ReplacementFileTest, FilesCommittedTogetherAreAllReplaced) {
+    const TempFolder folder;
+    folder.write("layer.274", "earlier flat file");
+    commitTwo(folder, [](ReplacementFile&) {});
+    EXPECT_EQ(folder.read("layer.274"), "new flat file\r\n");
+    EXPECT_EQ(folder.read("layer.apt"), "new list\r\n");
+    EXPECT_EQ(namesIn(folder.path), (std::vector<std::string>{"layer.274", "layer.apt"}));
+}
+
+// The second cannot be written whole (the disk is full): the first is not renamed.
+TEST(ReplacementFileTest, AFileThatCannotBeWrittenKeepsTheOthersEarlierFiles) {
+    const TempFolder folder;
+    folder.write("layer.274", "earlier flat file");
+    folder.write("layer.apt", "earlier list");
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            commitTwo(folder, [](ReplacementFile& second) {
+                for (int n = 0; n < 100; ++n)
+                    writeLine(second, std::string(100, 'x'));
+            });
+        } catch (const FatalError& error) {
+            return error.code == ErrorCode::kCannotWrite &&
+                           error.subject == folder.file("layer.apt") &&
+                           error.reason == "File too large"
+                       ? 0
+                       : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(folder.read("layer.274"), "earlier flat file");
+    EXPECT_EQ(folder.read("layer.apt"), "earlier list");
+    EXPECT_EQ(namesIn(folder.path), (std::vector<std::string>{"layer.274", "layer.apt"}));
+}
+
+// The second's rename fails after the first was renamed (its temporary is gone): the
+// first target gets its earlier file back, or goes when it had none.
+TEST(ReplacementFileTest, ARenameThatFailsPutsTheEarlierTargetsBack) {
+    for (const bool firstExisted : {true, false}) {
+        const TempFolder folder;
+        if (firstExisted) folder.write("layer.274", "earlier flat file");
+        folder.write("layer.apt", "earlier list");
+        const std::vector<std::string> before = namesIn(folder.path);
+        try {
+            commitTwo(folder, [](ReplacementFile& second) {
+                ::unlink(second.temporaryPath.c_str());
+            });
+            ADD_FAILURE() << "the commit went through";
+        } catch (const FatalError& error) {
+            EXPECT_EQ(error.code, ErrorCode::kCannotWrite);
+            EXPECT_EQ(error.subject, folder.file("layer.apt"));
+            EXPECT_EQ(error.reason, "No such file or directory");
+        }
+        if (firstExisted) {
+            EXPECT_EQ(folder.read("layer.274"), "earlier flat file");
+        }
+        EXPECT_EQ(folder.read("layer.apt"), "earlier list");
+        EXPECT_EQ(namesIn(folder.path), before) << firstExisted;
+    }
+}

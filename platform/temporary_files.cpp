@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr int kSlots = 4;  // a PCB file and "ktx.inf" are the most at once
+// The most at once: kxd's four outputs, each with a link to its earlier file while
+// they are renamed together.
+constexpr int kSlots = 8;
 
 struct Slot {
     std::atomic<int> inUse{0};
