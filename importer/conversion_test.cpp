@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -599,5 +600,69 @@ TEST(ConversionTest, WarningsOfOneKindAreCounted) {
               "kxd: t.gbr:5:1: warning: unknown G-code G98: passed over in G98*\n"
               "kxd: t.gbr:5:1: warning: 2 more like the one here (unknown G-code)\n");
 }
+
+}  // namespace
+
+namespace {
+
+// Text the file gives, as every report and the list show it: control characters, the
+// C1 codes and bytes outside printable ASCII as \xNN, so that nothing of it acts on the
+// operator's terminal or breaks a line of the list.
+struct FileTextCase {
+    const char* name;
+    std::string gerber;
+    bool lenient;
+    std::string Converted::*where;
+    std::string shown;  // a line, or part of one, of what `where` holds
+};
+
+void PrintTo(const FileTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FileTextTest : public testing::TestWithParam<FileTextCase> {};
+
+TEST_P(FileTextTest, IsShownEscaped) {
+    const FileTextCase& c = GetParam();
+    ConversionSettings settings;
+    settings.lenient = c.lenient;
+    const Converted converted = convertText(c.gerber, settings);
+    const std::string& text = converted.*c.where;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    for (const std::string* all : {&converted.list, &converted.warnings, &converted.error}) {
+        const auto raw = std::find_if(all->begin(), all->end(), [](char byte) {
+            const auto b = static_cast<unsigned char>(byte);
+            return b != '\n' && (b < 32 || b >= 127);
+        });
+        EXPECT_EQ(raw, all->end()) << "a raw byte at " << raw - all->begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, FileTextTest,
+    testing::Values(
+        FileTextCase{"FileFunction",
+                     "%TF.FileFunction,Other,\x1b]0;x\x07\xc2\x9b\xff*%" + kInch + "M02*", false,
+                     &Converted::list,
+                     "# file function Other,\\x1B]0;x\\x07\\xC2\\x9B\\xFF: no row of ktx's layer "
+                     "form; plot it with kpx not mirrored\n"},
+        FileTextCase{"FileFunctionAsComment",
+                     "G04 #@! TF.FileFunction,Copper,L1,Top\x1b[2J*\n" + kInch + "M02*", false,
+                     &Converted::list, "# file function Copper,L1,Top\\x1B[2J: "},
+        FileTextCase{"MacroName",
+                     kHead + "%AMR\x1b[5m*1,1,$1,0,0*%%ADD15R\x1b[5m,0.1*%D15*X0Y0D03*M02*",
+                     false, &Converted::list, "# painted: D15 R\\x1B[5m 100 100 - - - 1 0\n"},
+        FileTextCase{"ApertureName", kHead + "\n%ADD10Q\x1b[2J\xc2\x85,1*%M02*", false,
+                     &Converted::error,
+                     "error: unknown aperture template \"Q\\x1B[2J\\xC2\\x85\" (no macro of that "
+                     "name) in %ADD10Q\\x1B[2J\\xC2\\x85,1*%"},
+        FileTextCase{"MacroNameInAnError", kHead + "%AMB\x9b" "1m*1,1,$1x(2,0,0*%M02*", false,
+                     &Converted::error, "error: macro B\\x9B1m, statement 1: "},
+        FileTextCase{"ParameterName", kInch + "%\x1b[5m*%M02*", true, &Converted::warnings,
+                     "warning: unknown parameter block \\x1B[: passed over in %\\x1B[5m*%\n"},
+        FileTextCase{"RepeatedKind",
+                     kHead + "%ADD10R,\x1b" "1*%%ADD11R,\x1b" "1*%M02*", true,
+                     &Converted::warnings, "1 more like the one here (\"\\x1B1\" is not a number)"}),
+    [](const testing::TestParamInfo<FileTextCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -92,6 +92,23 @@ TEST(KxdProgramTest, AnErrorLeavesTheEarlierOutputsAsTheyWere) {
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.274", "top.apt", "top.gbr"}));
 }
 
+// What the file says it is reaches the operator's terminal as the error lines show
+// text: an escape sequence, a C1 code and a byte that is no UTF-8 as \xNN.
+TEST(KxdProgramTest, TheFileFunctionIsShownEscaped) {
+    TempFolder folder;
+    std::string board = kBoard;
+    board.replace(board.find("Copper,L1,Top"), 13, "Other,\x1b]2;x\x07\xc2\x9b\xff");
+    folder.write("top.gbr", board);
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    const std::string shown =
+        "file function Other,\\x1B]2;x\\x07\\xC2\\x9B\\xFF: no row of ktx's layer form; plot "
+        "it with kpx not mirrored\n";
+    EXPECT_NE(run.standardOutput.find("\nkxd: " + shown), std::string::npos)
+        << run.standardOutput;
+    EXPECT_NE(folder.read("top.apt").find("\n# " + shown), std::string::npos);
+}
+
 // A conversion that takes a while from a small file: a step and repeat block of 200
 // pads, copied 100 by 100 times.
 std::string longConversion() {
