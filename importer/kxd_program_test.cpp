@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,19 @@ TEST(KxdProgramTest, UsageErrors) {
         {{"-o", "top.gbr", "top.gbr"},
          "kxd: the outputs would replace the input file: choose another with -o (try kxd "
          "--help)\n"},
+        {{"-o", "", "top.gbr"}, "kxd: -o takes a file name, not an empty one (try kxd --help)\n"},
+        {{"--ktx-inf", "", "top.gbr"},
+         "kxd: --ktx-inf takes a file name, not an empty one (try kxd --help)\n"},
+        {{"--wheel", "", "--dcode-file", "D_code.01", "top.gbr"},
+         "kxd: --wheel takes a file name, not an empty one (try kxd --help)\n"},
+        {{"--wheel", "w.txt", "--dcode-file", "", "top.gbr"},
+         "kxd: --dcode-file takes a file name, not an empty one (try kxd --help)\n"},
+        {{"--paint-width", "", "top.gbr"},
+         "kxd: --paint-width takes a width in mils from 0.5 to 500, not \"\" (try kxd --help)\n"},
+        {{"", "top.gbr"}, "kxd: an empty input file name (try kxd --help)\n"},
+        {{"--", "a.gbr", "b.gbr"}, "kxd: one input file only (try kxd --help)\n"},
+        {{"--"}, "kxd: no input file (try kxd --help)\n"},
+        {{"top.gbr", "--", "--frobnicate"}, "kxd: one input file only (try kxd --help)\n"},
     };
     for (const auto& [arguments, message] : cases) {
         const BinaryRun run = runBinary(kKxd, folder.path, "", arguments);
@@ -193,6 +207,17 @@ TEST(KxdProgramTest, UsageErrors) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.standardOutput.rfind("Usage: kxd [options] IN.gbr\n", 0), 0u);
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr"}));
+}
+
+// After "--" every argument is a file name, one that begins with "-" too.
+TEST(KxdProgramTest, TwoDashesEndTheOptions) {
+    TempFolder folder;
+    folder.write("-top.gbr", kBoard);
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"--origin", "--", "-top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"-top.274", "-top.apt", "-top.gbr"}));
+    EXPECT_NE(folder.read("-top.apt").find("(--origin)"), std::string::npos);
 }
 
 // "ktx.inf" as ktx writes it, all zeros but the given D-codes' three numbers.
@@ -332,15 +357,30 @@ TEST(KxdProgramTest, TheEntriesItKeepsAreTheKindsKpxReads) {
 }
 
 TEST(KxdProgramTest, ABadWheelFileWritesNothing) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1 round 10\n2 hexagon 50\n",
+         "kxd: wheel.txt:2: unknown shape \"hexagon\" (round, square or rectangle)\n"},
+        {"", "kxd: wheel.txt: no aperture class on the wheel (an empty wheel file)\n"},
+    };
+    for (const auto& [wheel, message] : cases) {
+        TempFolder folder;
+        folder.write("top.gbr", kBoard);
+        folder.write("wheel.txt", wheel);
+        const BinaryRun run = runBinary(
+            kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.standardError, message);
+        EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr", "wheel.txt"}));
+    }
+    // A pipe that nothing writes to: read at once as the empty wheel it is not.
     TempFolder folder;
     folder.write("top.gbr", kBoard);
-    folder.write("wheel.txt", "1 round 10\n2 hexagon 50\n");
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
     const BinaryRun run = runBinary(
-        kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+        kKxd, folder.path, "", {"--wheel", "fifo", "--dcode-file", "D_code.02", "top.gbr"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.standardError,
-              "kxd: wheel.txt:2: unknown shape \"hexagon\" (round, square or rectangle)\n");
-    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr", "wheel.txt"}));
+    EXPECT_EQ(run.standardError, "kxd: fifo: not a regular file, as a wheel file is\n");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"fifo", "top.gbr"}));
 }
 
 }  // namespace
