@@ -1,6 +1,7 @@
 #include "formats/wheel_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +72,12 @@ std::string readWheel(const std::string& text, const std::string& name, Wheel& w
         aperture.xSize = sizeValues[0];
         aperture.ySize = sizes == 2 ? sizeValues[1] : sizeValues[0];
     }
+    // A wheel of nothing would have kxd paint every pad and the plotter expose none:
+    // more likely the wrong file than an empty wheel.
+    bool mounted = false;
+    for (const WheelAperture& aperture : read)
+        mounted = mounted || aperture.shape != WheelShape::kNone;
+    if (!mounted) return name + ": no aperture class on the wheel (an empty wheel file)";
     wheel = read;
     return {};
 }
@@ -79,6 +86,18 @@ std::string loadWheel(const std::string& name, Wheel& wheel) {
     const std::string step = "reading the wheel file";
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw systemError(ErrorCode::kCannotOpen, name, errno, step);
+    // A pipe or a device gives whatever writes to it, or nothing at once (it is opened
+    // without waiting for a writer), not what is mounted.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        throw systemError(ErrorCode::kCannotRead, name, reason, step);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return name + ": not a regular file, as a wheel file is";
+    }
     std::string text;
     char buffer[4096];
     for (;;) {

@@ -25,8 +25,10 @@ struct WheelAperture {
 using Wheel = std::array<WheelAperture, 20>;  // by class; entry 0 unused
 
 // Reads the wheel file's text; `name` is used in the problem. Gives an empty text, or
-// the problem with its line: "wheel.txt:3: unknown shape "oval"".
+// the problem with its line: "wheel.txt:3: unknown shape "oval"". A wheel file that
+// names no class is a problem too.
 std::string readWheel(const std::string& text, const std::string& name, Wheel& wheel);
 
-// The same from a file. Throws FatalError when it cannot be read.
+// The same from a file, which must be a regular file. Throws FatalError when it cannot
+// be read.
 std::string loadWheel(const std::string& name, Wheel& wheel);

@@ -1,9 +1,12 @@
 #include "formats/wheel_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ TEST(WheelFileTest, SaysWhichLineIsWrong) {
         {"3 round -5", "w:1: \"-5\" is no size in mils"},
         {"3 round 0", "w:1: \"0\" is no size in mils"},
         {"3 round 5mil", "w:1: \"5mil\" is no size in mils"},
+        {"", "w: no aperture class on the wheel (an empty wheel file)"},
+        {"# classes to come\n\n", "w: no aperture class on the wheel (an empty wheel file)"},
     };
     for (const auto& [text, problem] : faults) {
         Wheel wheel;
@@ -46,6 +51,27 @@ TEST(WheelFileTest, SaysWhichLineIsWrong) {
         EXPECT_EQ(readWheel(text, "w", wheel), problem) << text;
         EXPECT_EQ(wheel[3].shape, WheelShape::kSquare) << "left as it was";
     }
+}
+
+// The wheel file is a file: a pipe or a device would give the wheel of whatever writes to
+// it, or nothing, or wait for ever.
+TEST(WheelFileTest, OnlyARegularFileIsAWheelFile) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {folder.file("fifo"), folder.file("fifo") + ": not a regular file, as a wheel file is"},
+        {"/dev/null", "/dev/null: not a regular file, as a wheel file is"},
+        {folder.path, folder.path + ": not a regular file, as a wheel file is"},
+    };
+    for (const auto& [name, problem] : cases) {
+        Wheel wheel;
+        wheel[3].shape = WheelShape::kSquare;
+        EXPECT_EQ(loadWheel(name, wheel), problem);
+        EXPECT_EQ(wheel[3].shape, WheelShape::kSquare) << "left as it was";
+    }
+    Wheel wheel;
+    EXPECT_EQ(loadWheel(folder.write("wheel.txt", "3 round 10\n"), wheel), "");
+    EXPECT_EQ(wheel[3].xSize, 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -521,7 +522,89 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{
             "UnknownWord", kInch + "X1Y1Q3D03*M02*",
             "kxd: t.gbr:5:1: error: unknown word \"Q\" (--lenient passes over it) in X1Y1Q3D03*",
-            "unknown word \"Q\": passed over"}));
+            "unknown word \"Q\": passed over"},
+        // The ring between the two diameters is what a thermal exposes.
+        FaultCase{"ThermalInnerNotBelowOuter",
+                  kHead + "%AMTH*7,0,0,0.05,0.08,0.01,0*%\n%ADD10TH*%D10*X0Y0D03*M02*",
+                  "kxd: t.gbr:2:1: error: macro TH: primitive 7: an inner diameter not below the "
+                  "outer, which exposes nothing (--lenient passes over it) in %ADD10TH*%",
+                  "kxd: t.gbr:2:1: warning: macro TH: primitive 7: an inner diameter not below "
+                  "the outer, which exposes nothing: passed over in %ADD10TH*%"},
+        FaultCase{"ThermalInnerAsOuter",
+                  kHead + "%AMTH*7,0,0,$1,$1,0.01,0*%\n%ADD10TH,0.05*%D10*X0Y0D03*M02*",
+                  "kxd: t.gbr:2:1: error: macro TH: primitive 7: an inner diameter not below the "
+                  "outer, which exposes nothing (--lenient passes over it) in %ADD10TH,0.05*%",
+                  "an inner diameter not below the outer, which exposes nothing: passed over"},
+        FaultCase{"FormatDigitsBeyondSix", "%MOIN*%\n%FSLAX99Y99*%M02*",
+                  "kxd: t.gbr:2:1: error: format statement: X with 9 digits before the point and "
+                  "9 after, where the format allows 6 and 6 (--lenient passes over it) in "
+                  "%FSLAX99Y99*%",
+                  "kxd: t.gbr:2:1: warning: format statement: X with 9 digits before the point "
+                  "and 9 after, where the format allows 6 and 6: passed over in %FSLAX99Y99*%"},
+        FaultCase{"FormatDigitsOfY", "%MOIN*%\n%FSLAX36Y27*%M02*",
+                  "kxd: t.gbr:2:1: error: format statement: Y with 2 digits before the point and "
+                  "7 after, where the format allows 6 and 6 (--lenient passes over it) in "
+                  "%FSLAX36Y27*%",
+                  "Y with 2 digits before the point and 7 after"}));
+
+struct WarningCase {
+    const char* name;
+    std::string gerber;
+    std::string warning;  // the whole line
+    std::string Converted::*where;
+    std::string shown;  // what `where` holds of the command, a line or part of one
+};
+
+void PrintTo(const WarningCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WarningTest : public testing::TestWithParam<WarningCase> {};
+
+// What the format allows but can hardly be what was meant: kxd goes on, and says
+// where.
+TEST_P(WarningTest, GoesOnAndSaysWhere) {
+    const WarningCase& c = GetParam();
+    const Converted converted = convertText(c.gerber);
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.warnings, c.warning);
+    const std::string& text = converted.*c.where;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warnings, WarningTest,
+    testing::Values(
+        // An aperture definition that gives fewer values than its macro reads: the hole
+        // of this donut is a size never set, read as 0, so the donut is a disc.
+        WarningCase{"SizeFromAVariableNeverSet",
+                    kHead + "%AMDN*1,1,$1,0,0*1,0,$2,0,0*%\n%ADD10DN,0.05*%D10*X0Y0D03*M02*",
+                    "kxd: t.gbr:2:1: warning: macro DN: primitive 1: a size from $2, which the "
+                    "aperture definition does not set: read as 0 in %ADD10DN,0.05*%\n",
+                    &Converted::list, "# painted: D10 DN 50 50 - - - 1 0\n"},
+        // A variable that the macro sets itself is set.
+        WarningCase{"SizeFromAVariableTheMacroSets",
+                    kHead + "%AMDN*$3=$1x2*1,1,$3,0,0*%\n%ADD10DN,0.025*%D10*X0Y0D03*M02*", "",
+                    &Converted::list, "# painted: D10 DN 50 50 - - - 1 0\n"},
+        // A position or a rotation from a variable never set is the usual 0.
+        WarningCase{"RotationFromAVariableNeverSet",
+                    kHead + "%AMSQ*21,1,$1,$1,0,0,$2*%\n%ADD10SQ,0.05*%D10*X0Y0D03*M02*", "",
+                    &Converted::list, "# painted: D10 SQ 50 50 - - - 1 0\n"},
+        WarningCase{"ArcOfNoRadius", kInch + "G75*X0Y0D02*\nG03X1000Y0I0J0D01*M02*",
+                    "kxd: t.gbr:6:1: warning: an arc of no radius (I and J 0) between two "
+                    "points: drawn straight in G03X1000Y0I0J0D01*\n",
+                    &Converted::flat, "D10*\nG75*\nG01X0Y0D01*\nX1000Y0D01*\nM02*\n"},
+        // Ending where it began, an arc of no radius is a point, as a draw there is.
+        WarningCase{"ArcOfNoRadiusToItsStart", kInch + "G75*X0Y0D02*\nG03X0Y0I0J0D01*M02*", "",
+                    &Converted::flat, "D10*\nG75*\nG01X0Y0D01*\nX0Y0D01*\nM02*\n"},
+        // Blocks do not nest: the second closes the first, as an SR without values would.
+        WarningCase{"NestedStepAndRepeat",
+                    kInch + "%SRX2Y1I0.1J0*%X0Y0D03*\n%SRX1Y2I0J0.1*%X1Y1D03*%SR*%M02*",
+                    "kxd: t.gbr:6:1: warning: a step and repeat block opens inside another, "
+                    "which it closes first: blocks do not nest in %SRX1Y2I0J0.1*%\n",
+                    &Converted::flat,
+                    "D10*\nX0Y0D03*\nX1000Y0D03*\nX1Y1D03*\nX1Y1001D03*\nM02*\n"}),
+    [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
 
 TEST(ConversionTest, RegionsAndClearObjectsAreCountedAndReported) {
     const Converted converted =
@@ -599,5 +682,69 @@ TEST(ConversionTest, WarningsOfOneKindAreCounted) {
               "kxd: t.gbr:5:1: warning: unknown G-code G98: passed over in G98*\n"
               "kxd: t.gbr:5:1: warning: 2 more like the one here (unknown G-code)\n");
 }
+
+}  // namespace
+
+namespace {
+
+// Text the file gives, as every report and the list show it: control characters, the
+// C1 codes and bytes outside printable ASCII as \xNN, so that nothing of it acts on the
+// operator's terminal or breaks a line of the list.
+struct FileTextCase {
+    const char* name;
+    std::string gerber;
+    bool lenient;
+    std::string Converted::*where;
+    std::string shown;  // a line, or part of one, of what `where` holds
+};
+
+void PrintTo(const FileTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FileTextTest : public testing::TestWithParam<FileTextCase> {};
+
+TEST_P(FileTextTest, IsShownEscaped) {
+    const FileTextCase& c = GetParam();
+    ConversionSettings settings;
+    settings.lenient = c.lenient;
+    const Converted converted = convertText(c.gerber, settings);
+    const std::string& text = converted.*c.where;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    for (const std::string* all : {&converted.list, &converted.warnings, &converted.error}) {
+        const auto raw = std::find_if(all->begin(), all->end(), [](char byte) {
+            const auto b = static_cast<unsigned char>(byte);
+            return b != '\n' && (b < 32 || b >= 127);
+        });
+        EXPECT_EQ(raw, all->end()) << "a raw byte at " << raw - all->begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, FileTextTest,
+    testing::Values(
+        FileTextCase{"FileFunction",
+                     "%TF.FileFunction,Other,\x1b]0;x\x07\xc2\x9b\xff*%" + kInch + "M02*", false,
+                     &Converted::list,
+                     "# file function Other,\\x1B]0;x\\x07\\xC2\\x9B\\xFF: no row of ktx's layer "
+                     "form; plot it with kpx not mirrored\n"},
+        FileTextCase{"FileFunctionAsComment",
+                     "G04 #@! TF.FileFunction,Copper,L1,Top\x1b[2J*\n" + kInch + "M02*", false,
+                     &Converted::list, "# file function Copper,L1,Top\\x1B[2J: "},
+        FileTextCase{"MacroName",
+                     kHead + "%AMR\x1b[5m*1,1,$1,0,0*%%ADD15R\x1b[5m,0.1*%D15*X0Y0D03*M02*",
+                     false, &Converted::list, "# painted: D15 R\\x1B[5m 100 100 - - - 1 0\n"},
+        FileTextCase{"ApertureName", kHead + "\n%ADD10Q\x1b[2J\xc2\x85,1*%M02*", false,
+                     &Converted::error,
+                     "error: unknown aperture template \"Q\\x1B[2J\\xC2\\x85\" (no macro of that "
+                     "name) in %ADD10Q\\x1B[2J\\xC2\\x85,1*%"},
+        FileTextCase{"MacroNameInAnError", kHead + "%AMB\x9b" "1m*1,1,$1x(2,0,0*%M02*", false,
+                     &Converted::error, "error: macro B\\x9B1m, statement 1: "},
+        FileTextCase{"ParameterName", kInch + "%\x1b[5m*%M02*", true, &Converted::warnings,
+                     "warning: unknown parameter block \\x1B[: passed over in %\\x1B[5m*%\n"},
+        FileTextCase{"RepeatedKind",
+                     kHead + "%ADD10R,\x1b" "1*%%ADD11R,\x1b" "1*%M02*", true,
+                     &Converted::warnings, "1 more like the one here (\"\\x1B1\" is not a number)"}),
+    [](const testing::TestParamInfo<FileTextCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,15 +12,28 @@ std::string withExtension(const std::string& name, const std::string& extension)
 }
 
 std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions& options) {
+    bool optionsEnded = false;
     for (std::size_t n = 0; n < arguments.size(); ++n) {
         const std::string& argument = arguments[n];
+        // An empty name would stand for the default, or for nothing, without a word.
         const auto value = [&](std::string& into) -> std::string {
             if (n + 1 >= arguments.size()) return argument + " needs a file name";
             into = arguments[++n];
+            if (into.empty()) return argument + " takes a file name, not an empty one";
             return {};
         };
         std::string problem;
-        if (argument == "--help") {
+        if (optionsEnded || argument.empty() || argument == "-" || argument[0] != '-') {
+            if (argument.empty()) {
+                problem = "an empty input file name";
+            } else if (!options.input.empty()) {
+                problem = "one input file only";
+            } else {
+                options.input = argument;
+            }
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
@@ -50,12 +63,8 @@ std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions
                 return "--paint-width takes a width in mils from 0.5 to 500, not \"" + text + "\"";
             }
             options.paintWidth = width;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            problem = "unknown option " + argument;
-        } else if (!options.input.empty()) {
-            problem = "one input file only";
         } else {
-            options.input = argument;
+            problem = "unknown option " + argument;
         }
         if (!problem.empty()) return problem;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,23 @@ TEST(KxdProgramTest, AnErrorLeavesTheEarlierOutputsAsTheyWere) {
     EXPECT_EQ(folder.read("top.274"), "earlier flat file");
     EXPECT_EQ(folder.read("top.apt"), "earlier list");
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.274", "top.apt", "top.gbr"}));
+}
+
+// What the file says it is reaches the operator's terminal as the error lines show
+// text: an escape sequence, a C1 code and a byte that is no UTF-8 as \xNN.
+TEST(KxdProgramTest, TheFileFunctionIsShownEscaped) {
+    TempFolder folder;
+    std::string board = kBoard;
+    board.replace(board.find("Copper,L1,Top"), 13, "Other,\x1b]2;x\x07\xc2\x9b\xff");
+    folder.write("top.gbr", board);
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    const std::string shown =
+        "file function Other,\\x1B]2;x\\x07\\xC2\\x9B\\xFF: no row of ktx's layer form; plot "
+        "it with kpx not mirrored\n";
+    EXPECT_NE(run.standardOutput.find("\nkxd: " + shown), std::string::npos)
+        << run.standardOutput;
+    EXPECT_NE(folder.read("top.apt").find("\n# " + shown), std::string::npos);
 }
 
 // A conversion that takes a while from a small file: a step and repeat block of 200
@@ -253,6 +271,19 @@ TEST(KxdProgramTest, UsageErrors) {
         {{"-o", "top.gbr", "top.gbr"},
          "kxd: the flat file \"top.gbr\" would replace the input file \"top.gbr\" (try kxd "
          "--help)\n"},
+        {{"-o", "", "top.gbr"}, "kxd: -o takes a file name, not an empty one (try kxd --help)\n"},
+        {{"--ktx-inf", "", "top.gbr"},
+         "kxd: --ktx-inf takes a file name, not an empty one (try kxd --help)\n"},
+        {{"--wheel", "", "--dcode-file", "D_code.01", "top.gbr"},
+         "kxd: --wheel takes a file name, not an empty one (try kxd --help)\n"},
+        {{"--wheel", "w.txt", "--dcode-file", "", "top.gbr"},
+         "kxd: --dcode-file takes a file name, not an empty one (try kxd --help)\n"},
+        {{"--paint-width", "", "top.gbr"},
+         "kxd: --paint-width takes a width in mils from 0.5 to 500, not \"\" (try kxd --help)\n"},
+        {{"", "top.gbr"}, "kxd: an empty input file name (try kxd --help)\n"},
+        {{"--", "a.gbr", "b.gbr"}, "kxd: one input file only (try kxd --help)\n"},
+        {{"--"}, "kxd: no input file (try kxd --help)\n"},
+        {{"top.gbr", "--", "--frobnicate"}, "kxd: one input file only (try kxd --help)\n"},
     };
     for (const auto& [arguments, message] : cases) {
         const BinaryRun run = runBinary(kKxd, folder.path, "", arguments);
@@ -315,6 +346,17 @@ TEST(KxdProgramTest, AnOutputThatIsTheInputOrAnotherOutputIsAUsageError) {
         EXPECT_EQ(folder.read("top.gbr"), kBoard) << message;
         EXPECT_EQ(folder.read("wheel.txt"), "1 round 10\n") << message;
     }
+}
+
+// After "--" every argument is a file name, one that begins with "-" too.
+TEST(KxdProgramTest, TwoDashesEndTheOptions) {
+    TempFolder folder;
+    folder.write("-top.gbr", kBoard);
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"--origin", "--", "-top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"-top.274", "-top.apt", "-top.gbr"}));
+    EXPECT_NE(folder.read("-top.apt").find("(--origin)"), std::string::npos);
 }
 
 // "ktx.inf" as ktx writes it, all zeros but the given D-codes' three numbers.
@@ -481,15 +523,30 @@ TEST(KxdProgramTest, TheEntriesItKeepsAreTheKindsKpxReads) {
 }
 
 TEST(KxdProgramTest, ABadWheelFileWritesNothing) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1 round 10\n2 hexagon 50\n",
+         "kxd: wheel.txt:2: unknown shape \"hexagon\" (round, square or rectangle)\n"},
+        {"", "kxd: wheel.txt: no aperture class on the wheel (an empty wheel file)\n"},
+    };
+    for (const auto& [wheel, message] : cases) {
+        TempFolder folder;
+        folder.write("top.gbr", kBoard);
+        folder.write("wheel.txt", wheel);
+        const BinaryRun run = runBinary(
+            kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.standardError, message);
+        EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr", "wheel.txt"}));
+    }
+    // A pipe that nothing writes to: read at once as the empty wheel it is not.
     TempFolder folder;
     folder.write("top.gbr", kBoard);
-    folder.write("wheel.txt", "1 round 10\n2 hexagon 50\n");
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
     const BinaryRun run = runBinary(
-        kKxd, folder.path, "", {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
+        kKxd, folder.path, "", {"--wheel", "fifo", "--dcode-file", "D_code.02", "top.gbr"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.standardError,
-              "kxd: wheel.txt:2: unknown shape \"hexagon\" (round, square or rectangle)\n");
-    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr", "wheel.txt"}));
+    EXPECT_EQ(run.standardError, "kxd: fifo: not a regular file, as a wheel file is\n");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"fifo", "top.gbr"}));
 }
 
 }  // namespace

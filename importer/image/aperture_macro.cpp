@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 #include "importer/reading/comma_fields.h"
 
@@ -28,13 +29,28 @@ struct PrimitiveForm {
     int fewest;
     int most;
     const char* lengths;  // "L" at the place of a length, "-" elsewhere
+    const char* sizes;    // "S" at the place of a diameter, a width or a height
 };
 constexpr PrimitiveForm kForms[] = {
-    {kMacroCircle, 4, 5, "-LLL-"},         {kMacroVectorLineOld, 7, 7, "-LLLLL-"},
-    {kMacroVectorLine, 7, 7, "-LLLLL-"},   {kMacroCentreLine, 6, 6, "-LLLL-"},
-    {kMacroLowerLeftLine, 6, 6, "-LLLL-"}, {kMacroPolygon, 6, 6, "--LLL-"},
-    {kMacroMoire, 9, 9, "LLLLL-LL-"},      {kMacroThermal, 6, 6, "LLLLL-"},
+    {kMacroCircle, 4, 5, "-LLL-", "-S---"},
+    {kMacroVectorLineOld, 7, 7, "-LLLLL-", "-S-----"},
+    {kMacroVectorLine, 7, 7, "-LLLLL-", "-S-----"},
+    {kMacroCentreLine, 6, 6, "-LLLL-", "-SS---"},
+    {kMacroLowerLeftLine, 6, 6, "-LLLL-", "-SS---"},
+    {kMacroPolygon, 6, 6, "--LLL-", "----S-"},
+    {kMacroMoire, 9, 9, "LLLLL-LL-", "--SSS-SS-"},
+    {kMacroThermal, 6, 6, "LLLLL-", "--SSS-"},
 };
+
+// The first variable that `expression` reads and nothing set, or 0.
+int unsetVariable(const MacroExpression& expression, const std::vector<bool>& set) {
+    for (const MacroExpression::Step& step : expression.steps) {
+        if (step.op != MacroExpression::Op::kVariable) continue;
+        const auto n = static_cast<std::size_t>(step.variable);
+        if (n > set.size() || !set[n - 1]) return step.variable;
+    }
+    return 0;
+}
 
 const PrimitiveForm* formOf(int code) {
     for (const PrimitiveForm& form : kForms) {
@@ -165,15 +181,19 @@ std::string evaluateApertureMacro(const ApertureMacro& macro, const std::vector<
                                   double unitScale, std::vector<MacroPrimitive>& primitives,
                                   std::vector<std::string>& notes) {
     std::vector<double> variables = values;
+    std::vector<bool> set(values.size(), true);
     primitives.clear();
     for (const MacroStatement& statement : macro.statements) {
         if (statement.assignment) {
             double value = 0;
             if (!evaluateExpression(statement.modifiers[0], variables, value))
                 return "$" + std::to_string(statement.variable) + ": division by zero";
-            if (variables.size() < static_cast<std::size_t>(statement.variable))
+            if (variables.size() < static_cast<std::size_t>(statement.variable)) {
                 variables.resize(static_cast<std::size_t>(statement.variable), 0.0);
+                set.resize(variables.size(), false);
+            }
             variables[static_cast<std::size_t>(statement.variable) - 1] = value;
+            set[static_cast<std::size_t>(statement.variable) - 1] = true;
             continue;
         }
         MacroPrimitive primitive;
@@ -219,6 +239,17 @@ std::string evaluateApertureMacro(const ApertureMacro& macro, const std::vector<
             if (count < form.most)
                 primitive.modifiers.resize(static_cast<std::size_t>(form.most), 0);
             lengths = form.lengths;
+            // A position or a rotation left unset is the usual 0; a size left unset is
+            // an aperture definition that gives fewer values than its macro reads.
+            const std::string_view sizes = form.sizes;
+            for (std::size_t n = 0; n < sizes.size() && n < statement.modifiers.size(); ++n) {
+                const int variable = unsetVariable(statement.modifiers[n], set);
+                if (sizes[n] == 'S' && variable > 0) {
+                    notes.push_back(name + ": a size from $" + std::to_string(variable) +
+                                    ", which the aperture definition does not set: read as 0");
+                    break;
+                }
+            }
             if (statement.code == kMacroPolygon) {
                 const double vertices = primitive.modifiers[1];
                 if (vertices != std::floor(vertices) || vertices < 3 || vertices > 12)
@@ -240,6 +271,15 @@ std::string evaluateApertureMacro(const ApertureMacro& macro, const std::vector<
             if (lengths[n] == 'L') primitive.modifiers[n] *= unitScale;
         }
         primitives.push_back(std::move(primitive));
+    }
+    return {};
+}
+
+std::string macroExposingNothing(const std::vector<MacroPrimitive>& primitives) {
+    for (const MacroPrimitive& p : primitives) {
+        // The thermal's ring lies between its outer and its inner diameter.
+        if (p.code == kMacroThermal && p.modifiers[3] >= p.modifiers[2])
+            return "primitive 7: an inner diameter not below the outer, which exposes nothing";
     }
     return {};
 }

@@ -62,10 +62,16 @@ std::string readApertureMacro(const std::vector<std::string_view>& parts, Apertu
 // Evaluates the macro with the values of an aperture definition, `unitScale` tenths of a
 // mil per file unit. Primitives of comment code are left out. Gives an empty text, or
 // what is wrong (a modifier missing, a division by zero, an outline or polygon with a
-// count out of range). Notes about what is allowed but odd go to `notes`.
+// count out of range). Notes about what is allowed but odd go to `notes`: among them a
+// size from a variable that neither the values nor the macro set.
 std::string evaluateApertureMacro(const ApertureMacro& macro, const std::vector<double>& values,
                                   double unitScale, std::vector<MacroPrimitive>& primitives,
                                   std::vector<std::string>& notes);
+
+// What of the evaluated primitives the format does not allow, though it can be passed
+// over as it exposes nothing: a thermal whose inner diameter is not below its outer.
+// Empty when there is none.
+std::string macroExposingNothing(const std::vector<MacroPrimitive>& primitives);
 
 // The smallest box that holds every primitive of exposure on, in the macro's own
 // coordinates, after mirroring in X when `mirror`, rotating by `rotation` degrees and

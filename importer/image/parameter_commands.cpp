@@ -61,6 +61,8 @@ void defineAperture(InterpreterState& in, std::string_view text) {
             in.macros.macros[static_cast<std::size_t>(definition.macro)], definition.values,
             definition.unitScale, definition.primitives, notes);
         if (!macroProblem.empty()) failHere(in, "macro " + definition.name + ": " + macroProblem);
+        const std::string nothing = macroExposingNothing(definition.primitives);
+        if (!nothing.empty()) passOverHere(in, nothing, "macro " + definition.name + ": " + nothing);
         for (const std::string& note : notes)
             warnHere(in, note, "macro " + definition.name + ": " + note);
     }
@@ -264,6 +266,8 @@ void parameterPart(InterpreterState& in, std::string_view part) {
         std::string assumed;
         const std::string problem = readFormatStatement(body, in.state.format, assumed);
         if (!problem.empty()) failHere(in, "format statement: " + problem);
+        const std::string beyond = digitsBeyondTheFormat(in.state.format);
+        if (!beyond.empty()) passOverHere(in, "format digits", "format statement: " + beyond);
         if (!assumed.empty()) warnHere(in, "format assumed", assumed);
         in.state.incremental = in.state.format.incremental;
         updateSteps(in.state);

@@ -47,6 +47,14 @@ void parameterBlock(InterpreterState& in, Next& next, const Command& command) {
             continue;
         }
         const StepRepeatSize size = readStepRepeat(in, body);
+        // A block of one copy is how many files reset the step and repeat, and is
+        // closed by the next without a word.
+        const StepRepeat& open = in.stepRepeat;
+        if (open.open && !body.empty() && (open.xCopies > 1 || open.yCopies > 1)) {
+            warnHere(in, "nested step and repeat",
+                     "a step and repeat block opens inside another, which it closes first: "
+                     "blocks do not nest");
+        }
         // Either form closes the block before; an SR with copies opens the next one.
         if (in.stepRepeat.open) closeStepRepeat(in, next, in.command->offset);
         if (!body.empty()) openStepRepeat(in, size.xCopies, size.yCopies, size.xStep, size.yStep);

@@ -125,6 +125,10 @@ bool arcOf(InterpreterState& in, Point from, Point to, double i, double j, bool 
            Point& centre, double& sweep) {
     if (in.state.multiQuadrant) {
         centre = {from.x + i, from.y + j};
+        if (i == 0 && j == 0 && (from.x != to.x || from.y != to.y)) {
+            warnHere(in, "arc of no radius",
+                     "an arc of no radius (I and J 0) between two points: drawn straight");
+        }
         if (from.x == to.x && from.y == to.y) {
             sweep = kTurn;
         } else {

@@ -72,6 +72,18 @@ std::string readFormatStatement(std::string_view body, CoordinateFormat& format,
     return {};
 }
 
+std::string digitsBeyondTheFormat(const CoordinateFormat& format) {
+    constexpr int kMostDigits = 6;
+    const auto beyond = [&](char letter, int integer, int decimal) -> std::string {
+        if (integer <= kMostDigits && decimal <= kMostDigits) return {};
+        return std::string(1, letter) + " with " + std::to_string(integer) +
+               " digits before the point and " + std::to_string(decimal) +
+               " after, where the format allows 6 and 6";
+    };
+    const std::string x = beyond('X', format.xInteger, format.xDecimal);
+    return x.empty() ? beyond('Y', format.yInteger, format.yDecimal) : x;
+}
+
 bool coordinateValue(std::string_view number, int integer, int decimal, ZeroOmission zeros,
                      double& value, bool& tooLong, bool& hasPoint) {
     tooLong = false;

@@ -37,6 +37,10 @@ inline double exactPowerOfTen(int n) {
 std::string readFormatStatement(std::string_view body, CoordinateFormat& format,
                                 std::string& assumed);
 
+// A read format whose X or Y has more digits before or after the point than the format
+// allows (6 and 6): what to report, or an empty text.
+std::string digitsBeyondTheFormat(const CoordinateFormat& format);
+
 // The value, in file units, of a coordinate's number as written (an optional sign, then
 // digits) with `integer` and `decimal` digits under `zeros`. A number with a decimal
 // point is read as it stands. Gives false for a number that is not one; `tooLong` tells

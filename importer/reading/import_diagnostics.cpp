@@ -10,17 +10,17 @@ std::string placeText(const Diagnostics& diagnostics, SourcePlace place) {
 }
 
 std::string withCommand(const std::string& message, std::string_view command) {
-    if (command.empty()) return message;
-    return message + " in " + shownCommand(command);
+    if (command.empty()) return shownText(message);
+    return shownText(message) + " in " + shownCommand(command);
 }
 
 }  // namespace
 
-std::string shownCommand(std::string_view command) {
+std::string shownText(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;
-    for (std::size_t n = 0; n < command.size() && n < kShownLength; ++n) {
-        const auto c = static_cast<unsigned char>(command[n]);
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c < 32 || c >= 127) {
             shown += "\\x";
             shown += kHex[c >> 4];
@@ -29,6 +29,11 @@ std::string shownCommand(std::string_view command) {
             shown += static_cast<char>(c);
         }
     }
+    return shown;
+}
+
+std::string shownCommand(std::string_view command) {
+    std::string shown = shownText(command.substr(0, kShownLength));
     if (command.size() > kShownLength) shown += "...";
     return shown;
 }
@@ -65,7 +70,7 @@ void reportRepeatedWarnings(Diagnostics& diagnostics) {
     for (const auto& [kind, repeats] : diagnostics.warned) {
         if (repeats.count < 2 || diagnostics.out == nullptr) continue;
         *diagnostics.out << placeText(diagnostics, repeats.first)
-                         << "warning: " << repeats.count - 1 << " more like the one here (" << kind
-                         << ")\n";
+                         << "warning: " << repeats.count - 1 << " more like the one here ("
+                         << shownText(kind) << ")\n";
     }
 }

@@ -39,12 +39,17 @@ struct Diagnostics {
     long warnings = 0;                                   // all of them, repeats included
 };
 
-// The command as a report shows it: at most 60 characters, control characters and
-// bytes outside printable ASCII as \xNN.
+// Text from a file as kxd shows it, on a terminal or in its lists: control characters
+// and bytes outside printable ASCII as \xNN, so that none of it acts on the operator's
+// terminal (escape sequences, the C1 codes) or breaks a line.
+std::string shownText(std::string_view text);
+
+// The command as a report shows it: at most 60 characters, escaped as shownText.
 std::string shownCommand(std::string_view command);
 
 // Throws ImportError with the report line for `place` and `command` (which may be
-// empty when the fault is not one command's).
+// empty when the fault is not one command's). The message may quote the file: it is
+// shown as shownText, as the command is.
 [[noreturn]] void fail(const Diagnostics& diagnostics, SourcePlace place, std::string_view command,
                        const std::string& message);
 

@@ -1,7 +1,10 @@
 #include "importer/writing/aperture_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "importer/reading/import_diagnostics.h"
 
 namespace {
 
@@ -18,9 +21,9 @@ std::string templateName(const ApertureShape& shape) {
         case ShapeKind::kMacro:
             break;
     }
-    std::string name;
-    for (const char c : shape.macroName)
-        name += c == ' ' || c == '\t' ? '_' : c;
+    // One field of the list, whatever the file names its macro.
+    std::string name = shownText(shape.macroName);
+    std::replace(name.begin(), name.end(), ' ', '_');
     return name;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "importer/reading/comma_fields.h"
+#include "importer/reading/import_diagnostics.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ LayerAdvice layerAdvice(std::string_view function) {
     } else if (side == "Bot") {
         advice.mirror = true;
     }
-    advice.text = "file function " + std::string(function) + ": ";
+    advice.text = "file function " + shownText(function) + ": ";
     advice.text += advice.slot.empty() ? "no row of ktx's layer form"
                                        : "ktx's layer form row \"" + advice.slot + "\"";
     advice.text +=
