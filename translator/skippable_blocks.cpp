@@ -10,7 +10,8 @@ namespace {
 bool mattersToSearch(const char* at) {
     const char c = at[0];
     if (c == 'M' || c == 'E' || c == 'e' || c == 'd') return true;
-    return c == 'D' && !(at[1] == '0' && at[2] >= '1' && at[2] <= '3');
+    const bool digitAfter = at[3] >= '0' && at[3] <= '9';
+    return c == 'D' && !(at[1] == '0' && at[2] >= '1' && at[2] <= '3' && !digitAfter);
 }
 
 }  // namespace
@@ -28,7 +29,9 @@ std::size_t skippableLength(const char* text, std::size_t size) {
         const Bytes16 bytes = loadBytes16(text + from);
         const Bytes16 next = loadBytes16(text + from + 1);
         const Bytes16 afterNext = loadBytes16(text + from + 2);
-        const Bytes16 plainCode = (next == sameBytes16('0')) & within(afterNext, '1', '3');
+        const Bytes16 third = loadBytes16(text + from + 3);
+        const Bytes16 plainCode = andNot(within(third, '0', '9'),
+                                         (next == sameBytes16('0')) & within(afterNext, '1', '3'));
         Bytes16 matters = andNot(plainCode, bytes == sameBytes16('D'));
         matters = matters | (bytes == sameBytes16('M'));
         // "E" and "e" are one compare with the lower-case bit set.

@@ -17,6 +17,8 @@ TEST(SkippableBlocksTest, FindsTheFirstByteThatMatters) {
              Case{"X1D04*", 2},
              Case{"X1D00*", 2},
              Case{"X1D1*", 2},
+             Case{"X1D0200*", 2},  // an exponent of 200 begins like a plain code
+             Case{"X1D035*", 2},
              Case{"D 1*", 0},
              Case{"X1D10*", 2},  // an aperture
              Case{"G04 M*", 4},  // M00, M01, M02 end the layer; any M is looked at
@@ -40,6 +42,7 @@ TEST(SkippableBlocksTest, ADAtTheEndLooksPastIt) {
     const std::string text = "X1D01*D";
     EXPECT_EQ(skippableLength((text + "02" + std::string(kSkippableLookPast, '\0')).data(), 7), 7u);
     EXPECT_EQ(skippableLength((text + "20" + std::string(kSkippableLookPast, '\0')).data(), 7), 6u);
+    EXPECT_EQ(skippableLength((text + "025" + std::string(kSkippableLookPast, '\0')).data(), 7), 6u);
 }
 
 // Random runs of the bytes that matter, at every length and start, give the place the
