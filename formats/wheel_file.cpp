@@ -60,6 +60,14 @@ std::string readWheel(const std::string& text, const std::string& name, Wheel& w
         } else {
             return where + "unknown shape \"" + shape + "\" (round, square or rectangle)";
         }
+        if (words.size() == 3 + sizes && words.back() == "hole") {
+            if (classNumber != kHoleClass) {
+                return where + "the hole pass uses class " + std::to_string(kHoleClass) +
+                       ", not class " + words[0];
+            }
+            aperture.holePass = true;
+            words.pop_back();
+        }
         if (words.size() != 2 + sizes) {
             return where + "a " + shape + " aperture takes " +
                    (sizes == 2 ? "two sizes" : "one size") + " in mils";

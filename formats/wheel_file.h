@@ -5,10 +5,13 @@
 //   1        round      5
 //   12       square     60
 //   14       rectangle  60 30     (X size, then Y size)
+//   7        round      30    hole
 //
 // Blank lines and everything after a "#" are passed over; a class not named is not
-// mounted. kxd matches the flat file's D-codes against it; the simulated plotter draws
-// each class with it.
+// mounted. The word "hole" after class 7's sizes says that the aperture there is kept
+// for kpx's hole pass, which always marks the holes with class 7: kxd then gives it to
+// no D-code. kxd matches the flat file's D-codes against the wheel; the simulated
+// plotter draws each class with it.
 #pragma once
 
 #include <array>
@@ -20,7 +23,11 @@ struct WheelAperture {
     WheelShape shape = WheelShape::kNone;
     double xSize = 0;  // mils
     double ySize = 0;
+    bool holePass = false;  // kept for the hole pass: kxd matches nothing to it
 };
+
+// The class kpx's hole pass marks the holes with (the pad kind it looks for).
+inline constexpr int kHoleClass = 7;
 
 using Wheel = std::array<WheelAperture, 20>;  // by class; entry 0 unused
 

@@ -13,7 +13,7 @@ namespace {
 TEST(WheelFileTest, ReadsTheMountedClasses) {
     Wheel wheel;
     ASSERT_EQ(readWheel("# the demo wheel\n1 round 5\n\n 12\tsquare 60   # pads\n"
-                        "14 rectangle 60 30\r\n7 round 31.5\n",
+                        "14 rectangle 60 30\r\n7 round 31.5 hole  # for the holes\n",
                         "w", wheel),
               "");
     EXPECT_EQ(wheel[1].shape, WheelShape::kRound);
@@ -25,6 +25,8 @@ TEST(WheelFileTest, ReadsTheMountedClasses) {
     EXPECT_EQ(wheel[14].xSize, 60);
     EXPECT_EQ(wheel[14].ySize, 30);
     EXPECT_EQ(wheel[7].xSize, 31.5);
+    EXPECT_TRUE(wheel[7].holePass);
+    EXPECT_FALSE(wheel[1].holePass);
     EXPECT_EQ(wheel[2].shape, WheelShape::kNone);
 }
 
@@ -44,6 +46,10 @@ TEST(WheelFileTest, SaysWhichLineIsWrong) {
         {"3 round 5mil", "w:1: \"5mil\" is no size in mils"},
         {"", "w: no aperture class on the wheel (an empty wheel file)"},
         {"# classes to come\n\n", "w: no aperture class on the wheel (an empty wheel file)"},
+        {"3 round 5 hole", "w:1: the hole pass uses class 7, not class 3"},
+        {"7 round 5 holes", "w:1: a round aperture takes one size in mils"},
+        {"7 rectangle 5 hole", "w:1: \"hole\" is no size in mils"},
+        {"7 round hole", "w:1: \"hole\" is no size in mils"},
     };
     for (const auto& [text, problem] : faults) {
         Wheel wheel;

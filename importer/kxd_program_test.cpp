@@ -480,6 +480,36 @@ TEST(KxdProgramTest, WheelGivesTheDcodeFileAndListsWhatIsOff) {
     EXPECT_EQ(folder.read("D_code.02"), dcodeFile("7,0,0,0,0,0,0,0,0,1", "5,9,0,0,0,0,0,0,0,0"));
 }
 
+// With the demo wheel a pad gets a pad kind only when kpx then exposes it as it is. A
+// drawn circle pad is the circle stroked with class 19, the wheel's 120 mil: kind 23 makes
+// a disc of 220 mils, kind 22 one of 194, not a 102 or a 70.9 mil pad. The 102 mil pad is
+// class 17's 100 mil; no class is within 5 % of 70.9 mils, so that pad is painted. Class
+// 7 is kept for the hole pass: the 30 mil track is painted, not drawn with it.
+TEST(KxdProgramTest, DemoWheelGivesAPadKindOnlyToWhatItExposesAsItIs) {
+    TempFolder folder;
+    folder.write("pads.gbr",
+                 "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.102*%\n%ADD11C,0.0709*%\n%ADD12C,0.030*%\n"
+                 "D10*\nX0Y0D03*\nX20000Y0D03*\nD11*\nX0Y20000D03*\nX20000Y20000D03*\n"
+                 "D12*\nX0Y40000D02*\nX30000Y40000D01*\nM02*\n");
+    const std::string wheel = std::string(DEMO_FOLDER) + "/wheel.txt";
+    const BinaryRun run = runBinary(kKxd, folder.path, "",
+                                    {"--wheel", wheel, "--dcode-file", "D_code.01", "pads.gbr"});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_NE(run.standardOutput.find(" 0 D-codes off by more than 5 %"), std::string::npos)
+        << run.standardOutput;
+    const std::string list = folder.read("pads.apt");
+    EXPECT_NE(list.find("\nD10 D10 C 102 102 0 - - 2 0 kept\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("# painted: D11 C 70.9 70.9 0 - - 2 0\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("# painted: D12 C 30 30 0 - - 0 1\n"), std::string::npos) << list;
+    TextItemReader items = textItemsFrom(folder.read("D_code.01"), "D_code.01");
+    const DcodeTable kinds = readDcodeFile(items);
+    EXPECT_EQ(kinds[10], 17);
+    for (int dcode = 11; dcode <= kHighestDcode; ++dcode) {
+        // The painting's own aperture, the wheel's 5 mil, and nothing else.
+        EXPECT_EQ(kinds[dcode], dcode == 11 ? 1 : 0) << "D" << dcode;
+    }
+}
+
 // Each entry of an earlier D-code file that the flat file does not use is kept as the
 // kind kpx reads from it: a kind written with a fraction is its nearest whole kind,
 // halves to even, so the D-code plots with the same aperture after kxd as before.

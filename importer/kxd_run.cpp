@@ -22,14 +22,14 @@ namespace {
 
 constexpr const char* kReadStep = "reading the extended Gerber file";
 
-// The paint aperture: as given, else the smallest round aperture the wheel holds, else
-// 5 mil.
+// The paint aperture: as given, else the smallest round aperture the wheel holds for
+// drawing (not the hole pass's), else 5 mil.
 double paintWidthMils(const KxdOptions& options, const Wheel* wheel) {
     if (options.paintWidth > 0) return options.paintWidth;
     double smallest = 0;
     if (wheel != nullptr) {
         for (const WheelAperture& aperture : *wheel) {
-            if (aperture.shape == WheelShape::kRound && aperture.xSize > 0 &&
+            if (aperture.shape == WheelShape::kRound && !aperture.holePass && aperture.xSize > 0 &&
                 (smallest == 0 || aperture.xSize < smallest))
                 smallest = aperture.xSize;
         }

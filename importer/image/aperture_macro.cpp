@@ -1,5 +1,6 @@
 #include "importer/image/aperture_macro.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -118,6 +119,52 @@ void addRectangle(Extent& extent, double cx, double cy, double width, double hei
         double tx = 0, ty = 0;
         turned(x, y, rotation, tx, ty);
         extent.add(tx, ty);
+    }
+}
+
+// A thermal: four quarters of its ring, each between the gap's two bars. A quarter
+// reaches furthest at its corners or, on its outer arc, in an axis direction of the
+// image that the arc spans; the gaps can take the points on the axes from the ring.
+void addThermal(Extent& extent, const std::vector<double>& m, bool mirror, double rotation) {
+    const double outer = m[2] / 2;
+    const double inner = std::max(m[3] / 2, 0.0);
+    const double half = std::max(m[4] / 2, 0.0);
+    if (!(outer > inner) || !(half * std::numbers::sqrt2 < outer)) return;
+    const auto add = [&](double x, double y) {
+        double tx = 0, ty = 0;
+        turned(m[0] + x, m[1] + y, m[5], tx, ty);
+        extent.add(tx, ty);
+    };
+    const double edge = std::sqrt(outer * outer - half * half);
+    const double from = std::asin(half / outer) / kDegree;  // the outer arc, in a quarter
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const double first = 90.0 * quarter;
+        double cx = 0, cy = 0;
+        turned(edge, half, first, cx, cy);
+        add(cx, cy);
+        turned(half, edge, first, cx, cy);
+        add(cx, cy);
+        if (half * std::numbers::sqrt2 < inner) {
+            const double inside = std::sqrt(inner * inner - half * half);
+            turned(inside, half, first, cx, cy);
+            add(cx, cy);
+            turned(half, inside, first, cx, cy);
+            add(cx, cy);
+        } else {
+            turned(half, half, first, cx, cy);
+            add(cx, cy);
+        }
+        // Each axis direction of the image, as an angle of the thermal's own.
+        for (int axis = 0; axis < 4; ++axis) {
+            const double image = 90.0 * axis - rotation;
+            double own = (mirror ? 180 - image : image) - m[5];
+            own = std::fmod(own - first, 360.0);
+            if (own < 0) own += 360;
+            if (own >= from && own <= 90 - from) {
+                add(outer * std::cos((first + own) * kDegree),
+                    outer * std::sin((first + own) * kDegree));
+            }
+        }
     }
 }
 
@@ -345,17 +392,22 @@ bool macroExtent(const std::vector<MacroPrimitive>& primitives, bool mirror, dou
                 break;
             }
             case kMacroMoire: {
-                double tx = 0, ty = 0;
-                turned(m[0], m[1], m[8], tx, ty);
-                extent.addCircle(tx, ty, std::max(m[2], m[7]) / 2);
+                // The outer ring, when there is one, and the two bars of the cross hair
+                // with their thickness, turned with it.
+                if (m[2] > 0 && m[5] > 0) {
+                    double tx = 0, ty = 0;
+                    turned(m[0], m[1], m[8], tx, ty);
+                    extent.addCircle(tx, ty, m[2] / 2);
+                }
+                if (m[6] > 0 && m[7] > 0) {
+                    addRectangle(extent, m[0], m[1], m[7], m[6], m[8]);
+                    addRectangle(extent, m[0], m[1], m[6], m[7], m[8]);
+                }
                 break;
             }
-            case kMacroThermal: {
-                double tx = 0, ty = 0;
-                turned(m[0], m[1], m[5], tx, ty);
-                extent.addCircle(tx, ty, m[2] / 2);
+            case kMacroThermal:
+                addThermal(extent, m, mirror, rotation);
                 break;
-            }
             default:
                 break;
         }

@@ -1,5 +1,6 @@
 #include "importer/image/aperture_shape.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -125,8 +126,27 @@ ApertureShape makeShape(const ShapeTable& table, int index, const Orientation& o
                          shape.extent))
             shape.extent = Box{};
     } else if (shape.kind == ShapeKind::kPolygon) {
+        // Its corners, not the circle they lie on: a flat side may lie lowest.
         const double r = shape.xSize / 2;
-        shape.extent = {-r, -r, r, r};
+        shape.extent = {r, r, -r, -r};
+        for (int corner = 0; corner < shape.vertices; ++corner) {
+            const double angle =
+                (shape.rotation + 360.0 * corner / shape.vertices) * std::numbers::pi / 180;
+            const double x = r * std::cos(angle);
+            const double y = r * std::sin(angle);
+            shape.extent = {std::min(shape.extent.minX, x), std::min(shape.extent.minY, y),
+                            std::max(shape.extent.maxX, x), std::max(shape.extent.maxY, y)};
+        }
+    } else if (shape.kind == ShapeKind::kObround && shape.rotation != 0) {
+        // A stroke of its short side's width along its long axis: the ends are round.
+        const double c = std::fabs(std::cos(shape.rotation * std::numbers::pi / 180));
+        const double s = std::fabs(std::sin(shape.rotation * std::numbers::pi / 180));
+        const double width = std::min(shape.xSize, shape.ySize);
+        const double run = (std::max(shape.xSize, shape.ySize) - width) / 2;
+        const bool alongX = shape.xSize >= shape.ySize;
+        const double hx = run * (alongX ? c : s) + width / 2;
+        const double hy = run * (alongX ? s : c) + width / 2;
+        shape.extent = {-hx, -hy, hx, hy};
     } else if (shape.rotation != 0) {
         const double c = std::fabs(std::cos(shape.rotation * std::numbers::pi / 180));
         const double s = std::fabs(std::sin(shape.rotation * std::numbers::pi / 180));

@@ -26,7 +26,6 @@ struct FlashCase {
     double area;       // square tenths of a mil
     double perimeter;  // tenths of a mil, for the tolerance; 0 for an exact area
     std::vector<Point> dark, clear;
-    Box bounds{};  // when tighter than the shape's extent, which boxes its circle
 };
 
 void PrintTo(const FlashCase& c, std::ostream* out) {
@@ -47,13 +46,12 @@ TEST_P(FlashAreaTest, ExposesTheShapeWithinItsExtent) {
     EXPECT_TRUE(ClipperLib::Orientation(area[0]));
     const Box box = boundsOf(area);
     const Box& extent = table.shapes[static_cast<std::size_t>(shape)].extent;
-    const Box& bounds = c.bounds.maxX > 0 ? c.bounds : extent;
-    EXPECT_NEAR(box.minX, bounds.minX, kEdge);
-    EXPECT_NEAR(box.minY, bounds.minY, kEdge);
-    EXPECT_NEAR(box.maxX, bounds.maxX, kEdge);
-    EXPECT_NEAR(box.maxY, bounds.maxY, kEdge);
-    EXPECT_TRUE(box.minX >= extent.minX - kEdge && box.maxX <= extent.maxX + kEdge &&
-                box.minY >= extent.minY - kEdge && box.maxY <= extent.maxY + kEdge);
+    // The extent is what the flash exposes, not a box round it: --origin puts the
+    // lowest exposed point at 0.
+    EXPECT_NEAR(box.minX, extent.minX, kEdge);
+    EXPECT_NEAR(box.minY, extent.minY, kEdge);
+    EXPECT_NEAR(box.maxX, extent.maxX, kEdge);
+    EXPECT_NEAR(box.maxY, extent.maxY, kEdge);
     for (const Point p : c.dark)
         EXPECT_TRUE(exposes(area, p)) << p.x << "," << p.y;
     for (const Point p : c.clear)
@@ -111,37 +109,40 @@ INSTANTIATE_TEST_SUITE_P(
                   1000 * 1000 + kPi * 500 * 500,
                   kPi * 1000 + 2000,
                   {{-700, 700}, {700, -700}},
-                  {{700, 700}, {-760, 760}},
-                  {-853.55, -853.55, 853.55, 853.55}},
-        FlashCase{"10P,0.1X6",
-                  {},
-                  kHexagon,
-                  3000,
-                  {{495, 0}, {0, 430}},
-                  {{0, 440}, {505, 0}},
-                  {-500, -433.01, 500, 433.01}},
+                  {{700, 700}, {-760, 760}}},
+        FlashCase{
+            "10P,0.1X6",
+            {},
+            kHexagon,
+            3000,
+            {{495, 0}, {0, 430}},
+            {{0, 440}, {505, 0}},
+        },
         // The first vertex at 45 degrees: a square on the axes, mirrored or not.
-        FlashCase{"10P,0.1X4X45",
-                  {true, 0, 1},
-                  500000,
-                  2828,
-                  {{350, 350}},
-                  {{360, 0}},
-                  {-353.55, -353.55, 353.55, 353.55}},
-        FlashCase{"10P,0.1X4X45X0.02",
-                  {false, 0, 1},
-                  500000 - kPi * 100 * 100,
-                  2828 + kPi * 200,
-                  {{300, 300}, {0, 120}},
-                  {{0, 0}, {90, 0}},
-                  {-353.55, -353.55, 353.55, 353.55}},
-        FlashCase{"10P,0.1X3X0X0.01X0.04",
-                  {false, 90, 1},
-                  3 * std::sqrt(3.0) / 4 * 500 * 500 - 100 * 400,
-                  1200,
-                  {{0, 400}, {250, 0}, {0, -200}},
-                  {{100, 0}, {0, -30}, {0, -260}},
-                  {-433.01, -250, 433.01, 500}}));
+        FlashCase{
+            "10P,0.1X4X45",
+            {true, 0, 1},
+            500000,
+            2828,
+            {{350, 350}},
+            {{360, 0}},
+        },
+        FlashCase{
+            "10P,0.1X4X45X0.02",
+            {false, 0, 1},
+            500000 - kPi * 100 * 100,
+            2828 + kPi * 200,
+            {{300, 300}, {0, 120}},
+            {{0, 0}, {90, 0}},
+        },
+        FlashCase{
+            "10P,0.1X3X0X0.01X0.04",
+            {false, 90, 1},
+            3 * std::sqrt(3.0) / 4 * 500 * 500 - 100 * 400,
+            1200,
+            {{0, 400}, {250, 0}, {0, -200}},
+            {{100, 0}, {0, -30}, {0, -260}},
+        }));
 
 struct MacroCase {
     std::string name;
@@ -151,7 +152,6 @@ struct MacroCase {
     double perimeter;  // for the tolerance
     std::vector<Point> dark, clear;
     double least = 0, most = 0;
-    double inset = 0;  // how far the bounds may lie inside the extent (a thermal's gaps)
 };
 
 void PrintTo(const MacroCase& c, std::ostream* out) {
@@ -173,10 +173,12 @@ TEST_P(MacroFlashAreaTest, ExposesThePrimitivesInOrder) {
     }
     const Box box = boundsOf(area);
     const Box& extent = table.shapes[static_cast<std::size_t>(shape)].extent;
-    EXPECT_NEAR(box.minX, extent.minX + c.inset / 2, kEdge + c.inset / 2);
-    EXPECT_NEAR(box.minY, extent.minY + c.inset / 2, kEdge + c.inset / 2);
-    EXPECT_NEAR(box.maxX, extent.maxX - c.inset / 2, kEdge + c.inset / 2);
-    EXPECT_NEAR(box.maxY, extent.maxY - c.inset / 2, kEdge + c.inset / 2);
+    // The extent is what the flash exposes, turned or not: --origin puts the lowest
+    // exposed point at 0.
+    EXPECT_NEAR(box.minX, extent.minX, kEdge);
+    EXPECT_NEAR(box.minY, extent.minY, kEdge);
+    EXPECT_NEAR(box.maxX, extent.maxX, kEdge);
+    EXPECT_NEAR(box.maxY, extent.maxY, kEdge);
     for (const Point p : c.dark)
         EXPECT_TRUE(exposes(area, p)) << p.x << "," << p.y;
     for (const Point p : c.clear)
@@ -295,6 +297,52 @@ INSTANTIATE_TEST_SUITE_P(
                   {{707 + 350, 707}, {707, 707 - 350}, {1000, 0}},
                   kMoireRings,
                   kMoireRings + 2 * 1000 * 20},
+        // Turned 45 degrees, the cross hair longer than the rings are wide: its ends
+        // reach 431.3 from the centre along the axes, the rings 500.
+        MacroCase{"moire turned, the cross hair longer",
+                  {{kMacroMoire, {0, 0, 1000, 100, 100, 3, 20, 1200, 45}}},
+                  {},
+                  0,
+                  0,
+                  {{300, 300}},
+                  {{0, 550}},
+                  kMoireRings,
+                  kMoireRings + 2 * 1200 * 20},
+        // Turned a little, the cross hair as long as the rings are wide: its corners
+        // reach past the rings by up to 0.1.
+        MacroCase{"moire turned a little, the cross hair as wide as the rings",
+                  {{kMacroMoire, {0, 0, 1000, 100, 100, 3, 20, 1000, 1.1458}}},
+                  {true, 0, 1},
+                  0,
+                  0,
+                  {{450, 100}},
+                  {{350, 100}},
+                  kMoireRings,
+                  kMoireRings + 2 * 1000 * 20},
+        // No rings: the cross hair alone, turned 30 degrees about the origin.
+        MacroCase{"moire of a cross hair only",
+                  {{kMacroMoire, {500, 0, 1000, 100, 100, 0, 40, 1200, 30}}},
+                  {false, 15, 1},
+                  0,
+                  0,
+                  {},
+                  {},
+                  2 * 1200 * 40 - 40 * 40 - 1,
+                  2 * 1200 * 40},
+        MacroCase{"lower-left line turned",
+                  {{kMacroLowerLeftLine, {1, 2000, 1000, 0, 0, 30}}},
+                  {},
+                  2000 * 1000,
+                  6000,
+                  {},
+                  {}},
+        MacroCase{"outline turned",
+                  {{kMacroOutline, {1, 3, 0, 0, 0, 1000, 1000, 0, 0, 0, 30}}},
+                  {false, 20, 1},
+                  500 * 1000,
+                  3500,
+                  {},
+                  {}},
         MacroCase{"moire with fewer rings",
                   {{kMacroMoire, {0, 0, 1000, 100, 100, 1, 20, 1200, 0}}},
                   {},
@@ -310,20 +358,29 @@ INSTANTIATE_TEST_SUITE_P(
                   kThermalRing,
                   kPi * 1600 + 1600,
                   {{283, 283}, {400, 60}, {-60, -400}},
-                  {{400, 0}, {400, 40}, {0, 0}, {0, -400}},
-                  0,
-                  0,
-                  3},
+                  {{400, 0}, {400, 40}, {0, 0}, {0, -400}}},
         MacroCase{"thermal turned",
                   {{kMacroThermal, {0, 0, 1000, 600, 100, 45}}},
                   {},
                   kThermalRing,
                   kPi * 1600 + 1600,
                   {{400, 0}, {0, -400}},
-                  {{283, 283}, {-283, 283}},
-                  0,
-                  0,
-                  3},
+                  {{283, 283}, {-283, 283}}},
+        // Turned 30 degrees: the gaps no longer on the axes nor on the diagonals.
+        MacroCase{"thermal turned 30",
+                  {{kMacroThermal, {500, 0, 1000, 600, 100, 30}}},
+                  {},
+                  kThermalRing,
+                  kPi * 1600 + 1600,
+                  {{433 + 400, 250}},
+                  {{433, 250}}},
+        MacroCase{"thermal mirrored and turned 10",
+                  {{kMacroThermal, {500, 0, 1000, 600, 100, 10}}},
+                  {true, 20, 1},
+                  kThermalRing,
+                  kPi * 1600 + 1600,
+                  {},
+                  {}},
         MacroCase{"outline minus polygon, mirrored",
                   {{kMacroOutline, {1, 4, 0, 0, 2000, 0, 2000, 1000, 0, 1000, 0, 0, 0}},
                    {kMacroPolygon, {0, 4, 1000, 500, 400, 0}}},

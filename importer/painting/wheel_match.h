@@ -4,15 +4,17 @@
 //
 // Nearest: among the candidates of the shape's own outline (round, square or
 // rectangle), the one whose sizes differ least, as a share of the shape's; when the
-// wheel holds none of its outline, the nearest of any. The circle pads of kinds 20 to
-// 24 (diameters 24, 50, 74, 100 and 150 mils, twice the radius kpx draws them with) are
-// candidates for round apertures that are only flashed; a stroke needs a class. An
-// obround counts as a rectangle, a polygon as round, a macro as the rectangle of its
-// extent.
+// wheel holds none of its outline, the nearest of any. The class kept for the hole pass
+// is no candidate. A circle pad (kinds 20 to 24) is a circle of radius 12, 25, 37, 50 or
+// 75 mils that kpx draws with class 19 on the plotter: when class 19 is round and at
+// least as wide as the circle, that exposes a disc of the circle's diameter plus class
+// 19's, a candidate for round apertures that are only flashed; else it exposes a ring
+// and is none. A stroke needs a class. An obround counts as a rectangle, a polygon as
+// round, a macro as the rectangle of its extent.
 #pragma once
 
-#include "importer/image/aperture_shape.h"
 #include "formats/wheel_file.h"
+#include "importer/image/aperture_shape.h"
 
 inline constexpr double kLargestMismatch = 0.05;
 
@@ -22,6 +24,9 @@ struct Candidate {
     int kind;  // a class of the wheel (1 to 19) or a circle pad's kind (20 to 24)
     Outline outline;
     double xSize, ySize;  // mils
+    // A circle pad's disc is drawn in chords: across its flats it is this much narrower
+    // than xSize (mils).
+    double chordShortfall = 0;
 };
 
 struct Match {
@@ -37,6 +42,6 @@ struct Match {
 Match nearestOnWheel(const Wheel& wheel, const ApertureShape& shape, bool flashedOnly);
 
 // True when the wheel exposes the shape as it is: a class of its own outline within 5 %
-// of its sizes, or for a flash of a round aperture also a drawn circle pad. kxd paints
+// of its sizes, or for a flash of a round aperture also a circle pad's disc. kxd paints
 // what it does not.
 bool wheelExposes(const Wheel& wheel, const ApertureShape& shape, bool stroke);

@@ -1,5 +1,6 @@
 // A D-code file for kpx from the wheel: each D-code of the flat file gets the aperture
-// class, or the drawn circle pad, nearest to its aperture (painting/wheel_match.h).
+// class, or the circle pad whose disc is, nearest to its aperture, never the class kept
+// for the hole pass (painting/wheel_match.h).
 #pragma once
 
 #include <array>
