@@ -505,9 +505,40 @@ TEST(KxdProgramTest, DemoWheelGivesAPadKindOnlyToWhatItExposesAsItIs) {
     const DcodeTable kinds = readDcodeFile(items);
     EXPECT_EQ(kinds[10], 17);
     for (int dcode = 11; dcode <= kHighestDcode; ++dcode) {
-        // The painting's own aperture, the wheel's 5 mil, and nothing else.
-        EXPECT_EQ(kinds[dcode], dcode == 11 ? 1 : 0) << "D" << dcode;
+        // The painting's own aperture, the wheel's 5 mil, and the class the wheel keeps for
+        // the hole pass on the last D-code, which kpx's hole pass looks for; nothing else.
+        const float expected = dcode == 11 ? 1 : dcode == kHighestDcode ? 7 : 0;
+        EXPECT_EQ(kinds[dcode], expected) << "D" << dcode;
     }
+}
+
+// The hole pass takes the first D-code of kind 7: an entry that names it already is
+// enough, and one kxd adds goes on the highest free D-code, never on one it writes.
+TEST(KxdProgramTest, TheHolePassKeepsAnEntryOfItsClass) {
+    const std::string wheel = std::string(DEMO_FOLDER) + "/wheel.txt";
+    const auto kindsAfter = [&](const std::vector<std::pair<int, int>>& earlier) {
+        TempFolder folder;
+        folder.write("top.gbr", kBoard);
+        std::vector<int> entries(kHighestDcode + 1, 0);
+        for (const auto& [dcode, kind] : earlier)
+            entries[static_cast<std::size_t>(dcode)] = kind;
+        std::string text;
+        for (int dcode = 1; dcode <= kHighestDcode; ++dcode)
+            text += std::to_string(entries[static_cast<std::size_t>(dcode)]) +
+                    (dcode % 10 == 0 ? "\r\n" : ",");
+        folder.write("D_code.01", text);
+        const BinaryRun run = runBinary(kKxd, folder.path, "",
+                                        {"--wheel", wheel, "--dcode-file", "D_code.01", "top.gbr"});
+        EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+        TextItemReader items = textItemsFrom(folder.read("D_code.01"), "D_code.01");
+        return readDcodeFile(items);
+    };
+    const DcodeTable named = kindsAfter({{150, 7}});
+    EXPECT_EQ(named[150], 7);
+    EXPECT_EQ(named[kHighestDcode], 0);
+    const DcodeTable added = kindsAfter({{kHighestDcode, 3}});
+    EXPECT_EQ(added[kHighestDcode], 3);
+    EXPECT_EQ(added[kHighestDcode - 1], 7);
 }
 
 // Each entry of an earlier D-code file that the flat file does not use is kept as the

@@ -102,6 +102,7 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
                 static_cast<std::size_t>(writer.uses[static_cast<std::size_t>(index)].code);
             kinds[code] = static_cast<float>(plan.kinds[code]);
         }
+        keepHolePassEntry(kinds, wheel);
         dcodes = writeDcodeFile(options.dcodeFile, kinds);
     }
 

@@ -62,3 +62,18 @@ DcodeFilePlan matchWheel(const FlatWriter& writer, const Wheel& wheel) {
     }
     return plan;
 }
+
+int keepHolePassEntry(DcodeTable& kinds, const Wheel& wheel) {
+    if (!wheel[kHoleClass].holePass) return 0;
+    for (int dcode = 1; dcode <= kHighestDcode; ++dcode) {
+        if (kinds[static_cast<std::size_t>(dcode)] == kHoleClass) return 0;
+    }
+    for (int dcode = kHighestDcode; dcode >= 100; --dcode) {
+        float& kind = kinds[static_cast<std::size_t>(dcode)];
+        if (kind == 0) {
+            kind = kHoleClass;
+            return dcode;
+        }
+    }
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/dcode_file.h"
 #include "formats/wheel_file.h"
 #include "importer/painting/wheel_match.h"
 #include "importer/writing/flat_writer.h"
@@ -17,3 +18,9 @@ struct DcodeFilePlan {
 };
 
 DcodeFilePlan matchWheel(const FlatWriter& writer, const Wheel& wheel);
+
+// kpx's hole pass marks the holes with the first D-code whose kind is the hole class. When
+// the wheel keeps that class for the hole pass and no entry of `kinds` names it, the
+// highest entry that is 0 and above every D-code kxd writes (D10 to D99) is given it, so
+// the hole pass finds its aperture. Gives that D-code, else 0.
+int keepHolePassEntry(DcodeTable& kinds, const Wheel& wheel);
