@@ -20,6 +20,21 @@ constexpr double kPi = std::numbers::pi;
 // differ from the true one by that much along its whole outline.
 constexpr double kEdge = 0.2;
 
+// The extent is what the flash exposes, turned or not, not a box round it: --origin puts
+// the lowest exposed point at 0. The points of `dark` are exposed, those of `clear` not.
+void expectExposed(const Area& area, const Box& extent, const std::vector<Point>& dark,
+                   const std::vector<Point>& clear) {
+    const Box box = boundsOf(area);
+    EXPECT_NEAR(box.minX, extent.minX, kEdge);
+    EXPECT_NEAR(box.minY, extent.minY, kEdge);
+    EXPECT_NEAR(box.maxX, extent.maxX, kEdge);
+    EXPECT_NEAR(box.maxY, extent.maxY, kEdge);
+    for (const Point p : dark)
+        EXPECT_TRUE(exposes(area, p)) << p.x << "," << p.y;
+    for (const Point p : clear)
+        EXPECT_FALSE(exposes(area, p)) << p.x << "," << p.y;
+}
+
 struct FlashCase {
     std::string text;  // the aperture definition after "%ADD"
     Orientation orientation;
@@ -44,18 +59,7 @@ TEST_P(FlashAreaTest, ExposesTheShapeWithinItsExtent) {
     EXPECT_NEAR(areaOf(area), c.area, c.perimeter * kEdge + 1e-6);
     // Every contour as a union gives it: outer ones counter-clockwise.
     EXPECT_TRUE(ClipperLib::Orientation(area[0]));
-    const Box box = boundsOf(area);
-    const Box& extent = table.shapes[static_cast<std::size_t>(shape)].extent;
-    // The extent is what the flash exposes, not a box round it: --origin puts the
-    // lowest exposed point at 0.
-    EXPECT_NEAR(box.minX, extent.minX, kEdge);
-    EXPECT_NEAR(box.minY, extent.minY, kEdge);
-    EXPECT_NEAR(box.maxX, extent.maxX, kEdge);
-    EXPECT_NEAR(box.maxY, extent.maxY, kEdge);
-    for (const Point p : c.dark)
-        EXPECT_TRUE(exposes(area, p)) << p.x << "," << p.y;
-    for (const Point p : c.clear)
-        EXPECT_FALSE(exposes(area, p)) << p.x << "," << p.y;
+    expectExposed(area, table.shapes[static_cast<std::size_t>(shape)].extent, c.dark, c.clear);
 }
 
 const double kHexagon = 3 * std::sqrt(3.0) / 2 * 500 * 500;
@@ -171,18 +175,7 @@ TEST_P(MacroFlashAreaTest, ExposesThePrimitivesInOrder) {
         EXPECT_GT(areaOf(area), c.least);
         EXPECT_LT(areaOf(area), c.most);
     }
-    const Box box = boundsOf(area);
-    const Box& extent = table.shapes[static_cast<std::size_t>(shape)].extent;
-    // The extent is what the flash exposes, turned or not: --origin puts the lowest
-    // exposed point at 0.
-    EXPECT_NEAR(box.minX, extent.minX, kEdge);
-    EXPECT_NEAR(box.minY, extent.minY, kEdge);
-    EXPECT_NEAR(box.maxX, extent.maxX, kEdge);
-    EXPECT_NEAR(box.maxY, extent.maxY, kEdge);
-    for (const Point p : c.dark)
-        EXPECT_TRUE(exposes(area, p)) << p.x << "," << p.y;
-    for (const Point p : c.clear)
-        EXPECT_FALSE(exposes(area, p)) << p.x << "," << p.y;
+    expectExposed(area, table.shapes[static_cast<std::size_t>(shape)].extent, c.dark, c.clear);
 }
 
 // One arm of a thermal's cut: the part of a bar `gap` wide through the centre that lies
