@@ -28,16 +28,30 @@
 //   It is counted as a hairline.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
 
 #include "importer/painting/area.h"
 
+// A move of a stroke that goes along an arc: the move to points[index] from the point
+// before it, about `centre`, in the given turn; one that ends where it began is a full
+// circle.
+struct PaintBend {
+    std::size_t index = 1;
+    ClipperLib::IntPoint centre{};
+    bool clockwise = false;
+};
+
 // The pen goes down at the first point, along the others, and up at the last; a
-// closed loop repeats its first point at the end. Points are in area units.
+// closed loop repeats its first point at the end; a single point is a flash. Points
+// are in area units. `pen` indexes the pens painted with (paint_pens.h); `bends`, in
+// order of index, turn some of the moves into arcs.
 struct PaintStroke {
     std::vector<ClipperLib::IntPoint> points;
+    int pen = 0;
+    std::vector<PaintBend> bends;
 };
 
 struct Painting {
