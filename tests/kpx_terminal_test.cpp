@@ -148,4 +148,39 @@ TEST_F(KpxTerminalTest, AKeyTypedBeforeTheFilmPromptDoesNotAnswerIt) {
     EXPECT_EQ(sim.waitForEnd(), 0);
 }
 
+// The job panel's row under its frame tells a plot too large for the plotter window
+// before the film is laid: the demo's top copper, in 0.1 mil, read with the Date Format
+// of whole mils is 18000 by 14000 mils, where the window is 16311 by 11102 mils; read with
+// the divisor of 10 it fits, and the row stays empty.
+TEST_F(KpxTerminalTest, ThePanelSaysWhenThePlotIsLargerThanTheWindow) {
+    const std::string divisorTen =
+        kRight + kDown + kDown + kDown + kDown + kDown + kDown + kDown + "+" + kLeft;
+    const struct {
+        const char* what;
+        std::string options;
+        std::string size;
+        std::string row;
+    } cases[] = {
+        {"whole mils", "", " 18000 x 14000", " Larger than window 16311 x 11102 mils "},
+        {"divisor 10", divisorTen, " 1800 x 1400", std::string(39, ' ')},
+    };
+    for (const auto& c : cases) {
+        PlotterSim sim(folder, {"--point-delay", "600000", "--once"});
+        ASSERT_TRUE(startAtTheQuestion(sim.linkPath, c.options, {})) << c.what;
+        run->type("y");
+        ASSERT_TRUE(run->waitForText(10, 5, "Strick Ploter's ENTER To Plot"))
+            << c.what << vtScreenText(run->vt);
+        EXPECT_TRUE(run->shows(7, 59, c.size)) << c.what << vtScreenText(run->vt);
+        EXPECT_EQ(vtTextAt(run->vt, 17, 40, 39), c.row) << c.what << vtScreenText(run->vt);
+        if (c.options.empty()) {
+            // In colours of its own, not the panel's.
+            EXPECT_NE(vtCellAt(run->vt, 17, 45).background, vtCellAt(run->vt, 15, 45).background);
+        }
+        run->type(kEnter);
+        const int status = run->awaitEnd();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << status;
+        sim.waitForEnd();
+    }
+}
+
 }  // namespace
