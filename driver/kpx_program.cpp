@@ -60,11 +60,17 @@ OperatorAnswer runJob(KpxContext& context, int row) {
     showJobPanel(context);
     loadFilm(context);
     drawPlotWindow(context.console.screen);
-    const OperatorAnswer answer = plotHoldingSignals(context);
-    // One that came after the last command: the film is whole and the link is closed
-    // on the way out.
-    throwIfEndingSignal();
-    return answer;
+    return plotHoldingSignals(context);
+}
+
+// The line kpx says as it ends by a signal during a plot: the films so far and the one
+// under way, which the signal cut short unless it came after its last command.
+void sayPlottedBeforeSignal(KpxContext& context, std::string plottedFiles, const std::string& name,
+                            bool filmWhole) {
+    appendName(plottedFiles, filmWhole ? name : name + " (stopped part way)");
+    const PlotterLink& link = context.link;
+    context.console.summary =
+        plotSummary(plottedFiles, link.device, link.sentBytes, link.droppedBytes);
 }
 
 // The screen as it ends while the last commands drain to the plotter; then what was
@@ -111,7 +117,19 @@ void runKpx(KpxContext& context) {
             const std::string& name = context.plotFiles[row].gerberPath;
             if (name.empty()) continue;
             const auto droppedBefore = context.link.droppedBytes;
-            const OperatorAnswer answer = runJob(context, row);
+            OperatorAnswer answer = OperatorAnswer::kGoOn;
+            try {
+                answer = runJob(context, row);
+            } catch (const EndingSignal&) {
+                sayPlottedBeforeSignal(context, plottedFiles, name, false);
+                throw;
+            }
+            // One that came after the last command: the film is whole, and kpx ends by it.
+            if (pendingEndingSignal() != 0) {
+                sayPlottedBeforeSignal(context, plottedFiles, name,
+                                       answer == OperatorAnswer::kGoOn);
+                throwIfEndingSignal();
+            }
             goOn = answer != OperatorAnswer::kEndProgram;
             // A film the operator cut short at the exit question is named so.
             appendName(plottedFiles,

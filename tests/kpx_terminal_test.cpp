@@ -183,4 +183,35 @@ TEST_F(KpxTerminalTest, ThePanelSaysWhenThePlotIsLargerThanTheWindow) {
     }
 }
 
+// SIGTERM while kpx plots into plotter-sim, which takes the film at 38400 baud: kpx ends
+// by the signal, and its closing line names the file as stopped part way with every
+// byte the plotter received.
+TEST_F(KpxTerminalTest, ASignalDuringThePlotEndsWithTheLineOfWhatWentToFilm) {
+    std::string tracks = "G54D10*X0Y0D02*";
+    for (int n = 0; n < 20000; ++n)
+        tracks += "X" + std::to_string(n % 1000) + "Y" + std::to_string(n % 777) + "D01*";
+    folder.write("long.gbr", tracks + "M02*");
+    PlotterSim sim(folder, {"--capture", folder.file("capture.bin"), "--baud", "38400", "--once"});
+    run = std::make_unique<PtyProgram>(
+        PtyProgramSetup{KPX_PATH, folder.path, {"KPX_COM1=" + sim.linkPath}});
+    ASSERT_TRUE(run->waitForText(5, 6, "1:")) << vtScreenText(run->vt);
+    run->type(kEnter + "long.gbr" + kEnter + kNoWait + kEscape + "y");
+    ASSERT_TRUE(run->waitForText(3, 11, "Photo Ploting")) << vtScreenText(run->vt);
+    // The shutter is open: tracks go to film.
+    ASSERT_TRUE(run->waitForText(15, 20, "Open")) << vtScreenText(run->vt);
+    run->signal(SIGTERM);
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    ASSERT_EQ(sim.waitForEnd(20000), 0);  // it takes what the line still holds
+    const std::string film = folder.read("capture.bin");
+    EXPECT_TRUE(film.ends_with("PU;")) << film.substr(film.size() - 40);
+    EXPECT_LT(film.size(), tracks.size()) << "the plot was not stopped part way";
+    const std::string line = "kpx: plotted long.gbr (stopped part way): " +
+                             std::to_string(film.size()) + " bytes to " + sim.linkPath +
+                             ", 0 dropped\r\n";
+    const std::size_t left = run->output.rfind("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_EQ(run->output.substr(left), "\x1b[?1049l" + line);
+}
+
 }  // namespace
