@@ -152,7 +152,7 @@ void expectExposesExactly(const Painting& painting, const PaintPens& pens, const
 }
 
 MacroPrimitive circleAt(double diameter, double x, double y) {
-    return {kMacroCircle, {1, diameter, x, y}};
+    return {kMacroCircle, {1, diameter, x, y, 0}};
 }
 MacroPrimitive centreLine(double w, double h) {
     return {kMacroCentreLine, {1, w, h, 0, 0, 0}};
@@ -212,7 +212,7 @@ std::vector<PlanCase> planCases() {
         {"RingWiderThanTheWidestPen", "10C,0.300X0.040", {}, {}, 4},
         {"RingBetweenTwoPens", "10C,0.1190X0.040", {}, {}, 4},
         {"RingNarrowerThanAnyPen", "10C,0.062X0.055", {}, {}, 0},
-        {"DonutMacro", "", {circleAt(900, 0, 0), {kMacroCircle, {0, 400, 0, 0}}}, {}, 4},
+        {"DonutMacro", "", {circleAt(900, 0, 0), {kMacroCircle, {0, 400, 0, 0, 0}}}, {}, 4},
         // Rounded rectangles as CAD programs write them, and the obround.
         {"RoundedRectangleOfCirclesAndRectangles", "", circlesAndRectangles(600, 400, 100), {}, 4},
         {"RoundedRectangleOfOutlineLinesAndCircles",
