@@ -233,6 +233,8 @@ std::vector<PlanCase> planCases() {
         {"RectangleTooSmallForASquare", "10R,0.030X0.020", {}, {}, 0},
         {"CircleOfAFlashAndACircle", "10C,0.070", {}, {}, 3},
         {"LargeCircle", "10C,0.300", {}, {}, 4},
+        {"InchCircle", "10C,1.0", {}, {}, 12},
+        {"InchRoundedRectangle", "", circlesAndRectangles(10000, 6000, 1000), {}, 40},
         // What is no such shape.
         {"RectangleTurnedOffTheAxes", "10R,0.080X0.060", {}, {false, 30, 1}, 0},
         {"Octagon", "10P,0.080X8", {}, {}, 0},
