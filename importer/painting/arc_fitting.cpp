@@ -6,8 +6,6 @@
 #include <numbers>
 #include <utility>
 
-#include "importer/painting/area_range.h"
-
 namespace {
 
 using ClipperLib::IntPoint;
@@ -19,6 +17,10 @@ constexpr double kLargestStep = std::numbers::pi / 2;
 // Of a full turn: how far short of one an arc that does not close must stay, and how
 // near one an arc that closes must come.
 constexpr double kTurnSlack = 1e-9;
+// Area units: an inch. A larger radius is no curve of a pad or a clearance; its arc
+// would need offsets to its centre beyond what the flat file holds, and the plotter's
+// own chords of it would stray farther than any tolerance.
+constexpr double kLargestRadius = 1e5;
 // The circle of a run is fitted again, over the whole run, when a move leaves the
 // circle fitted to its beginning, while the points checked again stay within this
 // many times the run's moves.
@@ -50,7 +52,7 @@ double sense(IntPoint a, IntPoint b, IntPoint c) {
 }
 
 // The circle through a, b and c, its centre rounded to a point of the area. False when
-// they are in a line or the centre lies out of the area's range.
+// they are in a line or the radius is beyond kLargestRadius.
 bool circleThrough(IntPoint a, IntPoint b, IntPoint c, Circle& circle) {
     const double bx = static_cast<double>(b.X - a.X), by = static_cast<double>(b.Y - a.Y);
     const double cx = static_cast<double>(c.X - a.X), cy = static_cast<double>(c.Y - a.Y);
@@ -59,7 +61,9 @@ bool circleThrough(IntPoint a, IntPoint b, IntPoint c, Circle& circle) {
     const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
     const double ux = static_cast<double>(a.X) + (cy * b2 - by * c2) / d;
     const double uy = static_cast<double>(a.Y) + (bx * c2 - cx * b2) / d;
-    if (!(std::fabs(ux) <= kAreaLimit) || !(std::fabs(uy) <= kAreaLimit)) return false;
+    if (!(std::hypot(ux - static_cast<double>(a.X), uy - static_cast<double>(a.Y)) <=
+          kLargestRadius))
+        return false;
     circle.centre = {static_cast<ClipperLib::cInt>(std::llround(ux)),
                      static_cast<ClipperLib::cInt>(std::llround(uy))};
     circle.radius = distance(a, circle.centre);
@@ -112,37 +116,61 @@ struct Run {
 Run longestArc(const Path& points, std::size_t first, std::size_t last, double tolerance) {
     Run run{points, first, tolerance, 0, Circle{}, 0, first};
     if (last < first + 2) return run;
-    run.sense = sense(points[first], points[first + 1], points[first + 2]);
-    if (run.sense == 0 ||
-        !circleThrough(points[first], points[first + 1], points[first + 2], run.circle) ||
-        !run.takesAll(run.circle, first + 2, run.sweep))
-        return run;
-    run.end = first + 2;
-    double checked = 0;  // points checked again for a circle fitted anew
-    for (std::size_t j = first + 3; j <= last && !run.closed(); ++j) {
+    // The first circle: through the first point and two more, spread as far as a circle
+    // through them still takes every move between, since three close points rounded to
+    // the grid give a poor circle. A start that no circle takes costs a few checks.
+    double taken = 0;  // the sense of the circle that took the run so far
+    for (std::size_t k = 1; first + 2 * k <= last; k *= 2) {
+        const std::size_t end = first + 2 * k;
+        const double turnSense = sense(points[first], points[first + k], points[end]);
+        Circle circle;
+        double swept = 0;
+        run.sense = turnSense;
+        if (turnSense != 0 &&
+            circleThrough(points[first], points[first + k], points[end], circle) &&
+            run.takesAll(circle, end, swept)) {
+            run.circle = circle;
+            run.sweep = swept;
+            run.end = end;
+            taken = turnSense;
+            if (run.closed()) break;
+            continue;
+        }
+        if (run.end > first || k >= 4) break;
+    }
+    run.sense = taken;
+    if (run.end == first || run.closed()) return run;
+    // Where a move leaves the circle, a circle through points spread over the whole run,
+    // when it takes every move of it: the points are rounded to the area's grid, and a
+    // circle through the run's first points drifts from the curve farther on.
+    const auto refitted = [&](std::size_t j) {
+        const std::size_t moves = j - first;
+        const bool halfRound =
+            run.sweep > std::numbers::pi;  // the end may come back near the start
+        const std::size_t middle = first + (halfRound ? moves / 3 : moves / 2);
+        const std::size_t third = halfRound ? first + 2 * moves / 3 : j;
+        Circle refit;
+        double swept = 0;
+        if (!circleThrough(points[first], points[middle], points[third], refit) ||
+            !run.takesAll(refit, j, swept))
+            return false;
+        run.circle = refit;
+        run.sweep = swept;
+        run.end = j;
+        return true;
+    };
+    double checked = 0;  // points checked again for circles fitted anew
+    for (std::size_t j = run.end + 1; j <= last && !run.closed(); ++j) {
+        const std::size_t moves = j - first;
         double swept = run.sweep;
         if (run.takes(run.circle, j, swept)) {
             run.sweep = swept;
             run.end = j;
             continue;
         }
-        // A circle through the run's first points may leave it where a circle through
-        // points spread over the whole run holds: the points are rounded to the area's
-        // grid, and three close ones give a poor circle.
-        const std::size_t moves = j - first;
         if (checked + static_cast<double>(moves) > kRefitBudget * static_cast<double>(moves)) break;
         checked += static_cast<double>(moves);
-        Circle refit;
-        const bool halfRound =
-            run.sweep > std::numbers::pi;  // the end may come back near the start
-        const std::size_t middle = first + (halfRound ? moves / 3 : moves / 2);
-        const std::size_t third = halfRound ? first + 2 * moves / 3 : j;
-        if (!circleThrough(points[first], points[middle], points[third], refit) ||
-            !run.takesAll(refit, j, swept))
-            break;
-        run.circle = refit;
-        run.sweep = swept;
-        run.end = j;
+        if (!refitted(j)) break;
     }
     return run;
 }

@@ -11,6 +11,7 @@
 // units of the chords it replaces: of every dropped point and of each chord's whole
 // length, so the pen's centre goes no farther than that from where the chords took it.
 // A closed loop (first point repeated at the end) may start instead at the end of an
-// arc, so that a loop that is one circle becomes one full circle. Moves that are arcs
+// arc, so that a loop that is one circle becomes one full circle. Curves of a radius
+// beyond an inch stay in chords. Moves that are arcs
 // already stay as they are. The work is linear in the points.
 void fitArcs(PaintStroke& stroke, double tolerance);

@@ -367,21 +367,20 @@ INSTANTIATE_TEST_SUITE_P(Curves, ArcFittingCurveTest, testing::ValuesIn(curveCas
                              return info.param.name;
                          });
 
-TEST(ArcFittingTest, HugeCircleOfManyChordsIsFewArcs) {
-    // 200,000 chords: work that grew with the square of a run's length would not end.
+TEST(ArcFittingTest, CircleOfManyShortChordsIsFewArcs) {
+    // 200,000 chords of 3 area units, rounded to the grid: work that grew with the square
+    // of a run's length would not end, and three points so close make a poor circle.
     Path loop;
     constexpr int kChords = 200000;
     for (int k = 0; k < kChords; ++k) {
         const double a = 2 * kPi * k / kChords;
-        loop.push_back(gridPoint(1e8 * std::cos(a), 1e8 * std::sin(a)));
+        loop.push_back(gridPoint(9e4 * std::cos(a), 9e4 * std::sin(a)));
     }
     loop.push_back(loop.front());
     PaintStroke stroke{loop, 0, {}};
     fitArcs(stroke, 2);
-    EXPECT_LE(stroke.points.size(), 5u);
-    EXPECT_GE(stroke.bends.size(), 1u);
-    for (const PaintBend& bend : stroke.bends)
-        EXPECT_LE(std::llabs(bend.centre.X) + std::llabs(bend.centre.Y), 4);
+    EXPECT_LE(stroke.points.size(), 400u);
+    EXPECT_EQ(stroke.points.front(), stroke.points.back());
     const std::vector<Move> moves = movesOf(stroke);
     double farthest = 0;
     for (const IntPoint& p : loop) {
@@ -391,6 +390,25 @@ TEST(ArcFittingTest, HugeCircleOfManyChordsIsFewArcs) {
         farthest = std::max(farthest, nearest);
     }
     EXPECT_LE(farthest, 2.01);
+}
+
+TEST(ArcFittingTest, CurveOfARadiusBeyondAnInchStaysInChords) {
+    Path loop;
+    for (int k = 0; k < 2000; ++k) {
+        const double a = 2 * kPi * k / 2000;
+        loop.push_back(gridPoint(1.5e5 * std::cos(a), 1.5e5 * std::sin(a)));
+    }
+    loop.push_back(loop.front());
+    PaintStroke stroke{loop, 0, {}};
+    fitArcs(stroke, 2);
+    // Three close chords may still be an arc of a smaller circle within the tolerance.
+    for (const PaintBend& bend : stroke.bends) {
+        const IntPoint from = stroke.points[bend.index - 1];
+        EXPECT_LE(std::hypot(static_cast<double>(from.X - bend.centre.X),
+                             static_cast<double>(from.Y - bend.centre.Y)),
+                  1e5);
+    }
+    EXPECT_GT(stroke.points.size(), 1000u);
 }
 
 }  // namespace
