@@ -1,0 +1,360 @@
+#include "importer/writing/plot_estimate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gerber/block_meaning.h"
+#include "gerber/gerber_pass.h"
+#include "platform/number_text.h"
+
+namespace {
+
+const std::string kScanStep = "estimating the plot time: the pre-scan";
+const std::string kPlotStep = "estimating the plot time";
+
+// The flat file's coordinates are tenths of a mil; kpx plots in mils.
+constexpr float kDivisor = 10;
+
+// A row of the plot room's aperture table: where the class sits on the wheel (the
+// window is moved by its offsets), how fast it plots, how often a flash exposes and how
+// far a track is pulled back from a pad.
+struct ClassRow {
+    float offsetX, offsetY, speed, firstExposure, secondExposure, trim;
+};
+
+constexpr int kClasses = 19;
+
+// The demo job's "kpx.inf": classes 1 to 19.
+constexpr ClassRow kRows[kClasses + 1] = {
+    {0, 0, 0, 0, 0, 0},     {0, 0, 40, 1, 0, 4},    {3, -2, 36, 1, 0, 6},
+    {-4, 1, 34, 1, 0, 8},   {2, 4, 32, 1, 1, 10},   {-3, -3, 30, 1, 1, 12},
+    {5, 0, 28, 2, 1, 15},   {0, 0, 10, 2, 1, 0},    {1, -5, 26, 2, 1, 18},
+    {-2, 3, 24, 2, 1, 20},  {4, 2, 22, 2, 2, 22},   {-5, -1, 20, 2, 2, 25},
+    {2, -4, 18, 3, 2, 28},  {-1, 5, 16, 3, 2, 30},  {3, 3, 14, 3, 2, 33},
+    {-4, -4, 12, 3, 3, 36}, {5, -2, 10, 4, 3, 40},  {-3, 2, 8, 4, 3, 45},
+    {1, 1, 6, 4, 4, 50},    {0, -3, 4, 5, 4, 60},
+};
+constexpr float kScaleSpanX = 16311.02f;
+constexpr float kScaleSpanY = 11102.36f;
+
+// Pads of smaller apertures are not kept: a track is pulled back from large pads only.
+constexpr float kLeastPadKind = 8;
+// The circle pads, drawn with class 19.
+constexpr float kCirclePadClass = 19;
+
+constexpr float kLeastArcRadius = 10;
+constexpr double kCentreTolerance = 1.415;
+constexpr double kDegreesPerRadian = 180 / 3.1415926;
+
+// What kpx sends before a plot file's first block: the defaults and the whole film
+// ("DF;IN;IM;IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;"), then the wait at the
+// plotter at its shortest ("DP;", ten "OS;", "OD;").
+constexpr std::uint64_t kFileStartBytes = 54 + 36;
+// The whole-film scaling and the head home after the last block, once the plot pass
+// has lifted the pen ("PU;IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;PA0,0;").
+constexpr std::uint64_t kFileEndBytes = 54;
+// "PU;OC;", the change itself (7, 7, 7, 7, 1, the class, ";").
+constexpr std::uint64_t kChangeBytes = 6 + 7;
+
+// The length of a number's text inside a command.
+std::uint64_t textLength(double value) {
+    char text[kNumberTextRoom];
+    return static_cast<std::uint64_t>(writeNumberText(text, value) - text);
+}
+
+// "x,y;" after a command's letters.
+std::uint64_t pointLength(float x, float y) {
+    return textLength(x) + 1 + textLength(y) + 1;
+}
+
+// The pads of the pre-scan, as kpx's flash map keeps them: a whole X from 0 to the
+// film's width, and the band of 4 mils that Y lies in, 0 to 6000.
+constexpr int kBands = 6001;
+constexpr float kHighestKey = 17272;
+
+std::int64_t padKey(float x, float y) {
+    const double band = std::floor(static_cast<double>(y) / 4);
+    if (band < 0 || band > kBands - 1) return -1;
+    if (!(x >= 0 && x <= kHighestKey) || x != std::floor(x)) return -1;
+    return static_cast<std::int64_t>(band) * 32768 + static_cast<std::int64_t>(x);
+}
+
+struct Pads {
+    std::vector<std::uint32_t> keys;  // sorted, no repeats, once the pre-scan is done
+
+    void add(float x, float y) {
+        const std::int64_t key = padKey(x, y);
+        if (key >= 0) keys.push_back(static_cast<std::uint32_t>(key));
+    }
+    void index() {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    }
+    bool has(float x, float y) const {
+        const std::int64_t key = padKey(x, y);
+        return key >= 0 &&
+               std::binary_search(keys.begin(), keys.end(), static_cast<std::uint32_t>(key));
+    }
+};
+
+// The pad kind kpx finds for a D-code. Without a D-code file every D-code is a class of
+// its own on class 1's row.
+float kindOf(const DcodeTable* kinds, float dcode) {
+    if (kinds == nullptr) return 1;
+    return (*kinds)[static_cast<std::size_t>(std::nearbyint(dcode))];
+}
+
+Pads preScan(RecordFile& flat, const DcodeTable& kinds) {
+    Pads pads;
+    float padKind = 0;
+    ModalState head;
+    const auto scanBlock = [&](const BlockText& /*text*/, const ParsedBlock& block) {
+        if (block.d >= 10 && block.d <= kHighestDcode) padKind = kindOf(&kinds, block.d);
+        takeShutterWord(head, block);
+        if (movesHead(block) && block.g != 56 && block.g != 58) {
+            const BlockPoint end = moveEnd(head, block, kDivisor, flat.name);
+            head.x = end.x;
+            head.y = end.y;
+        }
+        if (flashes(block) && padKind >= kLeastPadKind) pads.add(head.x, head.y);
+    };
+    runGerberPass<ParsedBlock>(
+        flat, kScanStep, PassEnd::kStopCodeOfPlainGerber, [](const GerberReader&) { return true; },
+        scanBlock);
+    pads.index();
+    return pads;
+}
+
+float vectorAngle(float dx, float dy) {
+    float t = 0;
+    if (dx == 0) {
+        t = dy >= 0 ? 90 : -90;
+    } else {
+        t = static_cast<float>(std::atan(static_cast<double>(dy) / dx) * kDegreesPerRadian);
+    }
+    if (dx >= 0 && dy >= 0) return t;
+    if (dx >= 0) return 360 + t;
+    return 180 + t;
+}
+
+float sweepOf(float arcDirection, float a0, float a1) {
+    if (arcDirection == 0) {
+        if (a1 == a0) return 360;
+        return a1 < a0 ? a0 - a1 : 360 + a0 - a1;
+    }
+    return a1 > a0 ? a0 - a1 : a0 - a1 - 360;
+}
+
+// kpx's plot pass, its bytes counted instead of sent.
+struct PlotPass {
+    PlotPass(const DcodeTable* k, const Pads& p, const std::string& n)
+        : kinds(k), pads(p), name(n) {}
+
+    const DcodeTable* kinds;
+    const Pads& pads;
+    const std::string& name;  // the flat file's, for a number too large
+    PlotEstimate estimate;
+
+    ModalState head;
+    float arcDirection = 0;  // 0 clockwise
+    float quadrantMode = 0;  // 0 single quadrant
+    float activeClass = 0;   // without a D-code file: the D-code, on class 1's row
+    float selectedKind = 0;
+    bool penUp = true;
+
+    const ClassRow& row() const {
+        if (kinds == nullptr) return kRows[activeClass == 0 ? 0 : 1];
+        return kRows[static_cast<int>(std::nearbyint(activeClass))];
+    }
+
+    void send(std::uint64_t bytes) { estimate.passBytes += bytes; }
+
+    // True when the block's D-code turns the wheel.
+    bool chooseAperture(float dcode) {
+        const float kind = kindOf(kinds, dcode);
+        selectedKind = kind;
+        float apertureClass = kind >= kClasses ? kClasses : kind;
+        if (kinds == nullptr) apertureClass = std::nearbyint(dcode);
+        // A negative class stops kpx before it plots; there is nothing to count.
+        if (apertureClass == activeClass || apertureClass == 0 || apertureClass < 0) return false;
+        activeClass = apertureClass;
+        return true;
+    }
+
+    void changeAperture() {
+        const ClassRow& r = row();
+        penUp = true;
+        const std::uint64_t corners =
+            textLength(350 - r.offsetX) + 1 + textLength(300 - r.offsetY) + 1 +
+            textLength(16922 - r.offsetX) + 1 + textLength(11580 - r.offsetY) + 1;
+        // Not mirrored and no offsets: "SC 0, span X, 0, span Y;".
+        const std::uint64_t scaling = 2 + textLength(0.0f) + 1 + textLength(kScaleSpanX) + 1 +
+                                      textLength(0.0f) + 1 + textLength(kScaleSpanY) + 1;
+        send(kChangeBytes + 2 + corners + scaling + 2 + corners + 2 + textLength(r.speed) + 1 +
+             2 + pointLength(head.x, head.y));
+        ++estimate.apertureChanges;
+    }
+
+    void penMove(bool down, float x, float y) {
+        send(2 + pointLength(x, y));
+        penUp = !down;
+    }
+
+    // A straight move to (x, y), as kpx plans it: pulled back from the pads at its ends.
+    void track(float x, float y) {
+        if (!head.shutterOpen) {
+            if (x != head.x || y != head.y) penMove(false, x, y);
+            return;
+        }
+        ++estimate.tracks;
+        const float startX = head.x;
+        const float startY = head.y;
+        const bool startOnPad = pads.has(startX, startY);
+        const bool endOnPad = pads.has(x, y);
+        if (!startOnPad && !endOnPad) {
+            penMove(true, x, y);
+            return;
+        }
+        const float trim = activeClass == 0 ? 0 : row().trim;
+        const double dx = static_cast<double>(x) - startX;
+        const double dy = static_cast<double>(y) - startY;
+        const float length = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+        float p1x = startX, p1y = startY, p2x = startX, p2y = startY;
+        if (length > 0) {
+            p1x = static_cast<float>(trim * dx / length + startX);
+            p1y = static_cast<float>(trim * dy / length + startY);
+            p2x = static_cast<float>(x - trim * dx / length);
+            p2y = static_cast<float>(y - trim * dy / length);
+        }
+        if (startOnPad && !endOnPad) {
+            if (trim <= length) penMove(false, p1x, p1y);
+            penMove(trim <= length, x, y);
+        } else if (!startOnPad && endOnPad) {
+            if (trim <= length) penMove(true, p2x, p2y);
+            penMove(false, x, y);
+        } else if (2 * trim > length) {
+            penMove(false, x, y);
+        } else {
+            penMove(false, p1x, p1y);
+            penMove(true, p2x, p2y);
+            penMove(false, x, y);
+        }
+    }
+
+    // The signed offsets whose centre fits the end with the smallest sweep (G74).
+    bool chooseQuadrant(float x, float y, float i, float j, float radius, float& ci,
+                        float& cj) const {
+        const float candidates[4][2] = {{i, j}, {-i, j}, {-i, -j}, {i, -j}};
+        bool found = false;
+        float best = 360;
+        for (const auto& c : candidates) {
+            const double cx = static_cast<double>(head.x) + c[0];
+            const double cy = static_cast<double>(head.y) + c[1];
+            const double distance = std::hypot(x - cx, y - cy);
+            if (std::fabs(distance - radius) >= kCentreTolerance) continue;
+            const float a0 = vectorAngle(static_cast<float>(head.x - cx),
+                                         static_cast<float>(head.y - cy));
+            const float a1 = vectorAngle(static_cast<float>(x - cx), static_cast<float>(y - cy));
+            float sweep = arcDirection == 0 ? a0 - a1 : a1 - a0;
+            if (sweep < 0) sweep += 360;
+            if (!found || sweep < best) {
+                found = true;
+                best = sweep;
+                ci = c[0];
+                cj = c[1];
+            }
+        }
+        return found;
+    }
+
+    void arc(float x, float y, float i, float j) {
+        if (!head.shutterOpen) {
+            penMove(false, x, y);
+            return;
+        }
+        const float radius =
+            static_cast<float>(std::sqrt(static_cast<double>(i) * i + static_cast<double>(j) * j));
+        bool asArc = radius >= kLeastArcRadius;
+        if (asArc && quadrantMode == 0) {
+            float ci = 0, cj = 0;
+            asArc = chooseQuadrant(x, y, std::fabs(i), std::fabs(j), radius, ci, cj);
+            i = ci;
+            j = cj;
+        }
+        if (asArc) {
+            const float toEndX = x - head.x - i;
+            const float toEndY = y - head.y - j;
+            const float sweep =
+                sweepOf(arcDirection, vectorAngle(-i, -j), vectorAngle(toEndX, toEndY));
+            if (penUp) send(3);  // "PD;": the arc is drawn with the pen as it is
+            send(2 + textLength(head.x + i) + 1 + textLength(head.y + j) + 1 + textLength(sweep) +
+                 1);
+        }
+        penMove(true, x, y);
+        ++estimate.arcs;
+    }
+
+    void flash() {
+        // "Final" quality: the head comes to the pad from above and to the right.
+        send(5 + pointLength(head.x + 10, head.y + 10) + 2 + pointLength(head.x, head.y));
+        const float kind = selectedKind;
+        if (kind >= 1 && kind <= kClasses) {
+            const ClassRow& r = row();
+            const double exposures =
+                static_cast<double>(r.firstExposure) + 1 + r.secondExposure;
+            for (double n = 1; n <= exposures; ++n)
+                send(3);
+            send(3);
+        } else if (kind == 20 || kind == 21 || kind == 22 || kind == 23 || kind == 24 ||
+                   kind == 200) {
+            send(8);  // "CI12,45;" and the like
+        }
+        penUp = true;
+        ++estimate.flashes;
+    }
+
+    void block(const ParsedBlock& block) {
+        takeShutterWord(head, block);
+        if (!isComment(block)) {
+            const bool newAperture = selectsAperture(block) && chooseAperture(block.d);
+            const float g = block.g;
+            if (g == 2 || g == 20 || g == 21) arcDirection = 0;
+            if (g == 3 || g == 30 || g == 31) arcDirection = 1;
+            if (g == 74) quadrantMode = 0;
+            if (g == 75) quadrantMode = 1;
+            // The wheel turns with the head where the block starts.
+            if (newAperture) changeAperture();
+            if (movesHead(block)) {
+                const BlockPoint end = moveEnd(head, block, kDivisor, name);
+                const auto convert = [&](float value) {
+                    return value != kAbsentCoord ? convertCoordinate(value, kDivisor, name) : 0;
+                };
+                if (hasCentreOffset(block)) {
+                    arc(end.x, end.y, convert(block.i), convert(block.j));
+                } else {
+                    track(end.x, end.y);
+                }
+                head.x = end.x;
+                head.y = end.y;
+            }
+        }
+        if (flashes(block)) flash();
+    }
+};
+
+}  // namespace
+
+PlotEstimate estimatePlot(RecordFile& flat, const DcodeTable* kinds) {
+    const Pads pads = kinds != nullptr ? preScan(flat, *kinds) : Pads{};
+    PlotPass pass(kinds, pads, flat.name);
+    runGerberPass<ParsedBlock>(
+        flat, kPlotStep, PassEnd::kStopCode, [](const GerberReader&) { return true; },
+        [&](const BlockText& /*text*/, const ParsedBlock& block) { pass.block(block); });
+    pass.send(kFileEndBytes);
+    PlotEstimate estimate = pass.estimate;
+    estimate.bytes = kFileStartBytes + estimate.passBytes;
+    return estimate;
+}
