@@ -1,6 +1,5 @@
 #include "importer/writing/plot_estimate.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -59,10 +58,17 @@ constexpr std::uint64_t kFileEndBytes = 54;
 // "PU;OC;", the change itself (7, 7, 7, 7, 1, the class, ";").
 constexpr std::uint64_t kChangeBytes = 6 + 7;
 
-// The length of a number's text inside a command.
+// The length of a number's text inside a command: a whole number is its sign's place
+// and its digits, by far the most of what a plot sends; any other goes by the rule.
 std::uint64_t textLength(double value) {
-    char text[kNumberTextRoom];
-    return static_cast<std::uint64_t>(writeNumberText(text, value) - text);
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        std::uint64_t length = 2;
+        for (auto whole = static_cast<std::uint64_t>(magnitude); whole >= 10; whole /= 10)
+            ++length;
+        return length;
+    }
+    return numberText(value).size();
 }
 
 // "x,y;" after a command's letters.
@@ -82,21 +88,48 @@ std::int64_t padKey(float x, float y) {
     return static_cast<std::int64_t>(band) * 32768 + static_cast<std::int64_t>(x);
 }
 
+// Looked up at both ends of every track: a table of twice as many places as there are
+// pads, each key at the place its hash gives or the next free one after it, so that a
+// track end that is no pad (nearly all of them) costs one look at one place, where a
+// search of sorted keys would cost a guess at every step.
 struct Pads {
-    std::vector<std::uint32_t> keys;  // sorted, no repeats, once the pre-scan is done
+    std::vector<std::uint32_t> keys;  // during the pre-scan, repeats and all
+    std::vector<std::uint32_t> places;  // key + 1 at each place taken, 0 elsewhere
+    int shift = 32;
 
     void add(float x, float y) {
         const std::int64_t key = padKey(x, y);
         if (key >= 0) keys.push_back(static_cast<std::uint32_t>(key));
     }
+    std::size_t placeOf(std::uint32_t key) const {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(key * 2654435769u) >> shift);
+    }
     void index() {
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        if (keys.empty()) return;
+        std::size_t size = 16;
+        shift = 28;
+        while (size < 2 * keys.size()) {
+            size *= 2;
+            --shift;
+        }
+        places.assign(size, 0);
+        for (const std::uint32_t key : keys) {
+            std::size_t at = placeOf(key);
+            while (places[at] != 0 && places[at] != key + 1)
+                at = (at + 1) & (size - 1);
+            places[at] = key + 1;
+        }
+        keys = {};
     }
     bool has(float x, float y) const {
+        if (places.empty()) return false;
         const std::int64_t key = padKey(x, y);
-        return key >= 0 &&
-               std::binary_search(keys.begin(), keys.end(), static_cast<std::uint32_t>(key));
+        if (key < 0) return false;
+        const auto wanted = static_cast<std::uint32_t>(key) + 1;
+        for (std::size_t at = placeOf(wanted - 1);; at = (at + 1) & (places.size() - 1)) {
+            if (places[at] == wanted) return true;
+            if (places[at] == 0) return false;
+        }
     }
 };
 
@@ -184,17 +217,25 @@ struct PlotPass {
         return true;
     }
 
+    // What an aperture change sends besides the head's place, by row: the same for
+    // every change to the class, so worked out once.
+    std::uint64_t rowBytes[kClasses + 1] = {};
+
     void changeAperture() {
-        const ClassRow& r = row();
+        const int at = kinds == nullptr ? 1 : static_cast<int>(std::nearbyint(activeClass));
+        if (rowBytes[at] == 0) {
+            const ClassRow& r = kRows[at];
+            const std::uint64_t corners =
+                textLength(350 - r.offsetX) + 1 + textLength(300 - r.offsetY) + 1 +
+                textLength(16922 - r.offsetX) + 1 + textLength(11580 - r.offsetY) + 1;
+            // Not mirrored and no offsets: "SC 0, span X, 0, span Y;".
+            const std::uint64_t scaling = 2 + textLength(0.0f) + 1 + textLength(kScaleSpanX) +
+                                          1 + textLength(0.0f) + 1 + textLength(kScaleSpanY) + 1;
+            rowBytes[at] =
+                kChangeBytes + 2 + corners + scaling + 2 + corners + 2 + textLength(r.speed) + 1;
+        }
         penUp = true;
-        const std::uint64_t corners =
-            textLength(350 - r.offsetX) + 1 + textLength(300 - r.offsetY) + 1 +
-            textLength(16922 - r.offsetX) + 1 + textLength(11580 - r.offsetY) + 1;
-        // Not mirrored and no offsets: "SC 0, span X, 0, span Y;".
-        const std::uint64_t scaling = 2 + textLength(0.0f) + 1 + textLength(kScaleSpanX) + 1 +
-                                      textLength(0.0f) + 1 + textLength(kScaleSpanY) + 1;
-        send(kChangeBytes + 2 + corners + scaling + 2 + corners + 2 + textLength(r.speed) + 1 +
-             2 + pointLength(head.x, head.y));
+        send(rowBytes[at] + 2 + pointLength(head.x, head.y));
         ++estimate.apertureChanges;
     }
 
@@ -348,7 +389,13 @@ struct PlotPass {
 }  // namespace
 
 PlotEstimate estimatePlot(RecordFile& flat, const DcodeTable* kinds) {
-    const Pads pads = kinds != nullptr ? preScan(flat, *kinds) : Pads{};
+    // No pads are kept when no D-code is of a pad's kind: the pre-scan is then spared.
+    bool padKinds = false;
+    if (kinds != nullptr) {
+        for (int code = 10; code <= kHighestDcode; ++code)
+            padKinds = padKinds || (*kinds)[static_cast<std::size_t>(code)] >= kLeastPadKind;
+    }
+    const Pads pads = padKinds ? preScan(flat, *kinds) : Pads{};
     PlotPass pass(kinds, pads, flat.name);
     runGerberPass<ParsedBlock>(
         flat, kPlotStep, PassEnd::kStopCode, [](const GerberReader&) { return true; },
