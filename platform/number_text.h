@@ -33,6 +33,10 @@ inline char* writeNumberText(char* out, double value);
 // What writeNumberText does for any value but a whole number below 10^7.
 char* writeNumberTextInFull(char* out, double value);
 
+// The length of numberText(value), without making the text: what a plot sends is
+// counted by the million numbers (kxd's plot time).
+std::size_t numberTextLength(double value);
+
 // The form shown on the screen or written alone on a line: one trailing blank.
 std::string screenNumber(double value);
 

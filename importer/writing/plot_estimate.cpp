@@ -58,17 +58,9 @@ constexpr std::uint64_t kFileEndBytes = 54;
 // "PU;OC;", the change itself (7, 7, 7, 7, 1, the class, ";").
 constexpr std::uint64_t kChangeBytes = 6 + 7;
 
-// The length of a number's text inside a command: a whole number is its sign's place
-// and its digits, by far the most of what a plot sends; any other goes by the rule.
+// The length of a number's text inside a command.
 std::uint64_t textLength(double value) {
-    const double magnitude = std::fabs(value);
-    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
-        std::uint64_t length = 2;
-        for (auto whole = static_cast<std::uint64_t>(magnitude); whole >= 10; whole /= 10)
-            ++length;
-        return length;
-    }
-    return numberText(value).size();
+    return numberTextLength(value);
 }
 
 // "x,y;" after a command's letters.
