@@ -43,14 +43,20 @@ std::string counted(std::uint64_t count, const char* one, const char* many) {
     return countWithCommas(count) + " " + (count == 1 ? one : many);
 }
 
-// How long kpx will take to plot the flat file, read back once it is written whole; the
-// D-code file written from the wheel, else none. The outputs stand by then, so a flat
-// file that cannot be read again costs the line alone.
-void reportPlotTime(const std::string& flatFile, const DcodeTable* kinds, std::ostream& out,
-                    std::ostream& errors) {
+// How long kpx will take to plot the flat file: counted as it was written when no D-code
+// file goes with it; with the D-code file written from the wheel, read back once it is
+// written whole, since a track is pulled back from pads that may come after it. The
+// outputs stand by then, so a flat file that cannot be read again costs the line alone.
+void reportPlotTime(const FlatWriter& writer, const std::string& flatFile,
+                    const DcodeTable* kinds, std::ostream& out, std::ostream& errors) {
     try {
-        RecordFile flat = openRecordFile(flatFile, "estimating the plot time");
-        const PlotEstimate plot = estimatePlot(flat, kinds);
+        PlotEstimate plot;
+        if (kinds == nullptr && writer.plot != nullptr) {
+            plot = finishStreamedPlot(*writer.plot);
+        } else {
+            RecordFile flat = openRecordFile(flatFile, "estimating the plot time");
+            plot = estimatePlot(flat, kinds);
+        }
         out << "kxd: plot time about " << plotDuration(plotSeconds(static_cast<double>(plot.bytes)))
             << " at " << kPlotRoomBaud
             << " baud: " << counted(plot.tracks + plot.arcs, "stroke", "strokes") << ", "
@@ -158,7 +164,8 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
         out << "kxd: painted: " << painting.totals.strokes << " strokes with D" << use.code << " ("
             << milsText(settings.paintWidth) << " mil), " << painting.totals.areas << " areas\n";
     }
-    reportPlotTime(options.flatFile, options.wheel.empty() ? nullptr : &kinds, out, errors);
+    reportPlotTime(writer, options.flatFile, options.wheel.empty() ? nullptr : &kinds, out,
+                   errors);
     return 0;
 }
 

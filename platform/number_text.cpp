@@ -79,7 +79,7 @@ std::string numberText(double value) {
     return sign + exponentForm(digits, exponent);
 }
 
-std::size_t numberTextLength(double value) {
+std::size_t numberTextLengthInFull(double value) {
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
         std::size_t length = 2;  // the sign's place and the first digit

@@ -1,8 +1,12 @@
 #include "importer/writing/plot_estimate.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gerber/block_meaning.h"
@@ -378,7 +382,102 @@ struct PlotPass {
     }
 };
 
+const Pads kNoPads;
+const std::string kFlatFileName = "the flat file";
+
+PlotEstimate withFileEnds(PlotEstimate estimate) {
+    estimate.passBytes += kFileEndBytes;
+    estimate.bytes = kFileStartBytes + estimate.passBytes;
+    return estimate;
+}
+
 }  // namespace
+
+struct StreamedPlot {
+    // About 128 kB of blocks a batch; the writer waits when this many are not counted
+    // yet, so that a slow count holds back no more memory than that.
+    static constexpr std::size_t kBatchBlocks = 4096;
+    static constexpr std::size_t kQueuedBatches = 8;
+
+    PlotPass pass{nullptr, kNoPads, kFlatFileName};
+    std::vector<ParsedBlock> filling;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<ParsedBlock>> queue;
+    std::vector<std::vector<ParsedBlock>> spare;
+    bool closed = false;
+    bool finished = false;
+    std::thread thread;
+
+    void run() {
+        for (;;) {
+            std::vector<ParsedBlock> batch;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [this] { return closed || !queue.empty(); });
+                if (queue.empty()) return;
+                batch = std::move(queue.front());
+                queue.pop_front();
+            }
+            changed.notify_all();
+            for (const ParsedBlock& block : batch)
+                pass.block(block);
+            batch.clear();
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(batch));
+        }
+    }
+
+    void hand() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return queue.size() < kQueuedBatches; });
+        queue.push_back(std::move(filling));
+        if (!spare.empty()) {
+            filling = std::move(spare.back());
+            spare.pop_back();
+        } else {
+            filling = {};
+        }
+        lock.unlock();
+        changed.notify_all();
+        filling.reserve(kBatchBlocks);
+    }
+
+    void close() {
+        if (finished) return;
+        finished = true;
+        if (!filling.empty()) hand();
+        {
+            std::lock_guard lock(mutex);
+            closed = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+};
+
+void StreamedPlotEnd::operator()(StreamedPlot* plot) const {
+    plot->close();
+    delete plot;
+}
+
+StreamedPlotPointer startStreamedPlot() {
+    StreamedPlotPointer plot(new StreamedPlot);
+    plot->filling.reserve(StreamedPlot::kBatchBlocks);
+    plot->thread = std::thread([p = plot.get()] { p->run(); });
+    return plot;
+}
+
+void plotBlock(StreamedPlot& plot, const ParsedBlock& block) {
+    plot.filling.push_back(block);
+    if (plot.filling.size() == StreamedPlot::kBatchBlocks) [[unlikely]]
+        plot.hand();
+}
+
+PlotEstimate finishStreamedPlot(StreamedPlot& plot) {
+    plot.close();
+    return withFileEnds(plot.pass.estimate);
+}
 
 PlotEstimate estimatePlot(RecordFile& flat, const DcodeTable* kinds) {
     // No pads are kept when no D-code is of a pad's kind: the pre-scan is then spared.
@@ -392,8 +491,5 @@ PlotEstimate estimatePlot(RecordFile& flat, const DcodeTable* kinds) {
     runGerberPass<ParsedBlock>(
         flat, kPlotStep, PassEnd::kStopCode, [](const GerberReader&) { return true; },
         [&](const BlockText& /*text*/, const ParsedBlock& block) { pass.block(block); });
-    pass.send(kFileEndBytes);
-    PlotEstimate estimate = pass.estimate;
-    estimate.bytes = kFileStartBytes + estimate.passBytes;
-    return estimate;
+    return withFileEnds(pass.estimate);
 }

@@ -2,9 +2,10 @@
 // commands, so that kxd can say how long the film will take on the plot room's line
 // (formats/plot_time.h) before anyone loads film.
 //
-// kpx reads the flat file twice, and so does the estimate: a pre-scan that records the
-// pads of large apertures (pad kind 8 and up, as kpx's flash map keeps them), then the
-// plot pass, block by block, with kpx's readings of a block (gerber/block_meaning.h) and
+// kpx reads the flat file twice, and so does the estimate when a D-code file goes with
+// it: a pre-scan that records the pads of large apertures (pad kind 8 and up, as kpx's
+// flash map keeps them), since a track is pulled back from a pad flashed after it, then
+// the plot pass, block by block, with kpx's readings of a block (gerber/block_meaning.h) and
 // its number-to-text rule for every number it sends. What the estimate counts:
 //   - each plot file's start: the plotter's defaults and whole-film scaling, and the wait
 //     for the operator at the plotter as its shortest (ten status polls that see the
@@ -31,8 +32,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "formats/dcode_file.h"
+#include "gerber/parsed_block.h"
 #include "platform/record_file.h"
 
 struct PlotEstimate {
@@ -48,3 +51,21 @@ struct PlotEstimate {
 // file as kpx reads it), or with none known when null. Throws FatalError when the file
 // cannot be read.
 PlotEstimate estimatePlot(RecordFile& flat, const DcodeTable* kinds);
+
+// The same plot pass counted while the flat file is written, block by block as the
+// writer writes them, for a plot with no D-code file known: no pads are then kept, so
+// nothing waits for the end of the file, and the file need not be read again. The
+// counting has a thread of its own, which takes the blocks in batches, so that it costs
+// the writer no more than handing them over.
+struct StreamedPlot;
+// Ends the counting's thread and deletes the plot, which the writer holds by a pointer.
+struct StreamedPlotEnd {
+    void operator()(StreamedPlot* plot) const;
+};
+using StreamedPlotPointer = std::unique_ptr<StreamedPlot, StreamedPlotEnd>;
+
+StreamedPlotPointer startStreamedPlot();
+void plotBlock(StreamedPlot& plot, const ParsedBlock& block);
+// Waits for every block handed over to be counted; the estimate, the file's end
+// included. No block may follow.
+PlotEstimate finishStreamedPlot(StreamedPlot& plot);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/job_setup.h"
+#include "importer/conversion.h"
 #include "driver/settings_file.h"
 #include "plot/plot_pass.h"
 #include "plot/plot_window.h"
@@ -169,6 +170,55 @@ TEST(PlotEstimateTest, WithoutADcodeFileEachDcodeIsAClassOfItsOwn) {
     EXPECT_EQ(estimate.apertureChanges, 5u);
     EXPECT_EQ(estimate.flashes, 3u);
     EXPECT_EQ(estimate.tracks, 2u);
+}
+
+// Without a D-code file the plot is counted as the flat file is written: the same as
+// reading the file back, for tracks, pads, arcs and full circles, arcs as straight
+// moves, painted regions, and a file read twice for its clear objects.
+TEST(PlotEstimateTest, CountedWhileWrittenAsWhenReadBack) {
+    const std::string apertures =
+        "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD11R,0.060X0.040*%\n%ADD12C,0.080*%\n";
+    const std::string drawing =
+        "D10*\nX0Y0D02*\nX10000Y0D01*\nX10000Y5000D01*\nX0Y0D02*\nX0Y0D01*\nG75*\n"
+        "G02X4000Y0I2000J0D01*\nG03X4000Y0I-1000J0D01*\nD11*\nX10000Y5000D03*\n"
+        "X20000Y5000D03*\nD10*\nX20000Y5000D01*\nD12*\nX30000Y30000D03*\n";
+    const std::string region = "G36*\nX0Y20000D02*\nG01X6000Y20000D01*\nX6000Y24000D01*\n"
+                               "X0Y24000D01*\nX0Y20000D01*\nG37*\n";
+    const std::string clear = "%LPC*%\nD12*\nX3000Y22000D03*\n%LPD*%\n";
+    struct Case {
+        const char* name;
+        std::string gerber;
+        bool segments;
+    };
+    const std::vector<Case> cases{
+        {"drawing", apertures + drawing + "M02*\n", false},
+        {"segments", apertures + drawing + "M02*\n", true},
+        {"painted", apertures + drawing + region + "M02*\n", false},
+        {"clear objects", apertures + drawing + region + clear + "D10*\nX0Y0D02*\n"
+                              "X9000Y9000D01*\nM02*\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionSettings settings;
+        settings.sourceName = "t.gbr";
+        settings.segments = c.segments;
+        Conversion conversion(settings);
+        convert(
+            conversion, [&] { return recordFileFrom(c.gerber, "t.gbr"); }, settings);
+        ASSERT_NE(conversion.writer.plot, nullptr);
+        const PlotEstimate streamed = finishStreamedPlot(*conversion.writer.plot);
+        const PlotEstimate readBack = estimateOf(conversion.writer.text, nullptr);
+        EXPECT_EQ(streamed.bytes, readBack.bytes) << conversion.writer.text;
+        EXPECT_EQ(streamed.passBytes, readBack.passBytes);
+        EXPECT_EQ(streamed.tracks, readBack.tracks);
+        EXPECT_EQ(streamed.arcs, readBack.arcs);
+        EXPECT_EQ(streamed.flashes, readBack.flashes);
+        EXPECT_EQ(streamed.apertureChanges, readBack.apertureChanges);
+        // The cases are what they say: arcs unless written as straight moves, pads.
+        EXPECT_EQ(readBack.arcs > 0, !c.segments);
+        EXPECT_GT(readBack.tracks, 4u);
+        EXPECT_GT(readBack.flashes, 0u);
+    }
 }
 
 }  // namespace
