@@ -57,6 +57,7 @@ void restart(Conversion& conversion) {
     fresh.sourceName = old.sourceName;
     fresh.segments = old.segments;
     fresh.ktxShapes = old.ktxShapes;
+    if (old.plot != nullptr) fresh.plot = startStreamedPlot();
     conversion.writer = std::move(fresh);
     if (conversion.restartFile) conversion.restartFile();
     for (auto& [kind, repeats] : conversion.diagnostics.warned)
@@ -75,6 +76,9 @@ Conversion::Conversion(const ConversionSettings& settings) {
     writer.diagnostics = &diagnostics;
     writer.sourceName = settings.sourceName;
     writer.segments = settings.segments;
+    // Without a wheel no D-code file is written, so kpx's plot has no pads to wait for:
+    // it is counted as the flat file is written.
+    if (settings.wheel == nullptr) writer.plot = startStreamedPlot();
     wireWriter(*this);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/dcode_file.h"
+#include "formats/plot_time.h"
 #include "platform/number_text.h"
 #include "tests/support/run_binary.h"
 #include "tests/support/temp_folder.h"
@@ -49,7 +50,8 @@ TEST(KxdProgramTest, WritesTheFlatFileAndTheApertureList) {
     EXPECT_EQ(run.standardOutput,
               "kxd: top.274: 8 blocks, 2 D-codes; aperture list top.apt\n"
               "kxd: file function Copper,L1,Top: ktx's layer form row \"Top\"; plot it with kpx "
-              "not mirrored\n");
+              "not mirrored\n"
+              "kxd: plot time about 1.8 s at 2400 baud: 1 stroke, 1 flash\n");
     EXPECT_EQ(folder.read("top.274"),
               std::string("G04 flat file of top.gbr, written by kxd ") + KPX_VERSION +
                   "*\nG04 units of the source: inch, format 2.4, leading zeros omitted, absolute*\n"
@@ -66,6 +68,53 @@ TEST(KxdProgramTest, WritesTheFlatFileAndTheApertureList) {
         "D10 D10 C 10 10 0 - - 0 1 kept\n"
         "D11 D11 R 60 60 0 - - 1 0 kept\n");
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.274", "top.apt", "top.gbr"}));
+}
+
+// The plot time is what kpx sends for the flat file on the plot room's line. Without a
+// D-code file each D-code is a class of its own, on the first class's row.
+TEST(KxdProgramTest, ThePlotTimeIsWhatKpxSendsForTheFlatFile) {
+    TempFolder folder;
+    folder.write("top.gbr", kBoard);
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    const auto change = [](int apertureClass, const std::string& head) {
+        return "PU;OC;" + std::string{7, 7, 7, 7, 1, static_cast<char>(apertureClass), ';'} +
+               "IP 350, 300, 16922, 11580;SC 0, 16311.01953125, 0, 11102.3603515625;"
+               "IW 350, 300, 16922, 11580;VS 40;PA " +
+               head + ";";
+    };
+    const std::string kpxSends =
+        // The plot file's start and the wait at the plotter at its shortest.
+        "DF;IN;IM;IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;DP;OS;OS;OS;OS;OS;OS;OS;OS;OS;OS;"
+        "OD;" +
+        change(10, "0, 0") + "PD 1000, 0;" + change(11, "1000, 0") +
+        "PU;PA 1010, 10;PA 1000, 0;PD;PD;PU;"
+        // The end of the file.
+        "PU;IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;PA0,0;";
+    const std::string line = "kxd: plot time about " +
+                             plotDuration(plotSeconds(static_cast<double>(kpxSends.size()))) +
+                             " at 2400 baud: 1 stroke, 1 flash\n";
+    EXPECT_EQ(line, "kxd: plot time about 1.8 s at 2400 baud: 1 stroke, 1 flash\n");
+    EXPECT_NE(run.standardOutput.find("\n" + line), std::string::npos) << run.standardOutput;
+}
+
+// Counts of thousands are written with commas, the line comes last.
+TEST(KxdProgramTest, ThePlotTimeCountsWithThousandsSeparated) {
+    TempFolder folder;
+    std::string board = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\n%ADD11C,0.050*%\nD10*\n";
+    for (int n = 0; n < 1500; ++n)
+        board += "X" + std::to_string(100 * (n % 50)) + "Y" + std::to_string(n) + "D01*\n";
+    board += "D11*\n";
+    for (int n = 0; n < 1204; ++n)
+        board += "X" + std::to_string(100 * (n % 40)) + "Y" + std::to_string(3000 + n) + "D03*\n";
+    folder.write("top.gbr", board + "M02*\n");
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"top.gbr"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    const std::string tail = " at 2400 baud: 1,500 strokes, 1,204 flashes\n";
+    ASSERT_GT(run.standardOutput.size(), tail.size());
+    EXPECT_EQ(run.standardOutput.substr(run.standardOutput.size() - tail.size()), tail)
+        << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("\nkxd: plot time about "), std::string::npos);
 }
 
 TEST(KxdProgramTest, OutputNamedWithO) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/dcode_file.h"
+#include "formats/plot_time.h"
 #include "formats/shape_file.h"
 #include "formats/wheel_file.h"
 #include "importer/conversion.h"
@@ -12,6 +13,7 @@
 #include "importer/writing/aperture_list.h"
 #include "importer/writing/dcode_matching.h"
 #include "importer/writing/file_function.h"
+#include "importer/writing/plot_estimate.h"
 #include "platform/error_report.h"
 #include "platform/memory_failure.h"
 #include "platform/record_file.h"
@@ -35,6 +37,33 @@ double paintWidthMils(const KxdOptions& options, const Wheel* wheel) {
         }
     }
     return smallest > 0 ? smallest : 5;
+}
+
+std::string counted(std::uint64_t count, const char* one, const char* many) {
+    return countWithCommas(count) + " " + (count == 1 ? one : many);
+}
+
+// How long kpx will take to plot the flat file: counted as it was written when no D-code
+// file goes with it; with the D-code file written from the wheel, read back once it is
+// written whole, since a track is pulled back from pads that may come after it. The
+// outputs stand by then, so a flat file that cannot be read again costs the line alone.
+void reportPlotTime(const FlatWriter& writer, const std::string& flatFile,
+                    const DcodeTable* kinds, std::ostream& out, std::ostream& errors) {
+    try {
+        PlotEstimate plot;
+        if (kinds == nullptr && writer.plot != nullptr) {
+            plot = finishStreamedPlot(*writer.plot);
+        } else {
+            RecordFile flat = openRecordFile(flatFile, "estimating the plot time");
+            plot = estimatePlot(flat, kinds);
+        }
+        out << "kxd: plot time about " << plotDuration(plotSeconds(static_cast<double>(plot.bytes)))
+            << " at " << kPlotRoomBaud
+            << " baud: " << counted(plot.tracks + plot.arcs, "stroke", "strokes") << ", "
+            << counted(plot.flashes, "flash", "flashes") << "\n";
+    } catch (const FatalError& error) {
+        errors << errorReportLine("kxd", error) << " (the outputs are written; no plot time)\n";
+    }
 }
 
 int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
@@ -89,11 +118,11 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     }
     ReplacementFile dcodes;
     DcodeFilePlan plan;
+    DcodeTable kinds{};
     if (!options.wheel.empty()) {
         plan = matchWheel(writer, wheel);
         // The entries of D-codes the flat file does not use are kept as kpx reads them; a
         // file that is not there yet is made from zeros.
-        DcodeTable kinds{};
         std::optional<TextItemReader> items =
             openTextItemsIfThere(options.dcodeFile, "keeping the entries of the D-code file");
         if (items) kinds = readDcodeFile(*items);
@@ -135,6 +164,8 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
         out << "kxd: painted: " << painting.totals.strokes << " strokes with D" << use.code << " ("
             << milsText(settings.paintWidth) << " mil), " << painting.totals.areas << " areas\n";
     }
+    reportPlotTime(writer, options.flatFile, options.wheel.empty() ? nullptr : &kinds, out,
+                   errors);
     return 0;
 }
 

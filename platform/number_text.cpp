@@ -79,6 +79,38 @@ std::string numberText(double value) {
     return sign + exponentForm(digits, exponent);
 }
 
+std::size_t numberTextLengthInFull(double value) {
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        std::size_t length = 2;  // the sign's place and the first digit
+        for (double power = 10; power <= magnitude; power *= 10)
+            ++length;
+        return length;
+    }
+    if (!std::isfinite(magnitude)) return 4;
+    // The same 16 significant digits as numberText's, rounded alike from the exact
+    // binary value: "d.ddddddddddddddde-XX".
+    char scientific[40];
+    const char* end = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
+                                    std::chars_format::scientific, 15)
+                          .ptr;
+    const std::string_view text(scientific, static_cast<std::size_t>(end - scientific));
+    const std::size_t e = text.find('e');
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), end, exponent);
+    // The digits up to the last that is not 0 (the first never is).
+    std::size_t significant = 16;
+    // Digit n, from the second on, stands at text[n], after the point.
+    while (significant > 1 && text[significant] == '0')
+        --significant;
+    if (exponent >= -1) {
+        const auto whole = static_cast<std::size_t>(exponent + 1);
+        if (whole >= 16) return 1 + whole;
+        return 1 + whole + (significant > whole ? 1 + significant - whole : 0);
+    }
+    return 1 + 1 + (significant > 1 ? significant : 0) + 5;
+}
+
 std::string screenNumber(double value) {
     return numberText(value) + " ";
 }

@@ -33,6 +33,13 @@ inline char* writeNumberText(char* out, double value);
 // What writeNumberText does for any value but a whole number below 10^7.
 char* writeNumberTextInFull(char* out, double value);
 
+// The length of numberText(value), without making the text: what a plot sends is
+// counted by the million numbers (kxd's plot time).
+inline std::size_t numberTextLength(double value);
+
+// What numberTextLength does for any value but a whole number below 10^7.
+std::size_t numberTextLengthInFull(double value);
+
 // The form shown on the screen or written alone on a line: one trailing blank.
 std::string screenNumber(double value);
 
@@ -77,6 +84,18 @@ inline bool shortNumberText(double value, std::uint64_t& bytes, int& length) {
     bytes = places >> (8 * (8 - digits)) << 8 | (value < 0 ? '-' : ' ');
     length = digits + 1;
     return true;
+}
+
+std::size_t numberTextLength(double value) {
+    const double magnitude = std::fabs(value);
+    if (magnitude < 10000000) {
+        const auto small = static_cast<std::uint32_t>(magnitude);
+        if (static_cast<double>(small) == magnitude) {
+            return std::size_t{2} + (small >= 10) + (small >= 100) + (small >= 1000) +
+                   (small >= 10000) + (small >= 100000) + (small >= 1000000);
+        }
+    }
+    return numberTextLengthInFull(value);
 }
 
 char* writeNumberText(char* out, double value) {

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class NumberTextTest : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberTextTest, WritesTheRuleForm) {
     EXPECT_EQ(numberText(GetParam().value), GetParam().text);
+    EXPECT_EQ(numberTextLength(GetParam().value), std::string(GetParam().text).size());
     EXPECT_EQ(screenNumber(GetParam().value), std::string(GetParam().text) + " ");
 }
 
@@ -79,6 +81,26 @@ TEST(NumberTextTest, WholeNumbersOfEveryLength) {
             }
         }
     }
+}
+
+// The length without the text is the text's length: floats and doubles of every
+// magnitude, with fractions and without, and the sums a plot makes of them.
+TEST(NumberTextTest, TheLengthIsThatOfTheText) {
+    std::mt19937_64 random(274);
+    std::uniform_real_distribution<double> exponent(-40, 40);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<double> values{DBL_MAX, -DBL_MAX, FLT_MAX, 0x1p-1074, 1e15, 999999999999999.5,
+                               0.1, 0.09999999999999999, 1e-100, 123456.5f, -0.0};
+    for (int n = 0; n < 20000; ++n) {
+        const double value = unit(random) * std::pow(10.0, exponent(random));
+        values.push_back(value);
+        values.push_back(static_cast<float>(value));
+        values.push_back(std::round(value));
+        values.push_back(static_cast<float>(std::round(value * 16) / 16));
+        values.push_back(static_cast<float>(static_cast<float>(std::round(value)) + 10));
+    }
+    for (const double value : values)
+        ASSERT_EQ(numberTextLength(value), numberText(value).size()) << numberText(value);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ struct PaintBend {
 struct PaintStroke {
     std::vector<ClipperLib::IntPoint> points;
     int pen = 0;
-    std::vector<PaintBend> bends;
+    std::vector<PaintBend> bends{};
 };
 
 struct Painting {

@@ -88,6 +88,17 @@ void put(FlatWriter& w, const Block& block) {
     ++w.blocks;
 }
 
+// The block just written, to kpx's plot counted beside the file.
+inline void plotted(FlatWriter& w, float d, long long x, long long y) {
+    if (w.plot == nullptr) [[likely]]
+        return;
+    ParsedBlock block;
+    block.d = d;
+    block.x = static_cast<float>(x);
+    block.y = static_cast<float>(y);
+    plotBlock(*w.plot, block);
+}
+
 // Room in the buffer for `blocks` blocks; where they begin.
 inline char* room(FlatWriter& w, std::size_t blocks) {
     if (w.buffered + blocks * kLongestBlock > FlatWriter::kBufferSize) flush(w);
@@ -147,6 +158,7 @@ void moveTo(FlatWriter& w, long long x, long long y) {
     block.add('Y', y);
     block.add("D02*\n", 5);
     put(w, block);
+    plotted(w, 2, x, y);
     w.x = x;
     w.y = y;
 }
@@ -161,6 +173,7 @@ void lineTo(FlatWriter& w, long long x, long long y) {
     block.add('Y', y);
     block.add("D01*\n", 5);
     put(w, block);
+    plotted(w, 1, x, y);
     w.x = x;
     w.y = y;
 }
@@ -206,6 +219,11 @@ void select(FlatWriter& w, const ImageObject& object) {
         block.add("*\n", 2);
         put(w, block);
         w.code = use.code;
+        if (w.plot != nullptr) {
+            ParsedBlock selection;
+            selection.d = static_cast<float>(use.code);
+            plotBlock(*w.plot, selection);
+        }
     }
 }
 
@@ -249,10 +267,22 @@ void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long
     }
     block.add('X', x);
     block.add('Y', y);
-    block.add('I', flat(w, arc, static_cast<double>(i), 0, 'I'));
-    block.add('J', flat(w, arc, static_cast<double>(j), 0, 'J'));
+    const long long fi = flat(w, arc, static_cast<double>(i), 0, 'I');
+    const long long fj = flat(w, arc, static_cast<double>(j), 0, 'J');
+    block.add('I', fi);
+    block.add('J', fj);
     block.add("D01*\n", 5);
     put(w, block);
+    if (w.plot != nullptr) {
+        ParsedBlock move;
+        move.d = 1;
+        move.g = static_cast<float>(mode);
+        move.x = static_cast<float>(x);
+        move.y = static_cast<float>(y);
+        move.i = static_cast<float>(fi);
+        move.j = static_cast<float>(fj);
+        plotBlock(*w.plot, move);
+    }
     w.x = x;
     w.y = y;
 }
@@ -267,6 +297,11 @@ void arc(FlatWriter& w, const ImageObject& object) {
         block.add("G75*\n", 5);
         put(w, block);
         w.multiQuadrant = true;
+        if (w.plot != nullptr) {
+            ParsedBlock multiQuadrant;
+            multiQuadrant.g = 75;
+            plotBlock(*w.plot, multiQuadrant);
+        }
     }
     const long long cx = flat(w, object, object.centre.x, w.shiftX, 'X');
     const long long cy = flat(w, object, object.centre.y, w.shiftY, 'Y');
@@ -341,6 +376,7 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
             std::memcpy(end, "D03*\n", 5);
             w.buffered += static_cast<std::size_t>(end + 5 - start);
             ++w.blocks;
+            plotted(w, 3, fx, fy);
             w.x = fx;
             w.y = fy;
             ++use.flashes;
@@ -368,6 +404,8 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
             std::memcpy(end, "D01*\n", 5);
             w.buffered += static_cast<std::size_t>(end + 5 - start);
             w.blocks += 1 + move;
+            if (move) plotted(w, 2, fx, fy);
+            plotted(w, 1, tx, ty);
             w.mode = 1;
             w.x = tx;
             w.y = ty;

@@ -24,6 +24,7 @@
 #include "importer/image/image_object.h"
 #include "importer/image/image_record.h"
 #include "importer/painting/ktx_shapes.h"
+#include "importer/writing/plot_estimate.h"
 #include "platform/replacement_file.h"
 
 inline constexpr int kFirstFlatCode = 10;
@@ -80,6 +81,8 @@ struct FlatWriter {
     // finishFlatFile adds each shape's extent to them once.
     std::vector<ImageExtent> points = std::vector<ImageExtent>(1);
     ImageExtent extent;  // of the whole image, before the shift, once the file is finished
+    // kpx's plot of the blocks, counted as they are written; null: not counted here.
+    StreamedPlotPointer plot;
 };
 
 // What the writer is to know of a shape, from the interpreter's table.

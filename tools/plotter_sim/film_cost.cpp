@@ -3,12 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/plot_time.h"
+
 namespace plotter_sim {
 namespace {
-
-// The line's pace in the plotter room, and 10 bits to a byte: start, eight data, stop.
-constexpr long kPlotRoomBaud = 2400;
-constexpr double kBitsPerByte = 10;
 
 std::string decimal(double value) {
     char text[32];
@@ -48,20 +46,6 @@ void countBytes(FilmCost& cost, std::size_t count, std::chrono::steady_clock::ti
     cost.bytes += count;
 }
 
-std::string plotDuration(double seconds) {
-    if (seconds < 59.95) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.1f s", seconds);
-        return text;
-    }
-    const long whole = std::lround(seconds);
-    if (whole < 3600) {
-        return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
-    }
-    const long minutes = (whole + 30) / 60;
-    return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
-}
-
 std::string costCaption(const FilmCost& cost, long baud, const Wheel& wheel) {
     std::size_t flashes = 0;
     std::size_t strokes = 0;
@@ -69,15 +53,15 @@ std::string costCaption(const FilmCost& cost, long baud, const Wheel& wheel) {
         flashes += count.flashes;
         strokes += count.strokes;
     }
-    const double bits = static_cast<double>(cost.bytes) * kBitsPerByte;
-    std::string text = "plot time " + plotDuration(bits / kPlotRoomBaud) + " at " +
+    const auto bytes = static_cast<double>(cost.bytes);
+    std::string text = "plot time " + plotDuration(plotSeconds(bytes)) + " at " +
                        std::to_string(kPlotRoomBaud) +
                        " baud: " + plural(strokes, "stroke", "strokes") + ", " +
                        plural(flashes, "flash", "flashes") + "\n";
     text += plural(cost.bytes, "byte", "bytes") + " of 10 bits; the head's moves not counted\n";
     if (baud > 0) {
         text += "at this link's " + std::to_string(baud) +
-                " baud: " + plotDuration(bits / static_cast<double>(baud)) + "\n";
+                " baud: " + plotDuration(plotSeconds(bytes, baud)) + "\n";
     } else {
         const double came =
             cost.firstByteAt

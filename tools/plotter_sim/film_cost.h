@@ -1,7 +1,7 @@
 // What a film costs the plotter room, shown on the film preview before film is spent:
-// the bytes the line carried for it, the time they take at the link's pace and at 2400
-// baud (10 bits a byte; the plotter's head moves are not modelled, so the time is the
-// line's alone), and the flashes and strokes of each aperture class. A painted area is
+// the bytes the line carried for it, the time they take at the link's pace and on the
+// plot room's line (formats/plot_time.h: the plotter's head moves are not modelled, so
+// the time is the line's alone), and the flashes and strokes of each aperture class. A painted area is
 // many strokes of one small aperture; this is where the operator sees what it costs.
 #pragma once
 
@@ -30,9 +30,6 @@ struct FilmCost {
 
 // `count` bytes for this film arrived at `at`.
 void countBytes(FilmCost& cost, std::size_t count, std::chrono::steady_clock::time_point at);
-
-// A duration as the operator reads it: "42.5 s", "7 min 14 s", "2 h 5 min".
-std::string plotDuration(double seconds);
 
 // The caption, one line each: the plot time at 2400 baud with the totals; the bytes;
 // the time at the link's pace (`baud`; 0: unpaced, the time the bytes took to come);

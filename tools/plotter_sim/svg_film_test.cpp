@@ -209,15 +209,6 @@ TEST(SvgFilmTest, EachSheetHasItsOwnCost) {
         << folder.read("film-2.svg");
 }
 
-TEST(SvgFilmTest, PlotDurationsAsTheOperatorReadsThem) {
-    const std::vector<std::pair<double, std::string>> cases{
-        {0, "0.0 s"},        {42.46, "42.5 s"},     {59.96, "1 min 0 s"},
-        {434, "7 min 14 s"}, {3599.6, "1 h 0 min"}, {7500, "2 h 5 min"},
-    };
-    for (const auto& [seconds, text] : cases)
-        EXPECT_EQ(plotDuration(seconds), text) << seconds;
-}
-
 // A label covers its characters: as many times one and a half widths along its
 // direction as it has characters, and its height across.
 TEST(SvgFilmTest, ALabelCoversItsCharactersInItsDirection) {
