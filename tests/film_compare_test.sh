@@ -2,7 +2,8 @@
 # tools/film-compare run whole: kpx plots into the simulated plotter and gerbv draws the
 # same file. A board that kpx plots right must come out with no pixel beyond the
 # distance either way, also mirrored and offset on the film and with its labels left
-# out; a gerbv copy moved by 10 mils, or the labels kept, must not.
+# out; a gerbv copy moved by 10 mils, or the labels kept, must not. The film's pixels
+# outside gerbv's picture are counted at a distance of their own.
 #
 #   tests/film_compare_test.sh BUILD_DIR
 #
@@ -100,6 +101,25 @@ check "a label kept" 1 'beyond 2 px: film only [1-9][0-9]*, gerbv only 0' --divi
     --dcode-file D_code.01 --labels labelled.gbr
 check "the demo's top copper" 0 "$none" --divisor 10 --dcode-file "$root/demo/D_code.01" \
     "$root/demo/top.gbr"
+
+# --outside counts the film's pixels beyond its own distance from gerbv's, beside the
+# counts of --distance: the film 10 mils left of gerbv's copy has some beyond 2 pixels
+# and none beyond 12.
+for case in "2 [1-9][0-9]*" "12 0"; do
+    read -r px count <<<"$case"
+    status=0
+    "$root/tools/film-compare" --divisor 10 --dcode-file D_code.01 --outside "$px" board.gbr moved.gbr \
+        >out.txt 2>err.txt || status=$?
+    line=$(grep '^outside' out.txt || true)
+    pattern="^outside $px px: film only $count\$"
+    if [[ $status -ne 1 ]] || ! [[ $line =~ $pattern ]] || ! grep -q '^beyond 2 px: ' out.txt; then
+        echo "FAIL outside $px px: status $status (expected 1), \"$line\" (expected $pattern)"
+        cat out.txt err.txt
+        failures=$((failures + 1))
+    else
+        echo "ok   outside $px px: $line"
+    fi
+done
 
 # The difference picture covers the window that the comparison names.
 check "the board, for its picture" 0 "$none" --divisor 10 --dcode-file D_code.01 --diff board.png \

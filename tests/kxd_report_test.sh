@@ -31,6 +31,31 @@ absent|kxd: a.274: 37 blocks, 10 D-codes; aperture list a.apt\n|0|
 other form|kxd: painted: 1234 strokes\nkxd: painted 12 strokes with D97 (5 mil), 12 areas\n|0|
 EOF_CASES
 
+# kxd's standard output and its aperture list: name, output, list, the narrowest paint
+# aperture.
+while IFS='|' read -r name out list narrowest; do
+    printf '%b' "$out" >"$work/out"
+    printf '%b' "$list" >"$work/list"
+    expect "$name narrowest" "$narrowest" "$(kxd_narrowest_paint_width "$work/out" "$work/list")"
+done <<'EOF_CASES'
+one pen|kxd: painted: 1234 strokes with D97 (5 mil), 12 areas\n|# painted with D97 (5 mil): 1234 strokes, 12 areas\nD97 - C 5 5 0 - - 0 1234 paint aperture\n|5
+pens on one line|kxd: painted: 40 strokes with D12 (20 mil), 300 with D11 (8 mil), 9 with D10 (2.5 mil), 3 areas\n||2.5
+pens in the list only||# new source template x_mils y_mils hole_mils vertices rotation flashes strokes done\nD10 D10 C 60 60 0 - - 4 0 kept\nD11 - C 40 40 0 - - 0 88 paint aperture\nD12 D11 C 12 12 0 - - 3 17 kept; also the paint aperture\nD13 - R 39 59 0 - - 0 5 paint aperture\n|12
+a kept aperture narrower than the pens||D10 D10 C 2 2 0 - - 4 0 kept\nD11 - C 8 8 0 - - 0 88 paint aperture\n|8
+nothing painted|kxd: a.274: 37 blocks, 10 D-codes; aperture list a.apt\n|D10 D10 C 5 5 0 - - 4 0 kept\n|
+EOF_CASES
+
+# Half the narrowest paint aperture and a pixel, in whole pixels: width, dpi, distance.
+while read -r width dpi distance; do
+    expect "outside distance for $width mil at $dpi dpi" "$distance" "$(kxd_outside_distance "$width" "$dpi")"
+done <<'EOF_CASES'
+5 1000 3
+2 1000 2
+8 1000 5
+5 500 2
+40 250 6
+EOF_CASES
+
 # kxd's standard output and error: name, text, what it could not paint.
 while IFS='|' read -r name text unpainted; do
     printf '%b' "$text" >"$work/messages"

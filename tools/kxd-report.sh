@@ -16,6 +16,42 @@ kxd_paint_width() {
         "$@" | head -1
 }
 
+# The narrowest paint aperture in mils: the least of the widths in kxd's lines
+#   kxd: painted: N strokes with DNN (W mil)...
+# (each "DNN (W mil)" of such a line counts, for kxd may paint with several), the
+# "# painted with DNN (W mil)" lines of its aperture list and the rows of the list whose
+# last field names a paint aperture (the narrower side of a rectangle). Nothing when
+# nothing was painted. Reads the files given: kxd's standard output, its aperture list.
+kxd_narrowest_paint_width() {
+    cat "$@" | awk '
+        function take(w) { w += 0; if (w > 0 && (least == "" || w < least)) least = w }
+        /^kxd: painted: / || /^# painted with / {
+            s = $0
+            while (match(s, /D[0-9]+ \([0-9]+(\.[0-9]+)?( mil)?\)/)) {
+                t = substr(s, RSTART, RLENGTH)
+                sub(/^D[0-9]+ \(/, "", t)
+                take(t)
+                s = substr(s, RSTART + RLENGTH)
+            }
+            next
+        }
+        /^D[0-9]+ / && /paint aperture/ {
+            w = $4 + 0
+            if (($3 == "R" || $3 == "O") && $5 + 0 > 0 && $5 + 0 < w) w = $5 + 0
+            take(w)
+        }
+        END { if (least != "") print least }'
+}
+
+# The distance in whole pixels beyond which a dark pixel of a painted picture lies
+# outside the original: half the narrowest paint aperture, as far as a pen whose centre
+# keeps inside an area can reach past its edge, and a pixel of slack for the renderers'
+# rounding of an edge, at DPI dots an inch; rounded down, so that the check is never
+# looser than that.
+kxd_outside_distance() { # width_mils dpi
+    awk -v w="$1" -v d="$2" 'BEGIN { printf "%d", w / 2 * d / 1000 + 1 }'
+}
+
 # What kxd says it left unexposed because it could not paint it, as words joined by
 # commas (regions, clear, negative, apertures, other); nothing when it painted all.
 # Reads kxd's standard output and error. kxd counts the regions and clear objects it
