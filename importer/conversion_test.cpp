@@ -387,6 +387,21 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
 
+TEST(ConversionTest, AnArcOfTooManyStraightMovesIsAnErrorBeforeItIsWritten) {
+    // A whole circle about a centre 100,000 inches away: some 140,000 moves. A circle of
+    // 5 inches radius is written, in some 990.
+    ConversionSettings settings;
+    settings.segments = true;
+    const std::string head = "%FSLAX64Y64*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nG75*\n";
+    const Converted far = convertText(head + "X0Y0D02*\nG03X0Y0I1000000000J0D01*\nM02*\n", settings);
+    EXPECT_EQ(far.error,
+              "kxd: t.gbr:7:1: error: an arc of radius 1e+05 inch would take 140497 straight "
+              "moves under --segments, more than 100000");
+    const Converted near = convertText(head + "X0Y0D02*\nG03X0Y0I50000J0D01*\nM02*\n", settings);
+    EXPECT_EQ(near.error, "");
+    EXPECT_GT(std::count(near.flat.begin(), near.flat.end(), '\n'), 900);
+}
+
 TEST(ConversionTest, OriginMovesTheLowerLeftCornerToZero) {
     ConversionSettings settings;
     settings.origin = true;
