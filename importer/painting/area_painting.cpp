@@ -449,7 +449,7 @@ PaintStroke centreLine(const Path& contour, const Pen& pen) {
             if (i == a) break;
         }
         const Path& chain = pathLength(one) >= pathLength(other) ? one : other;
-        PaintStroke stroke{{chain.front()}};
+        PaintStroke stroke{{chain.front()}, 0, {}};
         if (chain.size() > 1) {
             simplifyChain(chain, 0, chain.size() - 1, pen.depthTolerance, stroke.points);
         } else {
@@ -467,7 +467,7 @@ PaintStroke centreLine(const Path& contour, const Pen& pen) {
         }
         return stroke;
     }
-    PaintStroke loop{contour};
+    PaintStroke loop{contour, 0, {}};
     loop.points.push_back(contour.front());
     return loop;
 }
@@ -670,7 +670,7 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
     }
     std::vector<PaintStroke> loops;
     for (const Path& contour : inset) {
-        PaintStroke loop{contour};
+        PaintStroke loop{contour, 0, {}};
         loop.points.push_back(contour.front());
         loops.push_back(std::move(loop));
     }
