@@ -19,15 +19,15 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 
 // Points a stroke's sweep hands to the one union that makes its area: a hull of the
-// aperture for every chord of the path, and a band for every disc of it. A 60 mil
-// obround round an arc of ten inches is some 20,000; a 20 by 10 mil rectangle round one,
-// some 13,000. Beyond this a file's stroke is no track a plot room draws.
+// aperture for every chord of the path, and a band for every disc of it. A 20 by 10 mil
+// rectangle round a quarter circle of 50 mil is some 750; a twelve-sided polygon round a
+// circle of the area's whole range, some 3 million, which take a few seconds.
 constexpr double kMostSweptPoints = 4e6;
 
 // Parts of an aperture whose sweeps are not hulls (a ring, a moire, a thermal, an
-// outline that turns in) are swept as today's photoplotter exposes them, every edge of
-// the part along every chord: their quadrilaterals are bounded on their own, as that
-// union is slower.
+// outline that turns in) are swept edge by edge, every edge of the part along every
+// chord: their quadrilaterals (a quarter of this) are bounded on their own, as that
+// union is the slower.
 constexpr double kMostSweptEdgePoints = 2e5;
 
 // A convex part of an aperture about its flash point, counter-clockwise.
