@@ -170,11 +170,13 @@ ApertureParts apertureParts(const ShapeTable& table, int shape) {
 }
 
 // The path widened by `radius` area units, ends round: a round aperture's stroke.
-Area roundBand(const Path& path, double radius) {
+// Clipper's chords of a tolerance t stray some t/4 from the circle: a disc of an aperture
+// takes 4, which strays as far as the chords of its flash (area_drawing.h).
+Area roundBand(const Path& path, double radius, double tolerance) {
     Area area;
     if (!(radius > 0)) return area;
     ClipperLib::ClipperOffset offset;
-    offset.ArcTolerance = 1;  // area units: the chords' greatest distance from the circle
+    offset.ArcTolerance = tolerance;  // area units
     try {
         offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etOpenRound);
         offset.Execute(area, radius);
@@ -263,12 +265,12 @@ Area strokeArea(const ShapeTable& table, int shape, const ImageObject& stroke) {
     const Path path = strokePath(stroke);
     const ApertureShape& aperture = table.shapes[static_cast<std::size_t>(shape)];
     if (aperture.kind == ShapeKind::kCircle && !(aperture.holeX > 0))
-        return roundBand(path, aperture.xSize / 2 * kAreaUnitsPerTenthMil);
+        return roundBand(path, aperture.xSize / 2 * kAreaUnitsPerTenthMil, 1);
     const ApertureParts parts = apertureParts(table, shape);
     checkSweptPoints(parts, path);
     Paths swept;
     for (const DiscPart& disc : parts.discs) {
-        const Area band = roundBand(movedPath(path, disc.centre), disc.radius);
+        const Area band = roundBand(movedPath(path, disc.centre), disc.radius, 4);
         swept.insert(swept.end(), band.begin(), band.end());
     }
     for (const ConvexPart& part : parts.convex) {
