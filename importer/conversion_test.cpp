@@ -387,6 +387,89 @@ INSTANTIATE_TEST_SUITE_P(
                     true}),
     [](const testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
 
+TEST(ConversionTest, AnArcOfTooManyStraightMovesIsAnErrorBeforeItIsWritten) {
+    // A whole circle about a centre 100,000 inches away: some 140,000 moves. A circle of
+    // 5 inches radius is written, in some 990.
+    ConversionSettings settings;
+    settings.segments = true;
+    const std::string head = "%FSLAX64Y64*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nG75*\n";
+    const Converted far = convertText(head + "X0Y0D02*\nG03X0Y0I1000000000J0D01*\nM02*\n", settings);
+    EXPECT_EQ(far.error,
+              "kxd: t.gbr:7:1: error: an arc of radius 1e+05 inch would take 140497 straight "
+              "moves under --segments, more than 100000");
+    const Converted near = convertText(head + "X0Y0D02*\nG03X0Y0I50000J0D01*\nM02*\n", settings);
+    EXPECT_EQ(near.error, "");
+    EXPECT_GT(std::count(near.flat.begin(), near.flat.end(), '\n'), 900);
+}
+
+struct BoundCase {
+    const char* name;
+    std::string gerber;
+    ConversionLimits limits;
+    std::string error;  // the report; empty: it converts
+};
+
+void PrintTo(const BoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BoundsTest : public testing::TestWithParam<BoundCase> {};
+
+// Each bound is met before its work is done, with a report of the command, and a file
+// just within it converts.
+TEST_P(BoundsTest, StopBeforeTheWorkWithTheCommand) {
+    const BoundCase& c = GetParam();
+    ConversionSettings settings;
+    settings.limits = c.limits;
+    const Converted converted = convertText(c.gerber, settings);
+    EXPECT_EQ(converted.error, c.error);
+}
+
+std::string macroOf(const std::string& primitive, int copies) {
+    std::string text = "%FSLAX24Y24*%\n%MOIN*%\n%AMPAD*";
+    for (int n = 0; n < copies; ++n)
+        text += primitive;
+    return text + "%\n%ADD10PAD*%\nD10*\nX0Y0D03*\nM02*\n";
+}
+
+ConversionLimits repeatedBytes(double bytes) {
+    ConversionLimits limits;
+    limits.repeatedBytes = bytes;
+    return limits;
+}
+
+const std::string kStepped =
+    "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.01*%\n%SRX300Y300I0.1J0.1*%\nD10*\nX0Y0D03*\n%SR*%\nM02*\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, BoundsTest,
+    testing::Values(
+        // Rings 1e-7 inch wide in an inch: five million, where a billion are asked for.
+        BoundCase{"MoireRings",
+                  macroOf("6,0,0,1.0,0.0000001,0,1000000000,0.01,1.2,0*", 1),
+                  {},
+                  "kxd: t.gbr:4:1: error: macro PAD: primitive 6: a moire of 5000000 rings, "
+                  "more than 1000 in %ADD10PAD*%"},
+        // A thousand rings of 90 inches, within the rings' bound: two thousand circles of
+        // some 4,700 points.
+        BoundCase{"MacroPoints",
+                  macroOf("6,0,0,90,0.01,0.035,1000,0.01,1.2,0*", 1),
+                  {},
+                  "kxd: t.gbr:6:1: error: an object that cannot be painted: a macro aperture "
+                  "that would take 9450008 points, more than 4000000"},
+        BoundCase{"MacroPrimitives",
+                  macroOf("1,1,0.01,0,0*", 50001),
+                  {},
+                  "kxd: t.gbr:4:1: error: macro PAD: more than 50000 primitives in %ADD10PAD*%"},
+        BoundCase{"MacroOfAThousandCircles", macroOf("1,1,0.01,0,0*", 1000), {}, ""},
+        BoundCase{"RepeatedBytes",
+                  kStepped,
+                  repeatedBytes(1e6),
+                  "kxd: t.gbr:7:1: error: step and repeat of 89999 more copies of a block of 15 "
+                  "bytes: more than 1000000 bytes to read again in %SR*%"},
+        BoundCase{"RepeatedBytesWithin", kStepped, repeatedBytes(2e6), ""}),
+    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
 TEST(ConversionTest, OriginMovesTheLowerLeftCornerToZero) {
     ConversionSettings settings;
     settings.origin = true;

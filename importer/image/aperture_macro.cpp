@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string_view>
 
@@ -317,6 +318,21 @@ std::string evaluateApertureMacro(const ApertureMacro& macro, const std::vector<
         for (std::size_t n = 0; n < primitive.modifiers.size() && n < lengths.size(); ++n) {
             if (lengths[n] == 'L') primitive.modifiers[n] *= unitScale;
         }
+        if (primitive.code == kMacroMoire) {
+            // The rings that fit inside its diameter, and no more than it asks for.
+            const std::vector<double>& m = primitive.modifiers;
+            const double pitch = 2 * (m[3] + m[4]);
+            const double fit = pitch > 0 ? std::ceil(m[2] / pitch) : m[5];
+            const double rings = std::max(0.0, std::min(m[5], fit));
+            if (rings > kMostMoireRings) {
+                char count[32];
+                std::snprintf(count, sizeof count, "%.0f", rings);
+                return name + ": a moire of " + count + " rings, more than " +
+                       std::to_string(static_cast<int>(kMostMoireRings));
+            }
+        }
+        if (primitives.size() == kMostMacroPrimitives)
+            return "more than " + std::to_string(kMostMacroPrimitives) + " primitives";
         primitives.push_back(std::move(primitive));
     }
     return {};

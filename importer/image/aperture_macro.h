@@ -3,6 +3,7 @@
 // expose) is not drawn here; their extent is, for the lists and for --origin.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,10 +60,15 @@ struct MacroPrimitive {
 std::string readApertureMacro(const std::vector<std::string_view>& parts, ApertureMacro& macro,
                               std::size_t& part);
 
+// Bounds of an evaluated macro, so that one aperture definition cannot take the
+// machine: a pad is a few primitives, a moire a few rings.
+inline constexpr std::size_t kMostMacroPrimitives = 50000;
+inline constexpr double kMostMoireRings = 1000;
+
 // Evaluates the macro with the values of an aperture definition, `unitScale` tenths of a
 // mil per file unit. Primitives of comment code are left out. Gives an empty text, or
 // what is wrong (a modifier missing, a division by zero, an outline or polygon with a
-// count out of range). Notes about what is allowed but odd go to `notes`: among them a
+// count out of range, more primitives or a moire of more rings than the bounds above). Notes about what is allowed but odd go to `notes`: among them a
 // size from a variable that neither the values nor the macro set.
 std::string evaluateApertureMacro(const ApertureMacro& macro, const std::vector<double>& values,
                                   double unitScale, std::vector<MacroPrimitive>& primitives,

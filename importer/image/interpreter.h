@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "importer/image/image_record.h"
@@ -113,6 +115,17 @@ void closeStepRepeat(InterpreterState& in, Next& next, std::int64_t endOffset) {
     StepRepeat block = in.stepRepeat;
     in.stepRepeat.open = false;
     if (!block.open || (block.xCopies == 1 && block.yCopies == 1)) return;
+    // Each copy reads the block's commands again: bounded before the first is made.
+    const double copiesLeft = static_cast<double>(block.xCopies) * block.yCopies - 1;
+    const double bytes = static_cast<double>(endOffset - block.start.offset);
+    if (copiesLeft * bytes > in.limits.repeatedBytes) {
+        char shown[96];
+        std::snprintf(shown, sizeof shown, "%.0f more copies of a block of %.0f bytes", copiesLeft,
+                      bytes);
+        failHere(in, std::string("step and repeat of ") + shown + ": more than " +
+                         std::to_string(static_cast<long long>(in.limits.repeatedBytes)) +
+                         " bytes to read again");
+    }
     // The copies are read by a reader of their own, so the command that closes the
     // block stays as it was read.
     CommandReader copies;

@@ -58,10 +58,12 @@ struct StepRepeat {
 };
 
 // Bounds that keep a hostile file from taking the machine: the copies of a step and
-// repeat block, the objects all aperture blocks hold together, and the strokes of all
-// painting together (a hundred million take days at the plotter).
+// repeat block and the bytes its copies read again (two gigabytes take a minute), the
+// objects all aperture blocks hold together, and the strokes of all painting together
+// (a hundred million take days at the plotter).
 struct ConversionLimits {
     long copies = 100000;
+    double repeatedBytes = 2e9;
     std::size_t blockObjects = 10000000;
     double paintStrokes = 1e8;
 };

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "importer/painting/area_operations.h"
+#include "importer/painting/area_range.h"
 
 namespace {
 
@@ -26,6 +29,51 @@ void addRings(Area& area, const PlaneMap& map, Point centre, double diameter, do
     }
     for (ClipperLib::Path& path : rings)
         area.push_back(std::move(path));
+}
+
+// Points of a macro's own polygons, before they are united: beyond this a pad takes
+// more memory than the film it exposes is worth (ten thousand circles of a few mil are
+// some 300,000).
+constexpr double kMostMacroPoints = 4e6;
+
+// The points the primitive's polygons will have, from its sizes alone.
+double primitivePoints(const MacroPrimitive& primitive, double scale) {
+    const std::vector<double>& given = primitive.modifiers;
+    const auto m = [&given](std::size_t n) { return n < given.size() ? given[n] : 0.0; };
+    const auto circle = [scale](double diameter) {
+        const double radius = std::fabs(diameter) / 2 * scale * kAreaUnitsPerTenthMil;
+        // chordCount gives an int: a radius beyond the area's range is its fault.
+        return radius > kAreaLimit ? 1e12 : static_cast<double>(chordCount(radius, 6.3));
+    };
+    switch (primitive.code) {
+        case kMacroCircle:
+            return circle(m(1));
+        case kMacroOutline:
+            return m(1) + 1;
+        case kMacroPolygon:
+            return m(1);
+        case kMacroMoire: {
+            const double pitch = 2 * (m(3) + m(4));
+            const double rings = std::max(0.0, std::min(m(5), pitch > 0 ? std::ceil(m(2) / pitch) : m(5)));
+            return 2 * rings * circle(m(2)) + 8;
+        }
+        case kMacroThermal:
+            return 2 * circle(m(2)) + 8;
+        default:
+            return 4;
+    }
+}
+
+void checkMacroPoints(const std::vector<MacroPrimitive>& primitives, const PlaneMap& orientation) {
+    const double scale = std::sqrt(std::fabs(orientation.xx * orientation.yy - orientation.xy * orientation.yx));
+    double points = 0;
+    for (const MacroPrimitive& primitive : primitives)
+        points += primitivePoints(primitive, scale);
+    if (points <= kMostMacroPoints) return;
+    char count[32];
+    std::snprintf(count, sizeof count, "%.0f", points);
+    throw AreaRangeError(std::string("a macro aperture that would take ") + count +
+                         " points, more than 4000000");
 }
 
 }  // namespace
@@ -101,6 +149,7 @@ Area primitiveArea(const MacroPrimitive& primitive, const PlaneMap& orientation)
 }
 
 Area macroArea(const std::vector<MacroPrimitive>& primitives, const PlaneMap& orientation) {
+    checkMacroPoints(primitives, orientation);
     // Primitives of exposure on are gathered and united at once; each exposure off
     // first unites what came before it, then cuts.
     Area exposed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -190,6 +191,44 @@ const Painting& flashPainting(PaintingState& state, const ImageObject& flash) {
         painting = area.empty() ? Painting{} : paintArea(area, state.settings.paintWidth);
     }
     return *painting;
+}
+
+std::size_t regionKey(const Area& area) {
+    std::size_t key = area.size();
+    if (area.empty() || area[0].empty()) return key;
+    const ClipperLib::IntPoint first = area[0][0];
+    const auto mix = [&key](std::uint64_t value) {
+        key ^= static_cast<std::size_t>(value + 0x9e3779b97f4a7c15ULL + (key << 6) + (key >> 2));
+    };
+    for (const ClipperLib::Path& path : area) {
+        mix(path.size());
+        for (const ClipperLib::IntPoint p : path) {
+            mix(static_cast<std::uint64_t>(p.X - first.X));
+            mix(static_cast<std::uint64_t>(p.Y - first.Y));
+        }
+    }
+    return key;
+}
+
+const Painting& regionPainting(PaintingState& state, const Area& area, const ImageObject& region,
+                               ClipperLib::IntPoint& offset) {
+    offset = area[0][0];
+    const Area moved = movedArea(area, imagePoint({-offset.X, -offset.Y}));
+    const std::size_t key = regionKey(moved);
+    for (const PaintingState::RegionPainting& kept : state.regionPaintings) {
+        if (kept.key == key && kept.area == moved) return kept.painting;
+    }
+    checkPaintingBound(state, moved, region);
+    PaintingState::RegionPainting made{key, moved, paintArea(moved, state.settings.paintWidth)};
+    std::vector<PaintingState::RegionPainting>& kept = state.regionPaintings;
+    if (kept.size() < kRegionPaintingsKept) {
+        kept.push_back(std::move(made));
+        return kept.back().painting;
+    }
+    PaintingState::RegionPainting& replaced = kept[state.nextRegionPainting];
+    state.nextRegionPainting = (state.nextRegionPainting + 1) % kRegionPaintingsKept;
+    replaced = std::move(made);
+    return replaced.painting;
 }
 
 Area negativeBox(const PaintingState& state) {

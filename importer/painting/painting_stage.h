@@ -74,6 +74,15 @@ struct PaintingState {
     // The painting of each shape's flash about the flash point, made at its first flash
     // that nothing cuts.
     std::vector<std::optional<Painting>> flashPaintings;
+    // The paintings of the last regions that nothing cut, each of its area moved so that
+    // its first point lies at 0,0: a step and repeat paints the one region at every copy.
+    struct RegionPainting {
+        std::size_t key = 0;  // regionKey of the moved area
+        Area area;
+        Painting painting;
+    };
+    std::vector<RegionPainting> regionPaintings;
+    std::size_t nextRegionPainting = 0;  // the one replaced next, once they are all kept
     PaintingReport report;
 };
 
@@ -114,6 +123,17 @@ void notePainting(PaintingState& state, const Painting& painting, const ImageObj
 
 // The painting of a flash's shape about its flash point, made once.
 const Painting& flashPainting(PaintingState& state, const ImageObject& flash);
+
+// The regions' paintings kept: a step and repeat's copies come one after another.
+inline constexpr std::size_t kRegionPaintingsKept = 4;
+
+// A hash of `area`'s points taken from its first point: equal for a region and its copy.
+std::size_t regionKey(const Area& area);
+
+// The painting of a region's `area` (which nothing cuts) moved so that its first point
+// lies at 0,0, made once for its recent copies; `offset` is that first point.
+const Painting& regionPainting(PaintingState& state, const Area& area, const ImageObject& region,
+                               ClipperLib::IntPoint& offset);
 
 // A negative image's dark box (area units), its image's extent with the margin.
 Area negativeBox(const PaintingState& state);
@@ -161,6 +181,8 @@ class PaintingStage {
     // A flash that nothing cuts: its shape's painting, made once, moved to the flash
     // point.
     void paintFlash(const ImageObject& flash);
+    // A region that nothing cuts: its painting, made once for its copies, moved to it.
+    void paintRegion(const Area& area, const ImageObject& region);
     // A negative image: the dark box, less every object of the file, painted first.
     void paintNegativeBox(const ImageObject& first);
 
@@ -224,6 +246,14 @@ void PaintingStage<Next>::paintFlash(const ImageObject& flash) {
 }
 
 template <class Next>
+void PaintingStage<Next>::paintRegion(const Area& area, const ImageObject& region) {
+    if (area.empty()) return;
+    ClipperLib::IntPoint offset;
+    const Painting& painting = painting_steps::regionPainting(state_, area, region, offset);
+    emitPainting(painting, offset, region, -1);
+}
+
+template <class Next>
 void PaintingStage<Next>::paintNegativeBox(const ImageObject& first) {
     state_.boxPainted = true;
     if (!state_.clears->extent.any) return;
@@ -247,7 +277,12 @@ void PaintingStage<Next>::takeSlowly(const ImageObject& object) {
     onPolygons(state_.diagnostics, object.place, [&] {
         if (object.kind == ObjectKind::kRegionEnd) {
             Area area = regionArea(state_.region);
-            if (dark) paint(cutArea(state_, std::move(area), sequence), object, -1);
+            if (!dark || area.empty()) return;
+            if (laterClears(state_, areaBounds(area), sequence).empty()) {
+                paintRegion(area, object);
+                return;
+            }
+            paint(cutArea(state_, std::move(area), sequence), object, -1);
             return;
         }
         if (!dark) return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -167,6 +168,112 @@ double distanceToSegment(Point p, Point a, Point b) {
     const double t =
         length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
     return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// The strokes of the flat file (a flash as a stroke of no length), each as its ends in
+// order, taken from where the copy at `origin` lies and sorted.
+using Strokes = std::vector<std::array<long, 4>>;
+std::map<std::pair<long, long>, Strokes> strokesByCopy(const std::string& flat, long step) {
+    std::map<std::pair<long, long>, Strokes> copies;
+    long x = 0, y = 0;
+    std::istringstream blocks(flat);
+    for (std::string block; std::getline(blocks, block);) {
+        const std::size_t atX = block.find('X');
+        const std::size_t atD = block.find('D');
+        if (atX == std::string::npos || atD == std::string::npos) continue;
+        const long toX = std::stol(block.substr(atX + 1));
+        const long toY = std::stol(block.substr(block.find('Y') + 1));
+        const int d = std::stoi(block.substr(atD + 1));
+        if (d == 1 || d == 3) {
+            const long fromX = d == 3 ? toX : x, fromY = d == 3 ? toY : y;
+            const long cx = std::min(fromX, toX) / step * step;
+            const long cy = std::min(fromY, toY) / step * step;
+            copies[{cx, cy}].push_back({fromX - cx, fromY - cy, toX - cx, toY - cy});
+        }
+        x = toX;
+        y = toY;
+    }
+    for (auto& [copy, strokes] : copies)
+        std::sort(strokes.begin(), strokes.end());
+    return copies;
+}
+
+// A pentagon of 20 by 25 mil at the origin, stepped 3 by 2 times 50 mil apart.
+const std::string kSteppedRegion =
+    "%SRX3Y2I0.05J0.05*%G36*X0Y0D02*G01X200Y0D01*X200Y150D01*X100Y250D01*X0Y150D01*X0Y0D01*"
+    "G37*%SR*%";
+
+TEST(PaintingStageTest, ARepeatedRegionIsPaintedAtEveryCopyAsAtTheFirst) {
+    const Converted converted = convertText(kHead + kSteppedRegion + "M02*");
+    ASSERT_EQ(converted.error, "");
+    EXPECT_TRUE(has(converted.list, " strokes, 6 areas\n")) << converted.list;
+    const auto copies = strokesByCopy(converted.flat, 500);
+    ASSERT_EQ(copies.size(), 6u) << converted.flat;
+    const Strokes& first = copies.begin()->second;
+    EXPECT_GT(first.size(), 3u);
+    for (const auto& [copy, strokes] : copies) {
+        EXPECT_EQ(strokes, first) << copy.first << "," << copy.second;
+        // Half the paint aperture inside the pentagon's box.
+        for (const std::array<long, 4>& s : strokes) {
+            EXPECT_GE(std::min(s[0], s[2]), 25);
+            EXPECT_LE(std::max(s[0], s[2]), 175);
+            EXPECT_LE(std::max(s[1], s[3]), 225);
+        }
+    }
+}
+
+TEST(PaintingStageTest, ARepeatedRegionThatAClearObjectCutsIsPaintedAsCut) {
+    // A clear 8 mil circle in the copy at 50,0 mil takes a hole out of its middle.
+    const Converted converted =
+        convertText(kHead + "%ADD12C,0.008*%" + kSteppedRegion + "%LPC*%D12*X600Y100D03*M02*");
+    ASSERT_EQ(converted.error, "");
+    const auto copies = strokesByCopy(converted.flat, 500);
+    ASSERT_EQ(copies.size(), 6u) << converted.flat;
+    const Strokes& first = copies.at({0, 0});
+    for (const auto& [copy, strokes] : copies) {
+        if (copy == std::pair<long, long>{500, 0}) {
+            EXPECT_NE(strokes, first);
+            // No stroke passes within the circle's radius and half the paint aperture (but
+            // for the rounding of the hole's chords and the flat file's tenths).
+            for (const std::array<long, 4>& s : strokes) {
+                EXPECT_GE(distanceToSegment({100, 100}, {static_cast<double>(s[0]),
+                                                        static_cast<double>(s[1])},
+                                            {static_cast<double>(s[2]),
+                                             static_cast<double>(s[3])}),
+                          40 + 25 - 1)
+                    << s[0] << "," << s[1] << " " << s[2] << "," << s[3];
+            }
+        } else {
+            EXPECT_EQ(strokes, first) << copy.first << "," << copy.second;
+        }
+    }
+}
+
+TEST(PaintingStageTest, RegionsOfOtherShapesAreNotTakenForOneAnother) {
+    // Six squares of sides 10 to 60 mil, each twice, 100 mil apart: more shapes than the
+    // paintings kept, in turn, each painted as its own.
+    std::string gerber = kHead;
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 1; n <= 6; ++n) {
+            const int x = (round * 6 + n) * 1000, side = n * 100;
+            gerber += "G36*X" + std::to_string(x) + "Y0D02*G01X" + std::to_string(x + side) +
+                      "Y0D01*Y" + std::to_string(side) + "D01*X" + std::to_string(x) +
+                      "D01*Y0D01*G37*";
+        }
+    }
+    const Converted converted = convertText(gerber + "M02*");
+    ASSERT_EQ(converted.error, "");
+    const auto copies = strokesByCopy(converted.flat, 1000);
+    ASSERT_EQ(copies.size(), 12u) << converted.flat;
+    for (int n = 1; n <= 6; ++n) {
+        const Strokes& first = copies.at({n * 1000, 0});
+        const Strokes& second = copies.at({(6 + n) * 1000, 0});
+        EXPECT_EQ(first, second) << n;
+        for (const std::array<long, 4>& s : first) {
+            EXPECT_LE(std::max(s[0], s[2]), n * 100 - 25) << n;
+            EXPECT_LE(std::max(s[1], s[3]), n * 100 - 25) << n;
+        }
+    }
 }
 
 FlatFilm exposeFlat(const Converted& converted, Box window) {

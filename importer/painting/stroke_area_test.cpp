@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "importer/painting/aperture_area.h"
+#include "importer/painting/area_operations.h"
 #include "importer/painting/area_range.h"
 #include "importer/painting/object_area.h"
 #include "tests/support/area_fixture.h"
@@ -165,8 +167,28 @@ TEST(StrokeAreaTest, APathBeyondTheFilmsRangeIsAnError) {
 }
 
 TEST(StrokeAreaTest, ASweepTooLargeToPaintIsAnError) {
-    // An obround of 1 by 2 inches along a half circle of 10 inches: half a million
-    // quadrilaterals. The same aperture along an inch is painted.
+    // A ring of an inch swept edge by edge along a half circle of 10 inches: some four
+    // million quadrilaterals. The same aperture along an inch is painted.
+    ShapeTable table;
+    const int shape = shapeFromText(table, "10C,1X0.8");
+    ImageObject arc;
+    arc.kind = ObjectKind::kArc;
+    arc.from = {100000, 0};
+    arc.to = {-100000, 0};
+    arc.sweep = kPi;
+    try {
+        strokeArea(table, shape, arc);
+        ADD_FAILURE() << "swept";
+    } catch (const AreaRangeError& error) {
+        EXPECT_NE(std::string(error.what()).find("points to sweep"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(strokeArea(table, shape, line({0, 0}, {10000, 0})).empty());
+}
+
+TEST(StrokeAreaTest, AConvexApertureRoundALongArcIsPainted) {
+    // An obround of 1 by 2 inches round a half circle of 10 inches: two discs' bands and
+    // a rectangle's hulls, swept in one union.
     ShapeTable table;
     const int shape = shapeFromText(table, "10O,1X2");
     ImageObject arc;
@@ -174,10 +196,135 @@ TEST(StrokeAreaTest, ASweepTooLargeToPaintIsAnError) {
     arc.from = {100000, 0};
     arc.to = {-100000, 0};
     arc.sweep = kPi;
-    EXPECT_THROW(strokeArea(table, shape, arc), AreaRangeError);
-    EXPECT_FALSE(strokeArea(table, shape, line({0, 0}, {10000, 0})).empty());
+    const Area area = strokeArea(table, shape, arc);
+    // The band from 90,000 to 110,000 (the obround's long side across the path at the
+    // ends, turning with it nowhere: its long side stays upright).
+    EXPECT_TRUE(exposes(area, {0, 105000}));
+    EXPECT_TRUE(exposes(area, {0, 95500}));
+    EXPECT_FALSE(exposes(area, {0, 80000}));
+    EXPECT_FALSE(exposes(area, {0, 115000}));
 }
 
+// The area every point of the aperture covers on some chord: each contour of its flash
+// summed with the path, and the flash at both ends, as a photoplotter exposes it.
+Area minkowskiSweep(const ShapeTable& table, int shape, const ImageObject& stroke) {
+    const ClipperLib::Path path = strokePath(stroke);
+    const Area flash = flashArea(table, shape);
+    ClipperLib::Paths swept = movedArea(flash, stroke.from);
+    const Area atEnd = movedArea(flash, stroke.to);
+    swept.insert(swept.end(), atEnd.begin(), atEnd.end());
+    for (const ClipperLib::Path& contour : flash) {
+        ClipperLib::Paths sum;
+        ClipperLib::MinkowskiSum(contour, path, sum, false);
+        swept.insert(swept.end(), sum.begin(), sum.end());
+    }
+    return unitedArea(swept);
+}
+
+double perimeterOf(const Area& area) {
+    double length = 0;
+    for (const ClipperLib::Path& path : area) {
+        for (std::size_t n = 0; n < path.size(); ++n) {
+            const Point a = imagePoint(path[n]);
+            const Point b = imagePoint(path[(n + 1) % path.size()]);
+            length += std::hypot(b.x - a.x, b.y - a.y);
+        }
+    }
+    return length;
+}
+
+struct SweepCase {
+    std::string name;
+    std::string aperture;  // after "%ADD", or empty for `primitives`
+    std::vector<MacroPrimitive> primitives;
+    Orientation orientation;
+    ImageObject stroke;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+ImageObject arcAbout(Point centre, double radius, double fromDegrees, double sweepDegrees,
+                     bool clockwise) {
+    const double a0 = fromDegrees * kPi / 180;
+    const double a1 = a0 + (clockwise ? -1 : 1) * sweepDegrees * kPi / 180;
+    ImageObject object;
+    object.kind = ObjectKind::kArc;
+    object.centre = centre;
+    object.from = {centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0)};
+    object.to = {centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1)};
+    object.sweep = sweepDegrees * kPi / 180;
+    object.clockwise = clockwise;
+    return object;
+}
+
+class HullSweepTest : public testing::TestWithParam<SweepCase> {};
+
+// The sweep by hulls and parts covers what the edge-by-edge sum covers: their
+// difference is no more than the chords of a disc's band along the outline.
+TEST_P(HullSweepTest, EqualsTheSumOfTheApertureAndThePath) {
+    const SweepCase& c = GetParam();
+    ShapeTable table;
+    const int shape = c.aperture.empty()
+                          ? shapeFromPrimitives(table, c.primitives, c.orientation)
+                          : shapeFromText(table, c.aperture, c.orientation);
+    ASSERT_GE(shape, 0);
+    const Area hulls = strokeArea(table, shape, c.stroke);
+    const Area sum = minkowskiSweep(table, shape, c.stroke);
+    const double whole = areaOf(sum);
+    ASSERT_GT(whole, 0);
+    const double apart = areaOf(areaDifference(hulls, sum)) + areaOf(areaDifference(sum, hulls));
+    // Tenths of a mil: two units of the area's grid along every edge.
+    EXPECT_LE(apart, perimeterOf(sum) * 0.2) << "of " << whole;
+    EXPECT_NEAR(areaOf(hulls), whole, perimeterOf(sum) * 0.2);
+}
+
+MacroPrimitive primitive(MacroPrimitiveCode code, std::vector<double> modifiers) {
+    MacroPrimitive p;
+    p.code = code;
+    p.modifiers = std::move(modifiers);
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ApertureKinds, HullSweepTest,
+    testing::Values(
+        SweepCase{"rectangle_line", "10R,0.02X0.01", {}, {}, line({0, 0}, {1000, 500})},
+        SweepCase{"rectangle_arc", "10R,0.02X0.01", {}, {}, arcAbout({0, 0}, 500, 0, 90, false)},
+        SweepCase{"rectangle_arc_clockwise", "10R,0.02X0.01", {}, {},
+                  arcAbout({300, -200}, 2000, 30, 200, true)},
+        SweepCase{"rectangle_turned_arc", "10R,0.02X0.01", {}, {false, 30, 1},
+                  arcAbout({0, 0}, 800, 45, 300, false)},
+        SweepCase{"rectangle_point", "10R,0.02X0.01", {}, {}, line({50, 50}, {50, 50})},
+        SweepCase{"obround_line", "10O,0.02X0.01", {}, {}, line({0, 0}, {-700, 1200})},
+        SweepCase{"obround_arc", "10O,0.02X0.01", {}, {}, arcAbout({0, 0}, 500, 0, 90, false)},
+        SweepCase{"obround_upright_turned_arc", "10O,0.01X0.03", {}, {true, 60, 1},
+                  arcAbout({100, 100}, 1500, 170, 120, true)},
+        SweepCase{"obround_round", "10O,0.02X0.02", {}, {}, arcAbout({0, 0}, 300, 0, 270, false)},
+        SweepCase{"polygon_line", "10P,0.05X5X10", {}, {}, line({0, 0}, {2000, 300})},
+        SweepCase{"polygon_turned_arc", "10P,0.05X3", {}, {false, 75, 1},
+                  arcAbout({0, 0}, 1000, 10, 160, false)},
+        SweepCase{"macro_parts_arc",
+                  "",
+                  {primitive(kMacroCircle, {1, 80, -100, 0, 0}),
+                   primitive(kMacroCentreLine, {1, 200, 60, 0, 0, 0}),
+                   primitive(kMacroCircle, {1, 80, 100, 0, 0})},
+                  {false, 20, 1},
+                  arcAbout({0, 0}, 900, 0, 120, false)},
+        SweepCase{"macro_outline_turns_in_line",
+                  "",
+                  {primitive(kMacroOutline, {1, 5, 0, 0, 200, 0, 200, 200, 100, 50, 0, 200, 0,
+                                             0, 0})},
+                  {},
+                  line({0, 0}, {600, 400})},
+        SweepCase{"macro_clearing_line",
+                  "",
+                  {primitive(kMacroCentreLine, {1, 200, 200, 0, 0, 0}),
+                   primitive(kMacroCircle, {0, 100, 0, 0, 0})},
+                  {},
+                  line({0, 0}, {50, 20})},
+        SweepCase{"ring_line", "10C,0.1X0.08", {}, {}, line({0, 0}, {100, 0})}));
 TEST(ObjectAreaTest, AFlashIsItsShapeAtItsPoint) {
     ShapeTable table;
     ImageObject flash;

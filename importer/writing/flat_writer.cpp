@@ -14,6 +14,11 @@ namespace {
 // tenth of a mil of the arc.
 constexpr double kChordError = 0.25;
 
+// Straight moves an arc may take under --segments. An arc that lies on the flat file's
+// film (110 inches square) takes fewer than 5,000; more are an arc whose centre lies
+// far off the film, which no plot room draws and whose moves would leave the film.
+constexpr double kMostArcPieces = 1e5;
+
 // The buffered blocks to the file, after any text before them (the header); without a
 // file, into the text.
 void flush(FlatWriter& w) {
@@ -235,7 +240,16 @@ void arcAsMoves(FlatWriter& w, const ImageObject& arc) {
     int pieces = 1;
     if (r > kChordError) {
         const double step = 2 * std::acos(1 - kChordError / r);
-        pieces = static_cast<int>(std::min(1e6, std::ceil(arc.sweep / step)));
+        const double needed = std::ceil(arc.sweep / step);
+        if (!(needed <= kMostArcPieces)) {
+            char count[32], inches[32];
+            std::snprintf(count, sizeof count, "%.0f", needed);
+            std::snprintf(inches, sizeof inches, "%.4g", r / 10000);
+            fail(*w.diagnostics, arc.place, "",
+                 std::string("an arc of radius ") + inches + " inch would take " + count +
+                     " straight moves under --segments, more than 100000");
+        }
+        pieces = std::max(1, static_cast<int>(needed));
     }
     const double direction = arc.clockwise ? -1 : 1;
     for (int n = 1; n <= pieces; ++n) {

@@ -26,12 +26,19 @@ Result run(const std::string& input, bool lenient, bool origin) {
     settings.sourceName = "fuzz.gbr";
     settings.lenient = lenient;
     settings.origin = origin;
-    // Small bounds, so that every input ends within the fuzzer's time.
-    settings.limits.copies = 64;
+    // Bounds on what the output may hold, so that every input ends within the fuzzer's
+    // time (10 s an input, three conversions each, under the sanitizers), and no lower:
+    // the work the conversion bounds of its own (a stroke's sweep, a macro's primitives,
+    // rings and points) keeps kxd's own bounds, so that an input that costs more than
+    // they allow is a finding. The copies of a step and repeat keep kxd's own bound too,
+    // and the bytes they read again are as many as the flat file the fuzzer can check in
+    // its time: 110 by 110 copies of a small region (70 bytes), each painted as the
+    // first was (300 by 300 write a million blocks, which the checks take 20 s over).
+    settings.limits.repeatedBytes = 1e6;
     settings.limits.blockObjects = 100000;
-    settings.limits.paintStrokes = 5000;
+    settings.limits.paintStrokes = 200000;
     // A coarse paint aperture: the painting's work grows with the square of the area over
-    // its width, and it is the reading that is fuzzed here.
+    // its width, and it is the reading and the areas that are fuzzed here.
     settings.paintWidth = 250;
     Conversion conversion(settings);
     Result result;
