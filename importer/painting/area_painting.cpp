@@ -70,6 +70,116 @@ Paths offsetArea(const Paths& paths, double delta, const Pen& pen) {
     return result;
 }
 
+// The points where strokes or pieces may start, each naming its owner, for taking
+// the owner nearest to the pen again and again: a k-d tree whose subtrees count the
+// points still there, so that a search passes over what is taken and over every
+// subtree farther than the best so far.
+class NearestPoints {
+  public:
+    struct Entry {
+        IntPoint point;
+        std::size_t owner = 0;
+        std::size_t index = 0;  // the point's place in its owner
+    };
+
+    NearestPoints(std::vector<Entry> entries, std::size_t owners)
+        : entries_(std::move(entries)), left_(entries_.size(), 0), taken_(entries_.size(), false),
+          places_(owners) {
+        build(0, entries_.size(), 0);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            places_[entries_[i].owner].push_back(i);
+    }
+
+    // The entry nearest to `at` (the first owner and point of those as near), its
+    // owner's points taken away. Only while some remain.
+    Entry take(IntPoint at) {
+        best_ = entries_.size();
+        bestDistance_ = std::numeric_limits<double>::infinity();
+        search(at, 0, entries_.size(), 0);
+        const Entry pick = entries_[best_];
+        for (std::size_t place : places_[pick.owner])
+            remove(place);
+        return pick;
+    }
+
+  private:
+    static cInt coordinate(IntPoint point, int axis) { return axis == 0 ? point.X : point.Y; }
+
+    void build(std::size_t low, std::size_t high, int axis) {
+        if (low >= high) return;
+        const std::size_t middle = low + (high - low) / 2;
+        std::nth_element(entries_.begin() + static_cast<std::ptrdiff_t>(low),
+                         entries_.begin() + static_cast<std::ptrdiff_t>(middle),
+                         entries_.begin() + static_cast<std::ptrdiff_t>(high),
+                         [axis](const Entry& a, const Entry& b) {
+                             return coordinate(a.point, axis) < coordinate(b.point, axis);
+                         });
+        left_[middle] = high - low;
+        build(low, middle, 1 - axis);
+        build(middle + 1, high, 1 - axis);
+    }
+
+    void remove(std::size_t place) {
+        if (taken_[place]) return;
+        taken_[place] = true;
+        std::size_t low = 0;
+        std::size_t high = entries_.size();
+        for (;;) {
+            const std::size_t middle = low + (high - low) / 2;
+            --left_[middle];
+            if (place == middle) return;
+            if (place < middle) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+    }
+
+    bool better(double distance, std::size_t place) const {
+        if (distance != bestDistance_) return distance < bestDistance_;
+        const Entry& a = entries_[place];
+        const Entry& b = entries_[best_];
+        return a.owner != b.owner ? a.owner < b.owner : a.index < b.index;
+    }
+
+    void search(IntPoint at, std::size_t low, std::size_t high, int axis) {
+        if (low >= high) return;
+        const std::size_t middle = low + (high - low) / 2;
+        if (left_[middle] == 0) return;
+        const Entry& entry = entries_[middle];
+        if (!taken_[middle]) {
+            const double distance = squaredDistance(entry.point, at);
+            if (best_ == entries_.size() || better(distance, middle)) {
+                best_ = middle;
+                bestDistance_ = distance;
+            }
+        }
+        const double split =
+            static_cast<double>(coordinate(at, axis) - coordinate(entry.point, axis));
+        const bool lowFirst = split < 0;
+        if (lowFirst) {
+            search(at, low, middle, 1 - axis);
+        } else {
+            search(at, middle + 1, high, 1 - axis);
+        }
+        if (split * split <= bestDistance_) {
+            if (lowFirst) {
+                search(at, middle + 1, high, 1 - axis);
+            } else {
+                search(at, low, middle, 1 - axis);
+            }
+        }
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> left_;  // at a subtree's middle: its points not yet taken
+    std::vector<bool> taken_;
+    std::vector<std::vector<std::size_t>> places_;  // by owner: its entries' places
+    std::size_t best_ = 0;
+    double bestDistance_ = 0;
+};
+
 // What the pen exposes along `strokes`.
 Paths footprint(const std::vector<PaintStroke>& strokes, const Pen& pen) {
     ClipperLib::ClipperOffset offset(2, pen.arcTolerance);
@@ -356,6 +466,39 @@ void orderHatching(Hatching& hatching, IntPoint& from, std::vector<PaintStroke>&
     flush();
 }
 
+// How many times the hatch lines along `frame` cross the edge of `deep`, twice the
+// pieces they are cut into there, counted edge by edge without clipping them: the
+// measure by which a direction is chosen.
+double hatchCrossings(const Paths& deep, Frame frame, const Pen& pen) {
+    const Paths turned = intoFrame(deep, frame);
+    cInt deepLow = std::numeric_limits<cInt>::max();
+    cInt deepHigh = std::numeric_limits<cInt>::min();
+    for (const Path& path : turned) {
+        for (IntPoint point : path) {
+            deepLow = std::min(deepLow, point.Y);
+            deepHigh = std::max(deepHigh, point.Y);
+        }
+    }
+    const double depth = static_cast<double>(deepHigh - deepLow);
+    const double count = std::max(1.0, std::ceil(depth / (kHatchSpacing * pen.width)));
+    const double spacing = depth / count;
+    if (!(spacing > 0)) return 0;
+    // Lines k with low <= deepLow + (k + 0.5) spacing < high.
+    const auto linesBelow = [&](cInt y) {
+        const double k = std::ceil((static_cast<double>(y - deepLow)) / spacing - 0.5);
+        return std::clamp(k, 0.0, count);
+    };
+    double crossings = 0;
+    for (const Path& path : turned) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const cInt a = path[i].Y;
+            const cInt b = path[(i + 1) % path.size()].Y;
+            crossings += linesBelow(std::max(a, b)) - linesBelow(std::min(a, b));
+        }
+    }
+    return crossings;
+}
+
 // Hatches the part of `inset` deeper than the pen's radius, along whichever of a few
 // directions cuts the lines into the fewest pieces.
 void hatch(const Paths& inset, const Pen& pen, IntPoint& at, std::vector<PaintStroke>& strokes) {
@@ -379,13 +522,16 @@ void hatch(const Paths& inset, const Pen& pen, IntPoint& at, std::vector<PaintSt
         std::abs(along - std::numbers::pi) > 1e-9) {
         angles.push_back(along);
     }
-    Hatching best;
-    bool first = true;
+    double bestAngle = angles.front();
+    double fewest = std::numeric_limits<double>::infinity();
     for (double angle : angles) {
-        Hatching candidate = hatchAlong(inset, deep, {std::cos(angle), std::sin(angle)}, pen);
-        if (first || candidate.segmentCount < best.segmentCount) best = std::move(candidate);
-        first = false;
+        const double crossings = hatchCrossings(deep, {std::cos(angle), std::sin(angle)}, pen);
+        if (crossings < fewest) {
+            fewest = crossings;
+            bestAngle = angle;
+        }
     }
+    Hatching best = hatchAlong(inset, deep, {std::cos(bestAngle), std::sin(bestAngle)}, pen);
     orderHatching(best, at, strokes);
 }
 
@@ -621,33 +767,27 @@ std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Reach& reach
 // open stroke from either end, a loop from any of its points.
 void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
                         std::vector<PaintStroke>& strokes) {
-    while (!pending.empty()) {
-        std::size_t bestStroke = 0;
-        std::size_t bestPoint = 0;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (std::size_t s = 0; s < pending.size(); ++s) {
-            const Path& points = pending[s].points;
-            const bool loop = points.size() > 2 && points.front() == points.back();
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                if (!loop && i != 0 && i + 1 != points.size()) continue;
-                const double d = squaredDistance(points[i], at);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    bestStroke = s;
-                    bestPoint = i;
-                }
-            }
+    std::vector<NearestPoints::Entry> starts;
+    for (std::size_t s = 0; s < pending.size(); ++s) {
+        const Path& points = pending[s].points;
+        const bool loop = points.size() > 2 && points.front() == points.back();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (loop ? i + 1 == points.size() : i != 0 && i + 1 != points.size()) continue;
+            starts.push_back({points[i], s, i});
         }
-        PaintStroke stroke = std::move(pending[bestStroke]);
-        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(bestStroke));
+    }
+    NearestPoints nearest(std::move(starts), pending.size());
+    for (std::size_t left = pending.size(); left > 0; --left) {
+        const NearestPoints::Entry pick = nearest.take(at);
+        PaintStroke stroke = std::move(pending[pick.owner]);
         Path& points = stroke.points;
         const bool loop = points.size() > 2 && points.front() == points.back();
         if (loop) {
             points.pop_back();
-            std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(bestPoint),
+            std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(pick.index),
                         points.end());
             points.push_back(points.front());
-        } else if (bestPoint != 0) {
+        } else if (pick.index != 0) {
             std::reverse(points.begin(), points.end());
         }
         at = points.back();
@@ -724,20 +864,15 @@ Painting paintArea(const Area& area, double paintWidth) {
     Painting painting;
     try {
         std::vector<Paths> remaining = pieces(area);
+        std::vector<NearestPoints::Entry> outlines;
+        for (std::size_t i = 0; i < remaining.size(); ++i) {
+            for (IntPoint point : remaining[i].front())
+                outlines.push_back({point, i, 0});
+        }
+        NearestPoints nearest(std::move(outlines), remaining.size());
         IntPoint at{0, 0};
-        while (!remaining.empty()) {
-            std::size_t nearest = 0;
-            double nearestDistance = std::numeric_limits<double>::infinity();
-            for (std::size_t i = 0; i < remaining.size(); ++i) {
-                for (IntPoint point : remaining[i].front()) {
-                    if (squaredDistance(point, at) < nearestDistance) {
-                        nearestDistance = squaredDistance(point, at);
-                        nearest = i;
-                    }
-                }
-            }
-            const Paths piece = std::move(remaining[nearest]);
-            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(nearest));
+        for (std::size_t left = remaining.size(); left > 0; --left) {
+            const Paths piece = std::move(remaining[nearest.take(at).owner]);
             paintPiece(piece, pen, at, painting);
         }
     } catch (const ClipperLib::clipperException& error) {
