@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -36,6 +37,13 @@ constexpr double kCornerReach = 1.25;  // of the gap along the bisector
 // sharper one is a spike, exposed along its centre line.
 constexpr double kLetGoTurn = 120 * std::numbers::pi / 180;
 constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is rounding
+// A large area (a pour) is painted in upright strips this many pen widths wide, each cut
+// from the area with a margin on either side, so that no polygon operation spans the
+// whole board: the polygon library's work grows with the edges a line across its input
+// meets, and across a pour with thousands of clearances that is thousands.
+constexpr double kStripPens = 200;
+constexpr double kStripMargin = 3;            // pen widths beyond the strip, each side
+constexpr std::size_t kStripVertices = 4000;  // an area with fewer is painted whole
 
 // The paint aperture in area units, with the precision its polygons are made to.
 struct Pen {
@@ -703,39 +711,128 @@ Paths cornerZones(const Paths& piece, const Pen& pen, double sharpestTurn) {
     return zones;
 }
 
-// The corners of a piece, where what the pen leaves is let go, and the zone where a part
-// that it leaves is too deep inside the piece to be let go: farther than a tenth of the
-// pen from its edge and out of its corners.
+// Polygons or edges of a piece found by their boxes: a grid of cells, each listing
+// what overlaps it, so that a part looks only at what lies near it.
+class BoxIndex {
+  public:
+    explicit BoxIndex(double cell) : cell_(cell) {}
+
+    void add(const ClipperLib::IntRect& box) {
+        const std::size_t item = stamps_.size();
+        stamps_.push_back(0);
+        forCells(box, [&](long long key) { cells_[key].push_back(item); });
+    }
+
+    // Every item whose box overlaps `box`, once each.
+    std::vector<std::size_t> near(const ClipperLib::IntRect& box) const {
+        ++stamp_;
+        std::vector<std::size_t> found;
+        forCells(box, [&](long long key) {
+            const auto cell = cells_.find(key);
+            if (cell == cells_.end()) return;
+            for (std::size_t item : cell->second) {
+                if (stamps_[item] == stamp_) continue;
+                stamps_[item] = stamp_;
+                found.push_back(item);
+            }
+        });
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+  private:
+    template <typename Visit>
+    void forCells(const ClipperLib::IntRect& box, Visit&& visit) const {
+        const auto column = [&](cInt v) {
+            return static_cast<long long>(std::floor(static_cast<double>(v) / cell_));
+        };
+        for (long long x = column(box.left); x <= column(box.right); ++x) {
+            for (long long y = column(box.top); y <= column(box.bottom); ++y)
+                visit(x * 0x100000007LL + y);
+        }
+    }
+
+    double cell_;
+    std::unordered_map<long long, std::vector<std::size_t>> cells_;
+    mutable std::vector<unsigned> stamps_;  // the last search that found each item
+    mutable unsigned stamp_ = 0;
+};
+
+ClipperLib::IntRect widened(ClipperLib::IntRect box, double by) {
+    const auto grow = static_cast<cInt>(std::ceil(by));
+    return {box.left - grow, box.top - grow, box.right + grow, box.bottom + grow};
+}
+
+// The corners of a piece, where what the pen leaves is let go, and what keeps a part
+// that it leaves from being too deep inside the piece to be let go: its edges, within
+// a tenth of the pen, and its corners of any turn. Each is indexed, so that a part is
+// measured against what lies near it only.
 struct Reach {
-    Paths corners;
-    Paths deep;
+    Paths corners;      // turns up to kLetGoTurn
+    Paths allCorners;   // any turn
+    std::vector<std::pair<IntPoint, IntPoint>> edges;
+    BoxIndex cornerIndex;
+    BoxIndex allCornerIndex;
+    BoxIndex edgeIndex;
+
+    explicit Reach(double cell) : cornerIndex(cell), allCornerIndex(cell), edgeIndex(cell) {}
 };
 
 Reach reachOf(const Paths& piece, const Pen& pen) {
-    Reach reach;
-    reach.corners = unitedArea(cornerZones(piece, pen, kLetGoTurn));
-    reach.deep = areaDifference(offsetArea(piece, -kNarrowErosion * pen.width, pen),
-                                unitedArea(cornerZones(piece, pen, std::numbers::pi)));
+    Reach reach(4 * pen.width);
+    reach.corners = cornerZones(piece, pen, kLetGoTurn);
+    reach.allCorners = cornerZones(piece, pen, std::numbers::pi);
+    for (const Path& zone : reach.corners)
+        reach.cornerIndex.add(areaBounds({zone}));
+    for (const Path& zone : reach.allCorners)
+        reach.allCornerIndex.add(areaBounds({zone}));
+    for (const Path& path : piece) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint a = path[i];
+            const IntPoint b = path[(i + 1) % path.size()];
+            reach.edges.push_back({a, b});
+            reach.edgeIndex.add({std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
+                                 std::max(a.Y, b.Y)});
+        }
+    }
     return reach;
 }
 
 // The parts of `region`, unexposed, that are exposed along a centre line: those
 // thicker than a fifth of the pen out of the piece's corners (a corner sharper than a
 // right angle leaves a sliver that thick, and exposing it would expose beyond the
-// edges), and those that reach into the deep zone. Hairlines that
-// the rounding leaves along exposed edges are dropped first, so that they neither
-// count nor tie two parts into one.
+// edges), and those that reach farther than a tenth of the pen inside the piece out of
+// its corners. Hairlines that the rounding leaves along exposed edges are dropped
+// first, so that they neither count nor tie two parts into one.
 std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pen& pen) {
     std::vector<Paths> parts;
     const double hairline = pen.depthTolerance;
     const Paths opened = offsetArea(offsetArea(region, -hairline, pen), hairline, pen);
     if (opened.empty()) return parts;
     const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
+    const double erosion = kNarrowErosion * pen.width;
     for (Paths& part : pieces(opened)) {
+        const ClipperLib::IntRect box = areaBounds(part);
+        Paths corners;
+        for (std::size_t zone : reach.cornerIndex.near(box))
+            corners.push_back(reach.corners[zone]);
         const Paths outOfCorners =
-            reach.corners.empty() ? part : areaDifference(part, reach.corners);
-        if (!offsetArea(outOfCorners, -kNarrowErosion * pen.width, pen).empty() ||
-            areaSize(areaIntersection(part, reach.deep)) > least) {
+            corners.empty() ? part : areaDifference(part, unitedArea(corners));
+        if (!offsetArea(outOfCorners, -erosion, pen).empty()) {
+            parts.push_back(std::move(part));
+            continue;
+        }
+        // What lies within a tenth of the pen of the piece's edge, or in a corner.
+        ClipperLib::ClipperOffset band(2, pen.arcTolerance);
+        for (std::size_t edge : reach.edgeIndex.near(widened(box, erosion + 1))) {
+            band.AddPath({reach.edges[edge].first, reach.edges[edge].second}, ClipperLib::jtRound,
+                         ClipperLib::etOpenRound);
+        }
+        Paths shallow;
+        band.Execute(shallow, erosion);
+        for (std::size_t zone : reach.allCornerIndex.near(box))
+            shallow.push_back(reach.allCorners[zone]);
+        if (areaSize(areaDifference(part, unitedArea(shallow))) > least) {
             parts.push_back(std::move(part));
         }
     }
@@ -795,15 +892,29 @@ void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
     }
 }
 
+// Where the parts a piece leaves narrow or thin are counted: those whose leftmost point
+// lies in [low, high), so that a part a strip's edge cuts in two counts once, and the
+// pieces the cut itself leaves along a strip's margin not at all.
+struct CountWindow {
+    double low = -std::numeric_limits<double>::infinity();
+    double high = std::numeric_limits<double>::infinity();
+
+    bool counts(const Paths& part) const {
+        const double left = static_cast<double>(areaBounds(part).left);
+        return left >= low && left < high;
+    }
+};
+
 // Paints one connected piece of the area: boundary loops, hatching, narrow parts.
-void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& painting) {
+void paintPiece(const Paths& piece, const Pen& pen, const CountWindow& window, IntPoint& at,
+                Painting& painting) {
     const Paths inset = offsetArea(piece, -pen.radius, pen);
     if (inset.empty() && offsetArea(piece, -kHairline * pen.width, pen).empty()) {
-        ++painting.hairlines;
+        if (window.counts(piece)) ++painting.hairlines;
         return;
     }
     if (inset.empty()) {
-        ++painting.narrowParts;
+        if (window.counts(piece)) ++painting.narrowParts;
         appendNearestFirst(narrowPartStrokes(piece, reachOf(piece, pen), pen), at,
                            painting.strokes);
         return;
@@ -825,12 +936,153 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
     const Reach reach = reachOf(piece, pen);
     std::vector<PaintStroke> narrow;
     for (const Paths& part : narrowParts(unexposed, reach, pen)) {
-        ++painting.narrowParts;
+        if (window.counts(part)) ++painting.narrowParts;
         for (PaintStroke& stroke : narrowPartStrokes(part, reach, pen)) {
             narrow.push_back(std::move(stroke));
         }
     }
     appendNearestFirst(std::move(narrow), at, painting.strokes);
+}
+
+// Paints the pieces of `area` nearest first from the pen, counting by `window`.
+void paintPieces(const Area& area, const Pen& pen, const CountWindow& window, IntPoint& at,
+                 Painting& painting) {
+    std::vector<Paths> remaining = pieces(area);
+    std::vector<NearestPoints::Entry> outlines;
+    for (std::size_t i = 0; i < remaining.size(); ++i) {
+        for (IntPoint point : remaining[i].front())
+            outlines.push_back({point, i, 0});
+    }
+    NearestPoints nearest(std::move(outlines), remaining.size());
+    for (std::size_t left = remaining.size(); left > 0; --left) {
+        const Paths piece = std::move(remaining[nearest.take(at).owner]);
+        paintPiece(piece, pen, window, at, painting);
+    }
+}
+
+IntPoint along(IntPoint a, IntPoint b, double t) {
+    return {a.X + static_cast<cInt>(std::llround(t * static_cast<double>(b.X - a.X))),
+            a.Y + static_cast<cInt>(std::llround(t * static_cast<double>(b.Y - a.Y)))};
+}
+
+// The part of the move from a to b with low <= x <= high, as fractions of the move;
+// false when there is none.
+bool withinColumn(IntPoint a, IntPoint b, double low, double high, double& t0, double& t1) {
+    const double x0 = static_cast<double>(a.X);
+    const double x1 = static_cast<double>(b.X);
+    t0 = 0;
+    t1 = 1;
+    if (x0 == x1) return x0 >= low && x0 <= high;
+    const double enter = ((x0 < x1 ? low : high) - x0) / (x1 - x0);
+    const double leave = ((x0 < x1 ? high : low) - x0) / (x1 - x0);
+    t0 = std::max(0.0, enter);
+    t1 = std::min(1.0, leave);
+    return t0 <= t1;
+}
+
+// The pieces of `stroke` with low <= x <= high, in its order.
+void appendWithinColumn(PaintStroke stroke, double low, double high,
+                        std::vector<PaintStroke>& strokes) {
+    const Path& points = stroke.points;
+    const bool whole = std::all_of(points.begin(), points.end(), [&](IntPoint point) {
+        return static_cast<double>(point.X) >= low && static_cast<double>(point.X) <= high;
+    });
+    if (whole) {
+        strokes.push_back(std::move(stroke));
+        return;
+    }
+    if (points.size() < 2) return;
+    PaintStroke run{{}, stroke.pen, {}};
+    const auto flush = [&] {
+        if (run.points.size() > 1) strokes.push_back(std::move(run));
+        run = PaintStroke{{}, stroke.pen, {}};
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        double t0 = 0;
+        double t1 = 1;
+        if (!withinColumn(points[i - 1], points[i], low, high, t0, t1)) {
+            flush();
+            continue;
+        }
+        const IntPoint entry = t0 > 0 ? along(points[i - 1], points[i], t0) : points[i - 1];
+        const IntPoint exit = t1 < 1 ? along(points[i - 1], points[i], t1) : points[i];
+        if (run.points.empty() || run.points.back() != entry) {
+            flush();
+            run.points.push_back(entry);
+        }
+        run.points.push_back(exit);
+        if (t1 < 1) flush();
+    }
+    flush();
+}
+
+// Paints a large area strip by strip, from the left. Each strip is cut from the area
+// with a margin wider than any inset the painting makes, so that within the strip and
+// a pen's radius beyond it the painting sees what it would see of the whole area; the
+// strokes are kept there, and the next strip's overlap them by a pen's width. The cut
+// walks each contour's edges that reach the strip once and joins them along its sides,
+// so that the work over all strips grows with the area's edges.
+void paintInStrips(const Area& area, const Pen& pen, IntPoint& at, Painting& painting) {
+    const ClipperLib::IntRect bounds = areaBounds(area);
+    const double width = kStripPens * pen.width;
+    const double margin = kStripMargin * pen.width;
+    const double left = static_cast<double>(bounds.left);
+    const auto strips = static_cast<std::size_t>(
+        std::max(1.0, std::ceil((static_cast<double>(bounds.right) - left) / width)));
+    const auto stripOf = [&](double x) {
+        return static_cast<std::size_t>(
+            std::clamp(std::floor((x - left) / width), 0.0, static_cast<double>(strips - 1)));
+    };
+    // By strip: the edges (contour, first point) that reach into it with its margins, in
+    // the order of the contours.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> edges(strips);
+    for (std::size_t c = 0; c < area.size(); ++c) {
+        const Path& path = area[c];
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint a = path[i];
+            const IntPoint b = path[(i + 1) % path.size()];
+            const double low = static_cast<double>(std::min(a.X, b.X));
+            const double high = static_cast<double>(std::max(a.X, b.X));
+            for (std::size_t k = stripOf(low - margin); k <= stripOf(high + margin); ++k)
+                edges[k].push_back({c, i});
+        }
+    }
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < strips; ++k) {
+        const double stripLeft = left + static_cast<double>(k) * width;
+        const double low = std::floor(stripLeft - margin);
+        const double high = std::ceil(stripLeft + width + margin);
+        Paths cut;
+        for (std::size_t e = 0; e < edges[k].size();) {
+            const std::size_t c = edges[k][e].first;
+            const Path& path = area[c];
+            Path contour;
+            for (; e < edges[k].size() && edges[k][e].first == c; ++e) {
+                const std::size_t i = edges[k][e].second;
+                const IntPoint a = path[i];
+                const IntPoint b = path[(i + 1) % path.size()];
+                double t0 = 0;
+                double t1 = 1;
+                if (!withinColumn(a, b, low, high, t0, t1)) continue;
+                for (IntPoint point : {t0 > 0 ? along(a, b, t0) : a, t1 < 1 ? along(a, b, t1) : b}) {
+                    if (contour.empty() || contour.back() != point) contour.push_back(point);
+                }
+            }
+            // Between two edges that reach in, the contour stays out on one side, and
+            // the cut goes along that side.
+            if (contour.size() > 2) cut.push_back(std::move(contour));
+        }
+        const CountWindow window{k == 0 ? -infinity : stripLeft,
+                                 k + 1 == strips ? infinity : stripLeft + width};
+        Painting strip;
+        paintPieces(unitedArea(cut), pen, window, at, strip);
+        const double keepLow = k == 0 ? -infinity : stripLeft - pen.radius;
+        const double keepHigh = k + 1 == strips ? infinity : stripLeft + width + pen.radius;
+        for (PaintStroke& stroke : strip.strokes)
+            appendWithinColumn(std::move(stroke), keepLow, keepHigh, painting.strokes);
+        painting.narrowParts += strip.narrowParts;
+        painting.hairlines += strip.hairlines;
+    }
 }
 
 void checkRange(const Area& area) {
@@ -863,17 +1115,16 @@ Painting paintArea(const Area& area, double paintWidth) {
     pen.depthTolerance = std::max(2.0, pen.width / 200);
     Painting painting;
     try {
-        std::vector<Paths> remaining = pieces(area);
-        std::vector<NearestPoints::Entry> outlines;
-        for (std::size_t i = 0; i < remaining.size(); ++i) {
-            for (IntPoint point : remaining[i].front())
-                outlines.push_back({point, i, 0});
-        }
-        NearestPoints nearest(std::move(outlines), remaining.size());
+        std::size_t vertices = 0;
+        for (const Path& path : area)
+            vertices += path.size();
+        const ClipperLib::IntRect bounds = areaBounds(area);
         IntPoint at{0, 0};
-        for (std::size_t left = remaining.size(); left > 0; --left) {
-            const Paths piece = std::move(remaining[nearest.take(at).owner]);
-            paintPiece(piece, pen, at, painting);
+        if (vertices > kStripVertices &&
+            static_cast<double>(bounds.right - bounds.left) > 2 * kStripPens * pen.width) {
+            paintInStrips(area, pen, at, painting);
+        } else {
+            paintPieces(area, pen, CountWindow{}, at, painting);
         }
     } catch (const ClipperLib::clipperException& error) {
         throw std::runtime_error(std::string("area out of range for painting: ") + error.what());
