@@ -37,13 +37,11 @@ constexpr double kCornerReach = 1.25;  // of the gap along the bisector
 // sharper one is a spike, exposed along its centre line.
 constexpr double kLetGoTurn = 120 * std::numbers::pi / 180;
 constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is rounding
-// A large area (a pour) is painted in upright strips this many pen widths wide, each cut
-// from the area with a margin on either side, so that no polygon operation spans the
-// whole board: the polygon library's work grows with the edges a line across its input
-// meets, and across a pour with thousands of clearances that is thousands.
-constexpr double kStripPens = 200;
-constexpr double kStripMargin = 3;            // pen widths beyond the strip, each side
-constexpr std::size_t kStripVertices = 4000;  // an area with fewer is painted whole
+// A large area (a pour) is painted in square tiles this many pen widths across, each
+// cut from the area with a margin on every side (paintInTiles).
+constexpr double kTilePens = 200;
+constexpr double kTileMargin = 3;            // pen widths beyond the tile, each side
+constexpr std::size_t kTileVertices = 4000;  // an area with fewer is painted whole
 
 // The paint aperture in area units, with the precision its polygons are made to.
 struct Pen {
@@ -892,16 +890,21 @@ void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
     }
 }
 
-// Where the parts a piece leaves narrow or thin are counted: those whose leftmost point
-// lies in [low, high), so that a part a strip's edge cuts in two counts once, and the
-// pieces the cut itself leaves along a strip's margin not at all.
+// Where the parts a piece leaves narrow or thin are counted: those whose leftmost and
+// lowest points lie in [left, right) and [bottom, top), so that a part a tile's edge
+// cuts in two counts once, and the pieces the cut itself leaves in a tile's margin not
+// at all.
 struct CountWindow {
-    double low = -std::numeric_limits<double>::infinity();
-    double high = std::numeric_limits<double>::infinity();
+    double left = -std::numeric_limits<double>::infinity();
+    double right = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+    double top = std::numeric_limits<double>::infinity();
 
     bool counts(const Paths& part) const {
-        const double left = static_cast<double>(areaBounds(part).left);
-        return left >= low && left < high;
+        const ClipperLib::IntRect box = areaBounds(part);
+        const double x = static_cast<double>(box.left);
+        const double y = static_cast<double>(box.top);
+        return x >= left && x < right && y >= bottom && y < top;
     }
 };
 
@@ -1016,46 +1019,47 @@ void appendWithinColumn(PaintStroke stroke, double low, double high,
     flush();
 }
 
-// Paints a large area strip by strip, from the left. Each strip is cut from the area
-// with a margin wider than any inset the painting makes, so that within the strip and
-// a pen's radius beyond it the painting sees what it would see of the whole area; the
-// strokes are kept there, and the next strip's overlap them by a pen's width. The cut
-// walks each contour's edges that reach the strip once and joins them along its sides,
-// so that the work over all strips grows with the area's edges.
-void paintInStrips(const Area& area, const Pen& pen, IntPoint& at, Painting& painting) {
-    const ClipperLib::IntRect bounds = areaBounds(area);
-    const double width = kStripPens * pen.width;
-    const double margin = kStripMargin * pen.width;
-    const double left = static_cast<double>(bounds.left);
-    const auto strips = static_cast<std::size_t>(
-        std::max(1.0, std::ceil((static_cast<double>(bounds.right) - left) / width)));
-    const auto stripOf = [&](double x) {
+Paths transposed(Paths paths) {
+    for (Path& path : paths) {
+        for (IntPoint& point : path)
+            std::swap(point.X, point.Y);
+    }
+    return paths;
+}
+
+// `contours` cut into `count` upright columns `width` wide from x = `origin`, each
+// widened by `margin` on either side. The cut walks each contour's edges that reach a
+// column once and joins them along the column's sides: between two edges that reach
+// in, the contour stays out on one side. So the work over all columns grows with the
+// edges; each column's contours, filled by their turns, are what of `contours` lies in
+// it.
+std::vector<Paths> cutIntoColumns(const Paths& contours, double origin, double width,
+                                  std::size_t count, double margin) {
+    const auto columnOf = [&](double x) {
         return static_cast<std::size_t>(
-            std::clamp(std::floor((x - left) / width), 0.0, static_cast<double>(strips - 1)));
+            std::clamp(std::floor((x - origin) / width), 0.0, static_cast<double>(count - 1)));
     };
-    // By strip: the edges (contour, first point) that reach into it with its margins, in
-    // the order of the contours.
-    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> edges(strips);
-    for (std::size_t c = 0; c < area.size(); ++c) {
-        const Path& path = area[c];
+    // By column: the edges (contour, first point) that reach into it, in contour order.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> edges(count);
+    for (std::size_t c = 0; c < contours.size(); ++c) {
+        const Path& path = contours[c];
         for (std::size_t i = 0; i < path.size(); ++i) {
             const IntPoint a = path[i];
             const IntPoint b = path[(i + 1) % path.size()];
             const double low = static_cast<double>(std::min(a.X, b.X));
             const double high = static_cast<double>(std::max(a.X, b.X));
-            for (std::size_t k = stripOf(low - margin); k <= stripOf(high + margin); ++k)
+            for (std::size_t k = columnOf(low - margin); k <= columnOf(high + margin); ++k)
                 edges[k].push_back({c, i});
         }
     }
-    const double infinity = std::numeric_limits<double>::infinity();
-    for (std::size_t k = 0; k < strips; ++k) {
-        const double stripLeft = left + static_cast<double>(k) * width;
-        const double low = std::floor(stripLeft - margin);
-        const double high = std::ceil(stripLeft + width + margin);
-        Paths cut;
+    std::vector<Paths> columns(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double left = origin + static_cast<double>(k) * width;
+        const double low = std::floor(left - margin);
+        const double high = std::ceil(left + width + margin);
         for (std::size_t e = 0; e < edges[k].size();) {
             const std::size_t c = edges[k][e].first;
-            const Path& path = area[c];
+            const Path& path = contours[c];
             Path contour;
             for (; e < edges[k].size() && edges[k][e].first == c; ++e) {
                 const std::size_t i = edges[k][e].second;
@@ -1068,20 +1072,71 @@ void paintInStrips(const Area& area, const Pen& pen, IntPoint& at, Painting& pai
                     if (contour.empty() || contour.back() != point) contour.push_back(point);
                 }
             }
-            // Between two edges that reach in, the contour stays out on one side, and
-            // the cut goes along that side.
-            if (contour.size() > 2) cut.push_back(std::move(contour));
+            if (contour.size() > 2) columns[k].push_back(std::move(contour));
         }
-        const CountWindow window{k == 0 ? -infinity : stripLeft,
-                                 k + 1 == strips ? infinity : stripLeft + width};
-        Painting strip;
-        paintPieces(unitedArea(cut), pen, window, at, strip);
-        const double keepLow = k == 0 ? -infinity : stripLeft - pen.radius;
-        const double keepHigh = k + 1 == strips ? infinity : stripLeft + width + pen.radius;
-        for (PaintStroke& stroke : strip.strokes)
-            appendWithinColumn(std::move(stroke), keepLow, keepHigh, painting.strokes);
-        painting.narrowParts += strip.narrowParts;
-        painting.hairlines += strip.hairlines;
+    }
+    edges.clear();
+    return columns;
+}
+
+// Paints a large area tile by tile, column by column from the left, up one column and
+// down the next. Each tile is cut from the area with a margin wider than any inset the
+// painting makes, so that within the tile and a pen's radius beyond it the painting
+// sees what it would see of the whole area; the strokes are kept there, and the next
+// tile's overlap them by a pen's width. No polygon operation then spans more than a
+// tile: the polygon library's work grows with the edges a line across its input meets
+// and with the length of the contours it joins, and across a pour with thousands of
+// clearances both are thousands.
+void paintInTiles(const Area& area, const Pen& pen, IntPoint& at, Painting& painting) {
+    const ClipperLib::IntRect bounds = areaBounds(area);
+    const double size = kTilePens * pen.width;
+    const double margin = kTileMargin * pen.width;
+    const auto tilesAcross = [&](cInt low, cInt high) {
+        return static_cast<std::size_t>(
+            std::max(1.0, std::ceil(static_cast<double>(high - low) / size)));
+    };
+    const std::size_t columns = tilesAcross(bounds.left, bounds.right);
+    const std::size_t rows = tilesAcross(bounds.top, bounds.bottom);
+    const double infinity = std::numeric_limits<double>::infinity();
+    const auto window = [&](double origin, std::size_t k, std::size_t count, double reach) {
+        const double low = origin + static_cast<double>(k) * size;
+        return std::pair{k == 0 ? -infinity : low - reach,
+                         k + 1 == count ? infinity : low + size + reach};
+    };
+    std::vector<Paths> cut =
+        cutIntoColumns(area, static_cast<double>(bounds.left), size, columns, margin);
+    for (std::size_t k = 0; k < columns; ++k) {
+        std::vector<Paths> tiles = cutIntoColumns(
+            transposed(std::move(cut[k])), static_cast<double>(bounds.top), size, rows, margin);
+        for (std::size_t step = 0; step < rows; ++step) {
+            const std::size_t row = k % 2 == 0 ? step : rows - 1 - step;
+            const auto [countLeft, countRight] = window(static_cast<double>(bounds.left), k,
+                                                        columns, 0);
+            const auto [countBottom, countTop] = window(static_cast<double>(bounds.top), row,
+                                                        rows, 0);
+            Painting tile;
+            paintPieces(unitedArea(transposed(std::move(tiles[row]))), pen,
+                        CountWindow{countLeft, countRight, countBottom, countTop}, at, tile);
+            const auto [keepLeft, keepRight] =
+                window(static_cast<double>(bounds.left), k, columns, pen.radius);
+            const auto [keepBottom, keepTop] =
+                window(static_cast<double>(bounds.top), row, rows, pen.radius);
+            for (PaintStroke& stroke : tile.strokes) {
+                std::vector<PaintStroke> inColumn;
+                appendWithinColumn(std::move(stroke), keepLeft, keepRight, inColumn);
+                for (PaintStroke& part : inColumn) {
+                    part.points = transposed({std::move(part.points)}).front();
+                    std::vector<PaintStroke> inTile;
+                    appendWithinColumn(std::move(part), keepBottom, keepTop, inTile);
+                    for (PaintStroke& kept : inTile) {
+                        kept.points = transposed({std::move(kept.points)}).front();
+                        painting.strokes.push_back(std::move(kept));
+                    }
+                }
+            }
+            painting.narrowParts += tile.narrowParts;
+            painting.hairlines += tile.hairlines;
+        }
     }
 }
 
@@ -1120,9 +1175,9 @@ Painting paintArea(const Area& area, double paintWidth) {
             vertices += path.size();
         const ClipperLib::IntRect bounds = areaBounds(area);
         IntPoint at{0, 0};
-        if (vertices > kStripVertices &&
-            static_cast<double>(bounds.right - bounds.left) > 2 * kStripPens * pen.width) {
-            paintInStrips(area, pen, at, painting);
+        if (vertices > kTileVertices &&
+            static_cast<double>(bounds.right - bounds.left) > 2 * kTilePens * pen.width) {
+            paintInTiles(area, pen, at, painting);
         } else {
             paintPieces(area, pen, CountWindow{}, at, painting);
         }
