@@ -601,7 +601,7 @@ PaintStroke centreLine(const Path& contour, const Pen& pen) {
             if (i == a) break;
         }
         const Path& chain = pathLength(one) >= pathLength(other) ? one : other;
-        PaintStroke stroke{{chain.front()}};
+        PaintStroke stroke{{chain.front()}, 0, {}};
         if (chain.size() > 1) {
             simplifyChain(chain, 0, chain.size() - 1, pen.depthTolerance, stroke.points);
         } else {
@@ -619,7 +619,7 @@ PaintStroke centreLine(const Path& contour, const Pen& pen) {
         }
         return stroke;
     }
-    PaintStroke loop{contour};
+    PaintStroke loop{contour, 0, {}};
     loop.points.push_back(contour.front());
     return loop;
 }
@@ -924,7 +924,7 @@ void paintPiece(const Paths& piece, const Pen& pen, const CountWindow& window, I
     }
     std::vector<PaintStroke> loops;
     for (const Path& contour : inset) {
-        PaintStroke loop{contour};
+        PaintStroke loop{contour, 0, {}};
         loop.points.push_back(contour.front());
         loops.push_back(std::move(loop));
     }
