@@ -42,6 +42,7 @@ constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is r
 constexpr double kTilePens = 200;
 constexpr double kTileMargin = 3;            // pen widths beyond the tile, each side
 constexpr std::size_t kTileVertices = 4000;  // an area with fewer is painted whole
+constexpr std::size_t kBandEdges = 16;       // edges taken at a time from a narrow part
 
 // The paint aperture in area units, with the precision its polygons are made to.
 struct Pen {
@@ -721,19 +722,21 @@ class BoxIndex {
         forCells(box, [&](long long key) { cells_[key].push_back(item); });
     }
 
-    // Every item whose box overlaps `box`, once each.
-    std::vector<std::size_t> near(const ClipperLib::IntRect& box) const {
+    // Every item whose box overlaps one of `boxes`, once each, in the order added.
+    std::vector<std::size_t> near(const std::vector<ClipperLib::IntRect>& boxes) const {
         ++stamp_;
         std::vector<std::size_t> found;
-        forCells(box, [&](long long key) {
-            const auto cell = cells_.find(key);
-            if (cell == cells_.end()) return;
-            for (std::size_t item : cell->second) {
-                if (stamps_[item] == stamp_) continue;
-                stamps_[item] = stamp_;
-                found.push_back(item);
-            }
-        });
+        for (const ClipperLib::IntRect& box : boxes) {
+            forCells(box, [&](long long key) {
+                const auto cell = cells_.find(key);
+                if (cell == cells_.end()) return;
+                for (std::size_t item : cell->second) {
+                    if (stamps_[item] == stamp_) continue;
+                    stamps_[item] = stamp_;
+                    found.push_back(item);
+                }
+            });
+        }
         std::sort(found.begin(), found.end());
         return found;
     }
@@ -810,9 +813,20 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
     const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
     const double erosion = kNarrowErosion * pen.width;
     for (Paths& part : pieces(opened)) {
-        const ClipperLib::IntRect box = areaBounds(part);
+        // What of the piece lies within a tenth of the pen of the part lies within that
+        // of the part's edge: the part's edges' boxes, so widened, find it.
+        std::vector<ClipperLib::IntRect> edgeBoxes;
+        for (const Path& path : part) {
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const IntPoint a = path[i];
+                const IntPoint b = path[(i + 1) % path.size()];
+                edgeBoxes.push_back(widened({std::min(a.X, b.X), std::min(a.Y, b.Y),
+                                             std::max(a.X, b.X), std::max(a.Y, b.Y)},
+                                            erosion + 1));
+            }
+        }
         Paths corners;
-        for (std::size_t zone : reach.cornerIndex.near(box))
+        for (std::size_t zone : reach.cornerIndex.near(edgeBoxes))
             corners.push_back(reach.corners[zone]);
         const Paths outOfCorners =
             corners.empty() ? part : areaDifference(part, unitedArea(corners));
@@ -820,19 +834,26 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
             parts.push_back(std::move(part));
             continue;
         }
-        // What lies within a tenth of the pen of the piece's edge, or in a corner.
-        ClipperLib::ClipperOffset band(2, pen.arcTolerance);
-        for (std::size_t edge : reach.edgeIndex.near(widened(box, erosion + 1))) {
-            band.AddPath({reach.edges[edge].first, reach.edges[edge].second}, ClipperLib::jtRound,
-                         ClipperLib::etOpenRound);
+        // Less what lies in a corner or within a tenth of the pen of the piece's edge,
+        // taken a few edges at a time (where many edges crowd together, the band along
+        // them all at once is costly) until too little is left to count.
+        Paths deep = part;
+        Paths zones;
+        for (std::size_t zone : reach.allCornerIndex.near(edgeBoxes))
+            zones.push_back(reach.allCorners[zone]);
+        if (!zones.empty()) deep = areaDifference(deep, unitedArea(zones));
+        const std::vector<std::size_t> edges = reach.edgeIndex.near(edgeBoxes);
+        for (std::size_t e = 0; e < edges.size() && areaSize(deep) > least; e += kBandEdges) {
+            ClipperLib::ClipperOffset band(2, pen.arcTolerance);
+            for (std::size_t k = e; k < std::min(edges.size(), e + kBandEdges); ++k) {
+                band.AddPath({reach.edges[edges[k]].first, reach.edges[edges[k]].second},
+                             ClipperLib::jtRound, ClipperLib::etOpenRound);
+            }
+            Paths shallow;
+            band.Execute(shallow, erosion);
+            deep = areaDifference(deep, shallow);
         }
-        Paths shallow;
-        band.Execute(shallow, erosion);
-        for (std::size_t zone : reach.allCornerIndex.near(box))
-            shallow.push_back(reach.allCorners[zone]);
-        if (areaSize(areaDifference(part, unitedArea(shallow))) > least) {
-            parts.push_back(std::move(part));
-        }
+        if (areaSize(deep) > least) parts.push_back(std::move(part));
     }
     return parts;
 }
