@@ -42,7 +42,7 @@ constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is r
 constexpr double kTilePens = 200;
 constexpr double kTileMargin = 3;            // pen widths beyond the tile, each side
 constexpr std::size_t kTileVertices = 4000;  // an area with fewer is painted whole
-constexpr std::size_t kBandEdges = 16;       // edges taken at a time from a narrow part
+constexpr std::size_t kBandEdges = 16;  // edges or corners taken at a time from a narrow part
 
 // The paint aperture in area units, with the precision its polygons are made to.
 struct Pen {
@@ -799,6 +799,20 @@ Reach reachOf(const Paths& piece, const Pen& pen) {
     return reach;
 }
 
+// `area` less the `zones` named by `chosen`, taken a few at a time (where a piece's
+// corners crowd together, their union all at once is costly) until no more than
+// `least` is left.
+Paths lessZones(Paths area, const Paths& zones, const std::vector<std::size_t>& chosen,
+                double least) {
+    for (std::size_t z = 0; z < chosen.size() && areaSize(area) > least; z += kBandEdges) {
+        Paths batch;
+        for (std::size_t k = z; k < std::min(chosen.size(), z + kBandEdges); ++k)
+            batch.push_back(zones[chosen[k]]);
+        area = areaDifference(area, batch);
+    }
+    return area;
+}
+
 // The parts of `region`, unexposed, that are exposed along a centre line: those
 // thicker than a fifth of the pen out of the piece's corners (a corner sharper than a
 // right angle leaves a sliver that thick, and exposing it would expose beyond the
@@ -825,11 +839,8 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
                                             erosion + 1));
             }
         }
-        Paths corners;
-        for (std::size_t zone : reach.cornerIndex.near(edgeBoxes))
-            corners.push_back(reach.corners[zone]);
         const Paths outOfCorners =
-            corners.empty() ? part : areaDifference(part, unitedArea(corners));
+            lessZones(part, reach.corners, reach.cornerIndex.near(edgeBoxes), 0);
         if (!offsetArea(outOfCorners, -erosion, pen).empty()) {
             parts.push_back(std::move(part));
             continue;
@@ -837,11 +848,7 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
         // Less what lies in a corner or within a tenth of the pen of the piece's edge,
         // taken a few edges at a time (where many edges crowd together, the band along
         // them all at once is costly) until too little is left to count.
-        Paths deep = part;
-        Paths zones;
-        for (std::size_t zone : reach.allCornerIndex.near(edgeBoxes))
-            zones.push_back(reach.allCorners[zone]);
-        if (!zones.empty()) deep = areaDifference(deep, unitedArea(zones));
+        Paths deep = lessZones(part, reach.allCorners, reach.allCornerIndex.near(edgeBoxes), least);
         const std::vector<std::size_t> edges = reach.edgeIndex.near(edgeBoxes);
         for (std::size_t e = 0; e < edges.size() && areaSize(deep) > least; e += kBandEdges) {
             ClipperLib::ClipperOffset band(2, pen.arcTolerance);
