@@ -382,4 +382,85 @@ INSTANTIATE_TEST_SUITE_P(Shapes, AreaPaintingCoverageTest, testing::ValuesIn(cov
                              return name;
                          });
 
+// A chain of points from (x0, y0) to (x1, y1) mil, one every `step` mil, the last left
+// out: an edge as a CAD program writes a long straight run, many points on one line.
+void appendRun(Path& path, double x0, double y0, double x1, double y1, double step) {
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    const int count = static_cast<int>(std::ceil(length / step));
+    for (int i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / count;
+        path.push_back({std::llround((x0 + t * (x1 - x0)) * kMil),
+                        std::llround((y0 + t * (y1 - y0)) * kMil)});
+    }
+}
+
+struct LargeAreaCase {
+    const char* name;
+    Path painted;   // thousands of points, so that it is painted tile by tile
+    Path outline;   // the same shape with only its corners, to check the film against
+    long narrowParts;
+};
+
+void PrintTo(const LargeAreaCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Over 400 pen widths long and of thousands of points: painted in tiles 200 pens (1000
+// mil) across, cut with margins; the cuts must neither leave a seam clear nor count the
+// slivers they make.
+const std::vector<LargeAreaCase>& largeAreaCases() {
+    static const std::vector<LargeAreaCase> cases = [] {
+        std::vector<LargeAreaCase> made;
+        Path bar;
+        appendRun(bar, 0, 0, 2200, 0, 0.5);
+        appendRun(bar, 2200, 0, 2200, 20, 0.5);
+        appendRun(bar, 2200, 20, 0, 20, 0.5);
+        appendRun(bar, 0, 20, 0, 0, 0.5);
+        made.push_back({"bar across three tiles", bar, rectangle(0, 0, 2200, 20), 0});
+        // Two pads and a neck 3 mil wide that crosses the first tile's edge at 1000 mil.
+        Path dumbbell;
+        appendRun(dumbbell, 0, 0, 980, 0, 0.5);
+        appendRun(dumbbell, 980, 0, 980, 8, 0.5);
+        appendRun(dumbbell, 980, 8, 1030, 8, 0.5);
+        appendRun(dumbbell, 1030, 8, 1030, 0, 0.5);
+        appendRun(dumbbell, 1030, 0, 2200, 0, 0.5);
+        appendRun(dumbbell, 2200, 0, 2200, 20, 0.5);
+        appendRun(dumbbell, 2200, 20, 1030, 20, 0.5);
+        appendRun(dumbbell, 1030, 20, 1030, 11, 0.5);
+        appendRun(dumbbell, 1030, 11, 980, 11, 0.5);
+        appendRun(dumbbell, 980, 11, 980, 20, 0.5);
+        appendRun(dumbbell, 980, 20, 0, 20, 0.5);
+        appendRun(dumbbell, 0, 20, 0, 0, 0.5);
+        const Path outline{{0, 0},         {98000, 0},     {98000, 800},   {103000, 800},
+                           {103000, 0},    {220000, 0},    {220000, 2000}, {103000, 2000},
+                           {103000, 1100}, {98000, 1100},  {98000, 2000},  {0, 2000}};
+        made.push_back({"neck across a tile's edge", dumbbell, outline, 1});
+        return made;
+    }();
+    return cases;
+}
+
+class AreaPaintingLargeAreaTest : public testing::TestWithParam<LargeAreaCase> {};
+
+TEST_P(AreaPaintingLargeAreaTest, TilesLeaveNoSeamAndCountNoCut) {
+    const LargeAreaCase& c = GetParam();
+    ASSERT_GT(c.painted.size(), 4000u);
+    const Painting painting = paintArea({c.painted}, kPen);
+    EXPECT_EQ(painting.narrowParts, c.narrowParts);
+    EXPECT_EQ(painting.hairlines, 0);
+    const double margin = c.narrowParts > 0 ? kPenUnits / 2 + 2 : 2;
+    const FilmCheck check = checkFilm({c.outline}, painting, margin);
+    EXPECT_EQ(check.missed, 0) << "first left clear at " << check.firstMissed;
+    EXPECT_EQ(check.spilled, 0) << "first spilled at " << check.firstSpilled;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, AreaPaintingLargeAreaTest, testing::ValuesIn(largeAreaCases()),
+                         [](const testing::TestParamInfo<LargeAreaCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p) {
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             }
+                             return name;
+                         });
+
 }  // namespace
