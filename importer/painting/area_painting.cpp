@@ -37,11 +37,6 @@ constexpr double kCornerReach = 1.25;  // of the gap along the bisector
 // sharper one is a spike, exposed along its centre line.
 constexpr double kLetGoTurn = 120 * std::numbers::pi / 180;
 constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is rounding
-// A large area (a pour) is painted in square tiles this many pen widths across, each
-// cut from the area with a margin on every side (paintInTiles).
-constexpr double kTilePens = 200;
-constexpr double kTileMargin = 3;            // pen widths beyond the tile, each side
-constexpr std::size_t kTileVertices = 4000;  // an area with fewer is painted whole
 constexpr std::size_t kBandEdges = 16;  // edges or corners taken at a time from a narrow part
 
 // The paint aperture in area units, with the precision its polygons are made to.
@@ -918,34 +913,15 @@ void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
     }
 }
 
-// Where the parts a piece leaves narrow or thin are counted: those whose leftmost and
-// lowest points lie in [left, right) and [bottom, top), so that a part a tile's edge
-// cuts in two counts once, and the pieces the cut itself leaves in a tile's margin not
-// at all.
-struct CountWindow {
-    double left = -std::numeric_limits<double>::infinity();
-    double right = std::numeric_limits<double>::infinity();
-    double bottom = -std::numeric_limits<double>::infinity();
-    double top = std::numeric_limits<double>::infinity();
-
-    bool counts(const Paths& part) const {
-        const ClipperLib::IntRect box = areaBounds(part);
-        const double x = static_cast<double>(box.left);
-        const double y = static_cast<double>(box.top);
-        return x >= left && x < right && y >= bottom && y < top;
-    }
-};
-
 // Paints one connected piece of the area: boundary loops, hatching, narrow parts.
-void paintPiece(const Paths& piece, const Pen& pen, const CountWindow& window, IntPoint& at,
-                Painting& painting) {
+void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& painting) {
     const Paths inset = offsetArea(piece, -pen.radius, pen);
     if (inset.empty() && offsetArea(piece, -kHairline * pen.width, pen).empty()) {
-        if (window.counts(piece)) ++painting.hairlines;
+        ++painting.hairlines;
         return;
     }
     if (inset.empty()) {
-        if (window.counts(piece)) ++painting.narrowParts;
+        ++painting.narrowParts;
         appendNearestFirst(narrowPartStrokes(piece, reachOf(piece, pen), pen), at,
                            painting.strokes);
         return;
@@ -967,7 +943,7 @@ void paintPiece(const Paths& piece, const Pen& pen, const CountWindow& window, I
     const Reach reach = reachOf(piece, pen);
     std::vector<PaintStroke> narrow;
     for (const Paths& part : narrowParts(unexposed, reach, pen)) {
-        if (window.counts(part)) ++painting.narrowParts;
+        ++painting.narrowParts;
         for (PaintStroke& stroke : narrowPartStrokes(part, reach, pen)) {
             narrow.push_back(std::move(stroke));
         }
@@ -975,9 +951,8 @@ void paintPiece(const Paths& piece, const Pen& pen, const CountWindow& window, I
     appendNearestFirst(std::move(narrow), at, painting.strokes);
 }
 
-// Paints the pieces of `area` nearest first from the pen, counting by `window`.
-void paintPieces(const Area& area, const Pen& pen, const CountWindow& window, IntPoint& at,
-                 Painting& painting) {
+// Paints the pieces of `area` nearest first from the pen.
+void paintPieces(const Area& area, const Pen& pen, IntPoint& at, Painting& painting) {
     std::vector<Paths> remaining = pieces(area);
     std::vector<NearestPoints::Entry> outlines;
     for (std::size_t i = 0; i < remaining.size(); ++i) {
@@ -987,184 +962,7 @@ void paintPieces(const Area& area, const Pen& pen, const CountWindow& window, In
     NearestPoints nearest(std::move(outlines), remaining.size());
     for (std::size_t left = remaining.size(); left > 0; --left) {
         const Paths piece = std::move(remaining[nearest.take(at).owner]);
-        paintPiece(piece, pen, window, at, painting);
-    }
-}
-
-IntPoint along(IntPoint a, IntPoint b, double t) {
-    return {a.X + static_cast<cInt>(std::llround(t * static_cast<double>(b.X - a.X))),
-            a.Y + static_cast<cInt>(std::llround(t * static_cast<double>(b.Y - a.Y)))};
-}
-
-// The part of the move from a to b with low <= x <= high, as fractions of the move;
-// false when there is none.
-bool withinColumn(IntPoint a, IntPoint b, double low, double high, double& t0, double& t1) {
-    const double x0 = static_cast<double>(a.X);
-    const double x1 = static_cast<double>(b.X);
-    t0 = 0;
-    t1 = 1;
-    if (x0 == x1) return x0 >= low && x0 <= high;
-    const double enter = ((x0 < x1 ? low : high) - x0) / (x1 - x0);
-    const double leave = ((x0 < x1 ? high : low) - x0) / (x1 - x0);
-    t0 = std::max(0.0, enter);
-    t1 = std::min(1.0, leave);
-    return t0 <= t1;
-}
-
-// The pieces of `stroke` with low <= x <= high, in its order.
-void appendWithinColumn(PaintStroke stroke, double low, double high,
-                        std::vector<PaintStroke>& strokes) {
-    const Path& points = stroke.points;
-    const bool whole = std::all_of(points.begin(), points.end(), [&](IntPoint point) {
-        return static_cast<double>(point.X) >= low && static_cast<double>(point.X) <= high;
-    });
-    if (whole) {
-        strokes.push_back(std::move(stroke));
-        return;
-    }
-    if (points.size() < 2) return;
-    PaintStroke run{{}, stroke.pen, {}};
-    const auto flush = [&] {
-        if (run.points.size() > 1) strokes.push_back(std::move(run));
-        run = PaintStroke{{}, stroke.pen, {}};
-    };
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        double t0 = 0;
-        double t1 = 1;
-        if (!withinColumn(points[i - 1], points[i], low, high, t0, t1)) {
-            flush();
-            continue;
-        }
-        const IntPoint entry = t0 > 0 ? along(points[i - 1], points[i], t0) : points[i - 1];
-        const IntPoint exit = t1 < 1 ? along(points[i - 1], points[i], t1) : points[i];
-        if (run.points.empty() || run.points.back() != entry) {
-            flush();
-            run.points.push_back(entry);
-        }
-        run.points.push_back(exit);
-        if (t1 < 1) flush();
-    }
-    flush();
-}
-
-Paths transposed(Paths paths) {
-    for (Path& path : paths) {
-        for (IntPoint& point : path)
-            std::swap(point.X, point.Y);
-    }
-    return paths;
-}
-
-// `contours` cut into `count` upright columns `width` wide from x = `origin`, each
-// widened by `margin` on either side. The cut walks each contour's edges that reach a
-// column once and joins them along the column's sides: between two edges that reach
-// in, the contour stays out on one side. So the work over all columns grows with the
-// edges; each column's contours, filled by their turns, are what of `contours` lies in
-// it.
-std::vector<Paths> cutIntoColumns(const Paths& contours, double origin, double width,
-                                  std::size_t count, double margin) {
-    const auto columnOf = [&](double x) {
-        return static_cast<std::size_t>(
-            std::clamp(std::floor((x - origin) / width), 0.0, static_cast<double>(count - 1)));
-    };
-    // By column: the edges (contour, first point) that reach into it, in contour order.
-    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> edges(count);
-    for (std::size_t c = 0; c < contours.size(); ++c) {
-        const Path& path = contours[c];
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const IntPoint a = path[i];
-            const IntPoint b = path[(i + 1) % path.size()];
-            const double low = static_cast<double>(std::min(a.X, b.X));
-            const double high = static_cast<double>(std::max(a.X, b.X));
-            for (std::size_t k = columnOf(low - margin); k <= columnOf(high + margin); ++k)
-                edges[k].push_back({c, i});
-        }
-    }
-    std::vector<Paths> columns(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const double left = origin + static_cast<double>(k) * width;
-        const double low = std::floor(left - margin);
-        const double high = std::ceil(left + width + margin);
-        for (std::size_t e = 0; e < edges[k].size();) {
-            const std::size_t c = edges[k][e].first;
-            const Path& path = contours[c];
-            Path contour;
-            for (; e < edges[k].size() && edges[k][e].first == c; ++e) {
-                const std::size_t i = edges[k][e].second;
-                const IntPoint a = path[i];
-                const IntPoint b = path[(i + 1) % path.size()];
-                double t0 = 0;
-                double t1 = 1;
-                if (!withinColumn(a, b, low, high, t0, t1)) continue;
-                for (IntPoint point : {t0 > 0 ? along(a, b, t0) : a, t1 < 1 ? along(a, b, t1) : b}) {
-                    if (contour.empty() || contour.back() != point) contour.push_back(point);
-                }
-            }
-            if (contour.size() > 2) columns[k].push_back(std::move(contour));
-        }
-    }
-    edges.clear();
-    return columns;
-}
-
-// Paints a large area tile by tile, column by column from the left, up one column and
-// down the next. Each tile is cut from the area with a margin wider than any inset the
-// painting makes, so that within the tile and a pen's radius beyond it the painting
-// sees what it would see of the whole area; the strokes are kept there, and the next
-// tile's overlap them by a pen's width. No polygon operation then spans more than a
-// tile: the polygon library's work grows with the edges a line across its input meets
-// and with the length of the contours it joins, and across a pour with thousands of
-// clearances both are thousands.
-void paintInTiles(const Area& area, const Pen& pen, IntPoint& at, Painting& painting) {
-    const ClipperLib::IntRect bounds = areaBounds(area);
-    const double size = kTilePens * pen.width;
-    const double margin = kTileMargin * pen.width;
-    const auto tilesAcross = [&](cInt low, cInt high) {
-        return static_cast<std::size_t>(
-            std::max(1.0, std::ceil(static_cast<double>(high - low) / size)));
-    };
-    const std::size_t columns = tilesAcross(bounds.left, bounds.right);
-    const std::size_t rows = tilesAcross(bounds.top, bounds.bottom);
-    const double infinity = std::numeric_limits<double>::infinity();
-    const auto window = [&](double origin, std::size_t k, std::size_t count, double reach) {
-        const double low = origin + static_cast<double>(k) * size;
-        return std::pair{k == 0 ? -infinity : low - reach,
-                         k + 1 == count ? infinity : low + size + reach};
-    };
-    std::vector<Paths> cut =
-        cutIntoColumns(area, static_cast<double>(bounds.left), size, columns, margin);
-    for (std::size_t k = 0; k < columns; ++k) {
-        std::vector<Paths> tiles = cutIntoColumns(
-            transposed(std::move(cut[k])), static_cast<double>(bounds.top), size, rows, margin);
-        for (std::size_t step = 0; step < rows; ++step) {
-            const std::size_t row = k % 2 == 0 ? step : rows - 1 - step;
-            const auto [countLeft, countRight] = window(static_cast<double>(bounds.left), k,
-                                                        columns, 0);
-            const auto [countBottom, countTop] = window(static_cast<double>(bounds.top), row,
-                                                        rows, 0);
-            Painting tile;
-            paintPieces(unitedArea(transposed(std::move(tiles[row]))), pen,
-                        CountWindow{countLeft, countRight, countBottom, countTop}, at, tile);
-            const auto [keepLeft, keepRight] =
-                window(static_cast<double>(bounds.left), k, columns, pen.radius);
-            const auto [keepBottom, keepTop] =
-                window(static_cast<double>(bounds.top), row, rows, pen.radius);
-            for (PaintStroke& stroke : tile.strokes) {
-                std::vector<PaintStroke> inColumn;
-                appendWithinColumn(std::move(stroke), keepLeft, keepRight, inColumn);
-                for (PaintStroke& part : inColumn) {
-                    part.points = transposed({std::move(part.points)}).front();
-                    std::vector<PaintStroke> inTile;
-                    appendWithinColumn(std::move(part), keepBottom, keepTop, inTile);
-                    for (PaintStroke& kept : inTile) {
-                        kept.points = transposed({std::move(kept.points)}).front();
-                        painting.strokes.push_back(std::move(kept));
-                    }
-                }
-            }
-            painting.narrowParts += tile.narrowParts;
-            painting.hairlines += tile.hairlines;
-        }
+        paintPiece(piece, pen, at, painting);
     }
 }
 
@@ -1198,17 +996,8 @@ Painting paintArea(const Area& area, double paintWidth) {
     pen.depthTolerance = std::max(2.0, pen.width / 200);
     Painting painting;
     try {
-        std::size_t vertices = 0;
-        for (const Path& path : area)
-            vertices += path.size();
-        const ClipperLib::IntRect bounds = areaBounds(area);
         IntPoint at{0, 0};
-        if (vertices > kTileVertices &&
-            static_cast<double>(bounds.right - bounds.left) > 2 * kTilePens * pen.width) {
-            paintInTiles(area, pen, at, painting);
-        } else {
-            paintPieces(area, pen, CountWindow{}, at, painting);
-        }
+        paintPieces(area, pen, at, painting);
     } catch (const ClipperLib::clipperException& error) {
         throw std::runtime_error(std::string("area out of range for painting: ") + error.what());
     }
