@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -36,6 +37,7 @@ constexpr double kCornerReach = 1.25;  // of the gap along the bisector
 // sharper one is a spike, exposed along its centre line.
 constexpr double kLetGoTurn = 120 * std::numbers::pi / 180;
 constexpr double kLeastDeepPart = 0.02;  // of the pen width, squared: less is rounding
+constexpr std::size_t kBandEdges = 16;  // edges or corners taken at a time from a narrow part
 
 // The paint aperture in area units, with the precision its polygons are made to.
 struct Pen {
@@ -69,6 +71,116 @@ Paths offsetArea(const Paths& paths, double delta, const Pen& pen) {
     offset.Execute(result, delta);
     return result;
 }
+
+// The points where strokes or pieces may start, each naming its owner, for taking
+// the owner nearest to the pen again and again: a k-d tree whose subtrees count the
+// points still there, so that a search passes over what is taken and over every
+// subtree farther than the best so far.
+class NearestPoints {
+  public:
+    struct Entry {
+        IntPoint point;
+        std::size_t owner = 0;
+        std::size_t index = 0;  // the point's place in its owner
+    };
+
+    NearestPoints(std::vector<Entry> entries, std::size_t owners)
+        : entries_(std::move(entries)), left_(entries_.size(), 0), taken_(entries_.size(), false),
+          places_(owners) {
+        build(0, entries_.size(), 0);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            places_[entries_[i].owner].push_back(i);
+    }
+
+    // The entry nearest to `at` (the first owner and point of those as near), its
+    // owner's points taken away. Only while some remain.
+    Entry take(IntPoint at) {
+        best_ = entries_.size();
+        bestDistance_ = std::numeric_limits<double>::infinity();
+        search(at, 0, entries_.size(), 0);
+        const Entry pick = entries_[best_];
+        for (std::size_t place : places_[pick.owner])
+            remove(place);
+        return pick;
+    }
+
+  private:
+    static cInt coordinate(IntPoint point, int axis) { return axis == 0 ? point.X : point.Y; }
+
+    void build(std::size_t low, std::size_t high, int axis) {
+        if (low >= high) return;
+        const std::size_t middle = low + (high - low) / 2;
+        std::nth_element(entries_.begin() + static_cast<std::ptrdiff_t>(low),
+                         entries_.begin() + static_cast<std::ptrdiff_t>(middle),
+                         entries_.begin() + static_cast<std::ptrdiff_t>(high),
+                         [axis](const Entry& a, const Entry& b) {
+                             return coordinate(a.point, axis) < coordinate(b.point, axis);
+                         });
+        left_[middle] = high - low;
+        build(low, middle, 1 - axis);
+        build(middle + 1, high, 1 - axis);
+    }
+
+    void remove(std::size_t place) {
+        if (taken_[place]) return;
+        taken_[place] = true;
+        std::size_t low = 0;
+        std::size_t high = entries_.size();
+        for (;;) {
+            const std::size_t middle = low + (high - low) / 2;
+            --left_[middle];
+            if (place == middle) return;
+            if (place < middle) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+    }
+
+    bool better(double distance, std::size_t place) const {
+        if (distance != bestDistance_) return distance < bestDistance_;
+        const Entry& a = entries_[place];
+        const Entry& b = entries_[best_];
+        return a.owner != b.owner ? a.owner < b.owner : a.index < b.index;
+    }
+
+    void search(IntPoint at, std::size_t low, std::size_t high, int axis) {
+        if (low >= high) return;
+        const std::size_t middle = low + (high - low) / 2;
+        if (left_[middle] == 0) return;
+        const Entry& entry = entries_[middle];
+        if (!taken_[middle]) {
+            const double distance = squaredDistance(entry.point, at);
+            if (best_ == entries_.size() || better(distance, middle)) {
+                best_ = middle;
+                bestDistance_ = distance;
+            }
+        }
+        const double split =
+            static_cast<double>(coordinate(at, axis) - coordinate(entry.point, axis));
+        const bool lowFirst = split < 0;
+        if (lowFirst) {
+            search(at, low, middle, 1 - axis);
+        } else {
+            search(at, middle + 1, high, 1 - axis);
+        }
+        if (split * split <= bestDistance_) {
+            if (lowFirst) {
+                search(at, middle + 1, high, 1 - axis);
+            } else {
+                search(at, low, middle, 1 - axis);
+            }
+        }
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<std::size_t> left_;  // at a subtree's middle: its points not yet taken
+    std::vector<bool> taken_;
+    std::vector<std::vector<std::size_t>> places_;  // by owner: its entries' places
+    std::size_t best_ = 0;
+    double bestDistance_ = 0;
+};
 
 // What the pen exposes along `strokes`.
 Paths footprint(const std::vector<PaintStroke>& strokes, const Pen& pen) {
@@ -356,6 +468,39 @@ void orderHatching(Hatching& hatching, IntPoint& from, std::vector<PaintStroke>&
     flush();
 }
 
+// How many times the hatch lines along `frame` cross the edge of `deep`, twice the
+// pieces they are cut into there, counted edge by edge without clipping them: the
+// measure by which a direction is chosen.
+double hatchCrossings(const Paths& deep, Frame frame, const Pen& pen) {
+    const Paths turned = intoFrame(deep, frame);
+    cInt deepLow = std::numeric_limits<cInt>::max();
+    cInt deepHigh = std::numeric_limits<cInt>::min();
+    for (const Path& path : turned) {
+        for (IntPoint point : path) {
+            deepLow = std::min(deepLow, point.Y);
+            deepHigh = std::max(deepHigh, point.Y);
+        }
+    }
+    const double depth = static_cast<double>(deepHigh - deepLow);
+    const double count = std::max(1.0, std::ceil(depth / (kHatchSpacing * pen.width)));
+    const double spacing = depth / count;
+    if (!(spacing > 0)) return 0;
+    // Lines k with low <= deepLow + (k + 0.5) spacing < high.
+    const auto linesBelow = [&](cInt y) {
+        const double k = std::ceil((static_cast<double>(y - deepLow)) / spacing - 0.5);
+        return std::clamp(k, 0.0, count);
+    };
+    double crossings = 0;
+    for (const Path& path : turned) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const cInt a = path[i].Y;
+            const cInt b = path[(i + 1) % path.size()].Y;
+            crossings += linesBelow(std::max(a, b)) - linesBelow(std::min(a, b));
+        }
+    }
+    return crossings;
+}
+
 // Hatches the part of `inset` deeper than the pen's radius, along whichever of a few
 // directions cuts the lines into the fewest pieces.
 void hatch(const Paths& inset, const Pen& pen, IntPoint& at, std::vector<PaintStroke>& strokes) {
@@ -379,13 +524,16 @@ void hatch(const Paths& inset, const Pen& pen, IntPoint& at, std::vector<PaintSt
         std::abs(along - std::numbers::pi) > 1e-9) {
         angles.push_back(along);
     }
-    Hatching best;
-    bool first = true;
+    double bestAngle = angles.front();
+    double fewest = std::numeric_limits<double>::infinity();
     for (double angle : angles) {
-        Hatching candidate = hatchAlong(inset, deep, {std::cos(angle), std::sin(angle)}, pen);
-        if (first || candidate.segmentCount < best.segmentCount) best = std::move(candidate);
-        first = false;
+        const double crossings = hatchCrossings(deep, {std::cos(angle), std::sin(angle)}, pen);
+        if (crossings < fewest) {
+            fewest = crossings;
+            bestAngle = angle;
+        }
     }
+    Hatching best = hatchAlong(inset, deep, {std::cos(bestAngle), std::sin(bestAngle)}, pen);
     orderHatching(best, at, strokes);
 }
 
@@ -557,41 +705,157 @@ Paths cornerZones(const Paths& piece, const Pen& pen, double sharpestTurn) {
     return zones;
 }
 
-// The corners of a piece, where what the pen leaves is let go, and the zone where a part
-// that it leaves is too deep inside the piece to be let go: farther than a tenth of the
-// pen from its edge and out of its corners.
+// Polygons or edges of a piece found by their boxes: a grid of cells, each listing
+// what overlaps it, so that a part looks only at what lies near it.
+class BoxIndex {
+  public:
+    explicit BoxIndex(double cell) : cell_(cell) {}
+
+    void add(const ClipperLib::IntRect& box) {
+        const std::size_t item = stamps_.size();
+        stamps_.push_back(0);
+        forCells(box, [&](long long key) { cells_[key].push_back(item); });
+    }
+
+    // Every item whose box overlaps one of `boxes`, once each, in the order added.
+    std::vector<std::size_t> near(const std::vector<ClipperLib::IntRect>& boxes) const {
+        ++stamp_;
+        std::vector<std::size_t> found;
+        for (const ClipperLib::IntRect& box : boxes) {
+            forCells(box, [&](long long key) {
+                const auto cell = cells_.find(key);
+                if (cell == cells_.end()) return;
+                for (std::size_t item : cell->second) {
+                    if (stamps_[item] == stamp_) continue;
+                    stamps_[item] = stamp_;
+                    found.push_back(item);
+                }
+            });
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+  private:
+    template <typename Visit>
+    void forCells(const ClipperLib::IntRect& box, Visit&& visit) const {
+        const auto column = [&](cInt v) {
+            return static_cast<long long>(std::floor(static_cast<double>(v) / cell_));
+        };
+        for (long long x = column(box.left); x <= column(box.right); ++x) {
+            for (long long y = column(box.top); y <= column(box.bottom); ++y)
+                visit(x * 0x100000007LL + y);
+        }
+    }
+
+    double cell_;
+    std::unordered_map<long long, std::vector<std::size_t>> cells_;
+    mutable std::vector<unsigned> stamps_;  // the last search that found each item
+    mutable unsigned stamp_ = 0;
+};
+
+ClipperLib::IntRect widened(ClipperLib::IntRect box, double by) {
+    const auto grow = static_cast<cInt>(std::ceil(by));
+    return {box.left - grow, box.top - grow, box.right + grow, box.bottom + grow};
+}
+
+// The corners of a piece, where what the pen leaves is let go, and what keeps a part
+// that it leaves from being too deep inside the piece to be let go: its edges, within
+// a tenth of the pen, and its corners of any turn. Each is indexed, so that a part is
+// measured against what lies near it only.
 struct Reach {
-    Paths corners;
-    Paths deep;
+    Paths corners;      // turns up to kLetGoTurn
+    Paths allCorners;   // any turn
+    std::vector<std::pair<IntPoint, IntPoint>> edges;
+    BoxIndex cornerIndex;
+    BoxIndex allCornerIndex;
+    BoxIndex edgeIndex;
+
+    explicit Reach(double cell) : cornerIndex(cell), allCornerIndex(cell), edgeIndex(cell) {}
 };
 
 Reach reachOf(const Paths& piece, const Pen& pen) {
-    Reach reach;
-    reach.corners = unitedArea(cornerZones(piece, pen, kLetGoTurn));
-    reach.deep = areaDifference(offsetArea(piece, -kNarrowErosion * pen.width, pen),
-                                unitedArea(cornerZones(piece, pen, std::numbers::pi)));
+    Reach reach(4 * pen.width);
+    reach.corners = cornerZones(piece, pen, kLetGoTurn);
+    reach.allCorners = cornerZones(piece, pen, std::numbers::pi);
+    for (const Path& zone : reach.corners)
+        reach.cornerIndex.add(areaBounds({zone}));
+    for (const Path& zone : reach.allCorners)
+        reach.allCornerIndex.add(areaBounds({zone}));
+    for (const Path& path : piece) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint a = path[i];
+            const IntPoint b = path[(i + 1) % path.size()];
+            reach.edges.push_back({a, b});
+            reach.edgeIndex.add({std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
+                                 std::max(a.Y, b.Y)});
+        }
+    }
     return reach;
+}
+
+// `area` less the `zones` named by `chosen`, taken a few at a time (where a piece's
+// corners crowd together, their union all at once is costly) until no more than
+// `least` is left.
+Paths lessZones(Paths area, const Paths& zones, const std::vector<std::size_t>& chosen,
+                double least) {
+    for (std::size_t z = 0; z < chosen.size() && areaSize(area) > least; z += kBandEdges) {
+        Paths batch;
+        for (std::size_t k = z; k < std::min(chosen.size(), z + kBandEdges); ++k)
+            batch.push_back(zones[chosen[k]]);
+        area = areaDifference(area, batch);
+    }
+    return area;
 }
 
 // The parts of `region`, unexposed, that are exposed along a centre line: those
 // thicker than a fifth of the pen out of the piece's corners (a corner sharper than a
 // right angle leaves a sliver that thick, and exposing it would expose beyond the
-// edges), and those that reach into the deep zone. Hairlines that
-// the rounding leaves along exposed edges are dropped first, so that they neither
-// count nor tie two parts into one.
+// edges), and those that reach farther than a tenth of the pen inside the piece out of
+// its corners. Hairlines that the rounding leaves along exposed edges are dropped
+// first, so that they neither count nor tie two parts into one.
 std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pen& pen) {
     std::vector<Paths> parts;
     const double hairline = pen.depthTolerance;
     const Paths opened = offsetArea(offsetArea(region, -hairline, pen), hairline, pen);
     if (opened.empty()) return parts;
     const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
+    const double erosion = kNarrowErosion * pen.width;
     for (Paths& part : pieces(opened)) {
-        const Paths outOfCorners =
-            reach.corners.empty() ? part : areaDifference(part, reach.corners);
-        if (!offsetArea(outOfCorners, -kNarrowErosion * pen.width, pen).empty() ||
-            areaSize(areaIntersection(part, reach.deep)) > least) {
-            parts.push_back(std::move(part));
+        // What of the piece lies within a tenth of the pen of the part lies within that
+        // of the part's edge: the part's edges' boxes, so widened, find it.
+        std::vector<ClipperLib::IntRect> edgeBoxes;
+        for (const Path& path : part) {
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const IntPoint a = path[i];
+                const IntPoint b = path[(i + 1) % path.size()];
+                edgeBoxes.push_back(widened({std::min(a.X, b.X), std::min(a.Y, b.Y),
+                                             std::max(a.X, b.X), std::max(a.Y, b.Y)},
+                                            erosion + 1));
+            }
         }
+        const Paths outOfCorners =
+            lessZones(part, reach.corners, reach.cornerIndex.near(edgeBoxes), 0);
+        if (!offsetArea(outOfCorners, -erosion, pen).empty()) {
+            parts.push_back(std::move(part));
+            continue;
+        }
+        // Less what lies in a corner or within a tenth of the pen of the piece's edge,
+        // taken a few edges at a time (where many edges crowd together, the band along
+        // them all at once is costly) until too little is left to count.
+        Paths deep = lessZones(part, reach.allCorners, reach.allCornerIndex.near(edgeBoxes), least);
+        const std::vector<std::size_t> edges = reach.edgeIndex.near(edgeBoxes);
+        for (std::size_t e = 0; e < edges.size() && areaSize(deep) > least; e += kBandEdges) {
+            ClipperLib::ClipperOffset band(2, pen.arcTolerance);
+            for (std::size_t k = e; k < std::min(edges.size(), e + kBandEdges); ++k) {
+                band.AddPath({reach.edges[edges[k]].first, reach.edges[edges[k]].second},
+                             ClipperLib::jtRound, ClipperLib::etOpenRound);
+            }
+            Paths shallow;
+            band.Execute(shallow, erosion);
+            deep = areaDifference(deep, shallow);
+        }
+        if (areaSize(deep) > least) parts.push_back(std::move(part));
     }
     return parts;
 }
@@ -621,33 +885,27 @@ std::vector<PaintStroke> narrowPartStrokes(const Paths& part, const Reach& reach
 // open stroke from either end, a loop from any of its points.
 void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
                         std::vector<PaintStroke>& strokes) {
-    while (!pending.empty()) {
-        std::size_t bestStroke = 0;
-        std::size_t bestPoint = 0;
-        double bestDistance = std::numeric_limits<double>::infinity();
-        for (std::size_t s = 0; s < pending.size(); ++s) {
-            const Path& points = pending[s].points;
-            const bool loop = points.size() > 2 && points.front() == points.back();
-            for (std::size_t i = 0; i < points.size(); ++i) {
-                if (!loop && i != 0 && i + 1 != points.size()) continue;
-                const double d = squaredDistance(points[i], at);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    bestStroke = s;
-                    bestPoint = i;
-                }
-            }
+    std::vector<NearestPoints::Entry> starts;
+    for (std::size_t s = 0; s < pending.size(); ++s) {
+        const Path& points = pending[s].points;
+        const bool loop = points.size() > 2 && points.front() == points.back();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (loop ? i + 1 == points.size() : i != 0 && i + 1 != points.size()) continue;
+            starts.push_back({points[i], s, i});
         }
-        PaintStroke stroke = std::move(pending[bestStroke]);
-        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(bestStroke));
+    }
+    NearestPoints nearest(std::move(starts), pending.size());
+    for (std::size_t left = pending.size(); left > 0; --left) {
+        const NearestPoints::Entry pick = nearest.take(at);
+        PaintStroke stroke = std::move(pending[pick.owner]);
         Path& points = stroke.points;
         const bool loop = points.size() > 2 && points.front() == points.back();
         if (loop) {
             points.pop_back();
-            std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(bestPoint),
+            std::rotate(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(pick.index),
                         points.end());
             points.push_back(points.front());
-        } else if (bestPoint != 0) {
+        } else if (pick.index != 0) {
             std::reverse(points.begin(), points.end());
         }
         at = points.back();
@@ -693,6 +951,21 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
     appendNearestFirst(std::move(narrow), at, painting.strokes);
 }
 
+// Paints the pieces of `area` nearest first from the pen.
+void paintPieces(const Area& area, const Pen& pen, IntPoint& at, Painting& painting) {
+    std::vector<Paths> remaining = pieces(area);
+    std::vector<NearestPoints::Entry> outlines;
+    for (std::size_t i = 0; i < remaining.size(); ++i) {
+        for (IntPoint point : remaining[i].front())
+            outlines.push_back({point, i, 0});
+    }
+    NearestPoints nearest(std::move(outlines), remaining.size());
+    for (std::size_t left = remaining.size(); left > 0; --left) {
+        const Paths piece = std::move(remaining[nearest.take(at).owner]);
+        paintPiece(piece, pen, at, painting);
+    }
+}
+
 void checkRange(const Area& area) {
     for (const Path& path : area) {
         for (IntPoint point : path) {
@@ -723,23 +996,8 @@ Painting paintArea(const Area& area, double paintWidth) {
     pen.depthTolerance = std::max(2.0, pen.width / 200);
     Painting painting;
     try {
-        std::vector<Paths> remaining = pieces(area);
         IntPoint at{0, 0};
-        while (!remaining.empty()) {
-            std::size_t nearest = 0;
-            double nearestDistance = std::numeric_limits<double>::infinity();
-            for (std::size_t i = 0; i < remaining.size(); ++i) {
-                for (IntPoint point : remaining[i].front()) {
-                    if (squaredDistance(point, at) < nearestDistance) {
-                        nearestDistance = squaredDistance(point, at);
-                        nearest = i;
-                    }
-                }
-            }
-            const Paths piece = std::move(remaining[nearest]);
-            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(nearest));
-            paintPiece(piece, pen, at, painting);
-        }
+        paintPieces(area, pen, at, painting);
     } catch (const ClipperLib::clipperException& error) {
         throw std::runtime_error(std::string("area out of range for painting: ") + error.what());
     }
