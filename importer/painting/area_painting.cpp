@@ -449,7 +449,7 @@ PaintStroke centreLine(const Path& contour, const Pen& pen) {
             if (i == a) break;
         }
         const Path& chain = pathLength(one) >= pathLength(other) ? one : other;
-        PaintStroke stroke{{chain.front()}};
+        PaintStroke stroke{{chain.front()}, 0, {}};
         if (chain.size() > 1) {
             simplifyChain(chain, 0, chain.size() - 1, pen.depthTolerance, stroke.points);
         } else {
@@ -467,7 +467,7 @@ PaintStroke centreLine(const Path& contour, const Pen& pen) {
         }
         return stroke;
     }
-    PaintStroke loop{contour};
+    PaintStroke loop{contour, 0, {}};
     loop.points.push_back(contour.front());
     return loop;
 }
@@ -656,8 +656,10 @@ void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
 }
 
 // Paints one connected piece of the area: boundary loops, hatching, narrow parts.
-void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& painting) {
+void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& at,
+                Painting& painting) {
     const Paths inset = offsetArea(piece, -pen.radius, pen);
+    if (parts == PaintParts::kReached && inset.empty()) return;
     if (inset.empty() && offsetArea(piece, -kHairline * pen.width, pen).empty()) {
         ++painting.hairlines;
         return;
@@ -670,12 +672,15 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
     }
     std::vector<PaintStroke> loops;
     for (const Path& contour : inset) {
-        PaintStroke loop{contour};
+        PaintStroke loop{contour, 0, {}};
         loop.points.push_back(contour.front());
         loops.push_back(std::move(loop));
     }
-    appendNearestFirst(std::move(loops), at, painting.strokes);
-    hatch(inset, pen, at, painting.strokes);
+    if (parts != PaintParts::kNarrow) {
+        appendNearestFirst(std::move(loops), at, painting.strokes);
+        hatch(inset, pen, at, painting.strokes);
+    }
+    if (parts == PaintParts::kReached) return;
 
     // What the pen reaches is the inset widened by its radius; of the rest, what is
     // thicker than a fifth of the pen, or deep inside the piece, is a part narrower
@@ -707,7 +712,7 @@ void checkRange(const Area& area) {
 
 }  // namespace
 
-Painting paintArea(const Area& area, double paintWidth) {
+Painting paintArea(const Area& area, double paintWidth, PaintParts parts) {
     if (!(paintWidth >= 1)) {
         throw std::invalid_argument("paint width must be at least a tenth of a mil");
     }
@@ -738,7 +743,7 @@ Painting paintArea(const Area& area, double paintWidth) {
             }
             const Paths piece = std::move(remaining[nearest]);
             remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(nearest));
-            paintPiece(piece, pen, at, painting);
+            paintPiece(piece, pen, parts, at, painting);
         }
     } catch (const ClipperLib::clipperException& error) {
         throw std::runtime_error(std::string("area out of range for painting: ") + error.what());

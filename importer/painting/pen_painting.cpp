@@ -1,0 +1,153 @@
+#include "importer/painting/pen_painting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <utility>
+
+#include "importer/painting/area_operations.h"
+
+namespace {
+
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+constexpr double kLadderRatio = 2;     // a pen tried is at least this much wider than the last
+constexpr double kHatchSpacing = 0.8;  // of the width, as the one-pen painting hatches
+// Area units: what the wider pens leave thinner than this is the rounding of their
+// footprints' edges, not film to expose.
+constexpr double kSliver = 2;
+
+double arcTolerance(double radius) { return std::max(0.25, radius / 500); }
+
+// The same offset the one-pen painting makes of a pen of `radius`, so that an inset
+// here is the one its loops run along.
+Paths offsetArea(const Paths& paths, double delta, double radius,
+                 ClipperLib::JoinType join = ClipperLib::jtRound) {
+    Paths result;
+    if (paths.empty()) return result;
+    ClipperLib::ClipperOffset offset(2, arcTolerance(radius));
+    offset.AddPaths(paths, join, ClipperLib::etClosedPolygon);
+    offset.Execute(result, delta);
+    return result;
+}
+
+double perimeter(const Area& area) {
+    double length = 0;
+    for (const Path& path : area) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const ClipperLib::IntPoint a = path[i];
+            const ClipperLib::IntPoint b = path[(i + 1) % path.size()];
+            length += std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y));
+        }
+    }
+    return length;
+}
+
+// What lies within `distance` of `area`, and a little more, with few points, so that
+// the pen that paints up to its edge does not follow a fine polygon of arcs there: the
+// area's contours cleaned of points that stray less than a quarter of the distance from
+// a straight line, widened with mitred corners by half as much again as the distance.
+Paths near(const Area& area, double distance) {
+    Paths coarse = area;
+    ClipperLib::CleanPolygons(coarse, distance / 4);
+    const double by = distance * 1.5;
+    Paths result;
+    ClipperLib::ClipperOffset offset(2, arcTolerance(by));
+    offset.AddPaths(coarse, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    offset.Execute(result, by);
+    return result;
+}
+
+long moves(const Painting& painting) {
+    long count = 0;
+    for (const PaintStroke& stroke : painting.strokes)
+        count += stroke.points.size() > 1 ? static_cast<long>(stroke.points.size() - 1) : 1;
+    return count;
+}
+
+void append(Painting& into, Painting&& painting, int pen) {
+    for (PaintStroke& stroke : painting.strokes) {
+        stroke.pen = pen;
+        into.strokes.push_back(std::move(stroke));
+    }
+    into.narrowParts += painting.narrowParts;
+    into.hairlines += painting.hairlines;
+}
+
+}  // namespace
+
+std::vector<int> pensToTry(const PaintPens& pens) {
+    std::vector<int> wider;
+    if (pens.empty()) return wider;
+    for (std::size_t k = 1; k < pens.size(); ++k) {
+        if (pens[k].shape == PenShape::kRound && pens[k].xSize > pens[0].xSize)
+            wider.push_back(static_cast<int>(k));
+    }
+    std::sort(wider.begin(), wider.end(), [&](int a, int b) {
+        return pens[static_cast<std::size_t>(a)].xSize < pens[static_cast<std::size_t>(b)].xSize;
+    });
+    std::vector<int> ladder;
+    double last = pens[0].xSize;
+    for (const int k : wider) {
+        const double width = pens[static_cast<std::size_t>(k)].xSize;
+        if (width < kLadderRatio * last) continue;
+        ladder.push_back(k);
+        last = width;
+    }
+    std::reverse(ladder.begin(), ladder.end());
+    return ladder;
+}
+
+Painting paintWithPens(const Area& area, const PaintPens& pens) {
+    if (pens.empty() || pens[0].shape != PenShape::kRound)
+        throw std::invalid_argument("painting needs a round pen first, the paint width");
+    const double paintWidth = pens[0].xSize;
+    Painting painting;
+    Area unexposed = area;
+    bool widerPainted = false;
+    const std::vector<int> tried = pensToTry(pens);
+    // What a move of the paint width exposes, about: a hatch line across the area, as
+    // long as a chord of it is on the whole (its size over its edges' length, times pi).
+    const double edgeLength = perimeter(area);
+    const double perMove = edgeLength > 0 ? kHatchSpacing * paintWidth * kAreaUnitsPerTenthMil *
+                                                std::numbers::pi * areaSize(area) / edgeLength
+                                          : 0;
+    for (const int k : tried) {
+        const double width = pens[static_cast<std::size_t>(k)].xSize;
+        const double radius = width * kAreaUnitsPerTenthMil / 2;
+        const Paths inset = offsetArea(area, -radius, radius);
+        if (inset.empty()) continue;
+        // Clipped to the area: widened again, the inset's rounding can stand out of the
+        // area's inner corners by a unit or two.
+        Area reached = areaIntersection(offsetArea(inset, radius, radius), area);
+        if (widerPainted) reached = areaIntersection(reached, near(unexposed, 2 * radius));
+        if (reached.empty()) continue;
+        Painting wide = paintArea(reached, width, PaintParts::kReached);
+        if (wide.strokes.empty()) continue;
+        // What its loops and hatch lines expose: what it reaches of `reached`.
+        const Paths exposed = offsetArea(offsetArea(reached, -radius, radius), radius, radius);
+        Area left = areaDifference(unexposed, exposed);
+        left = unitedArea(offsetArea(offsetArea(left, -kSliver, kSliver), kSliver, kSliver));
+        const double gained = areaSize(unexposed) - areaSize(left);
+        if (gained < static_cast<double>(moves(wide)) * perMove) continue;
+        append(painting, std::move(wide), k);
+        unexposed = std::move(left);
+        widerPainted = true;
+    }
+    if (!widerPainted) {
+        append(painting, paintArea(area, paintWidth), 0);
+        return painting;
+    }
+    // The edges that the wider pens left; then what the paint width cannot reach of the
+    // whole area, as the one-pen painting finds it, for a narrow part is narrow in the
+    // area, not in what the wider pens left of it.
+    const double radius = paintWidth * kAreaUnitsPerTenthMil / 2;
+    if (!unexposed.empty()) {
+        const Area edges = areaIntersection(area, near(unexposed, 2 * radius));
+        if (!edges.empty()) append(painting, paintArea(edges, paintWidth, PaintParts::kReached), 0);
+    }
+    append(painting, paintArea(area, paintWidth, PaintParts::kNarrow), 0);
+    return painting;
+}

@@ -1,0 +1,216 @@
+#include "importer/painting/pen_painting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "importer/painting/area_operations.h"
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+constexpr cInt kMil = 100;  // area units
+
+Path rectangle(double x0, double y0, double x1, double y1) {
+    return {{std::llround(x0 * kMil), std::llround(y0 * kMil)},
+            {std::llround(x1 * kMil), std::llround(y0 * kMil)},
+            {std::llround(x1 * kMil), std::llround(y1 * kMil)},
+            {std::llround(x0 * kMil), std::llround(y1 * kMil)}};
+}
+
+// Clockwise, as a hole is.
+Path hole(double cx, double cy, double radius) {
+    Path path;
+    for (int i = 0; i < 180; ++i) {
+        const double angle = -i * 2 * std::numbers::pi / 180;
+        path.push_back({std::llround((cx + radius * std::cos(angle)) * kMil),
+                        std::llround((cy + radius * std::sin(angle)) * kMil)});
+    }
+    return path;
+}
+
+PaintPen round(double mils) { return {PenShape::kRound, mils * 10, mils * 10}; }
+
+// The demo wheel's drawing apertures from 5 mil up, the hole pass's left out.
+PaintPens wheelPens() {
+    return {round(5),  round(8),  round(10),  round(12),
+            round(15), round(20), round(40),  round(50),
+            round(60), round(63), round(80),  round(100),
+            round(120), {PenShape::kSquare, 400, 400}, {PenShape::kRectangle, 590, 390}};
+}
+
+// What the pens expose along the strokes, each of its own width.
+Area footprint(const Painting& painting, const PaintPens& pens) {
+    Area exposed;
+    for (const PaintStroke& stroke : painting.strokes) {
+        const double radius = pens[static_cast<std::size_t>(stroke.pen)].xSize * 10 / 2;
+        ClipperLib::ClipperOffset offset(2, 0.25);
+        Path points = stroke.points;
+        if (points.size() == 1) points.push_back(points.front());
+        offset.AddPath(points, ClipperLib::jtRound, ClipperLib::etOpenRound);
+        Paths disc;
+        offset.Execute(disc, radius);
+        exposed.insert(exposed.end(), disc.begin(), disc.end());
+    }
+    return unitedArea(exposed);
+}
+
+Area widened(const Area& area, double by) {
+    ClipperLib::ClipperOffset offset(2, 0.25);
+    offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    Paths result;
+    offset.Execute(result, by);
+    return result;
+}
+
+long moves(const Painting& painting) {
+    long count = 0;
+    for (const PaintStroke& stroke : painting.strokes)
+        count += stroke.points.size() > 1 ? static_cast<long>(stroke.points.size() - 1) : 1;
+    return count;
+}
+
+double perimeter(const Area& area) {
+    double length = 0;
+    for (const Path& path : area) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint a = path[i];
+            const IntPoint b = path[(i + 1) % path.size()];
+            length += std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y));
+        }
+    }
+    return length;
+}
+
+struct PenCase {
+    std::string name;
+    Area area;
+    double widestUsed;  // mils: the widest pen the painting is to use
+    // Fewer moves than the one-pen painting; else the wider pens do not pay (chords round
+    // small holes, corners and a neck left to the paint width) and it is no more than a
+    // fifth more.
+    bool fewerMoves;
+    friend std::ostream& operator<<(std::ostream& out, const PenCase& c) { return out << c.name; }
+};
+
+class PenPaintingTest : public ::testing::TestWithParam<PenCase> {};
+
+// Judged by area: the pens' footprints lie inside the area but for the rounding of the
+// polygons, leave no more of it clear than the one-pen painting with the narrowest, and
+// take fewer moves; the widest pen that fits does the inside.
+TEST_P(PenPaintingTest, ExposesWhatOnePenDoesInsideTheAreaWithFewerMoves) {
+    const PenCase& c = GetParam();
+    const PaintPens pens = wheelPens();
+    const Painting painting = paintWithPens(c.area, pens);
+    const Painting onePen = paintArea(c.area, pens[0].xSize);
+
+    double widest = 0;
+    for (const PaintStroke& stroke : painting.strokes)
+        widest = std::max(widest, pens[static_cast<std::size_t>(stroke.pen)].xSize / 10);
+    EXPECT_EQ(widest, c.widestUsed);
+
+    // Outside the area only what the one-pen painting exposes there too (the centre line
+    // of a narrow part), and the rounding: a band an area unit wide round the edges, and
+    // the chords of a pen's round insets and openings, each of which cuts into a hole or
+    // an inner corner by up to their tolerance.
+    const Area exposed = footprint(painting, pens);
+    const Area byOnePen = unitedArea([&] {
+        Area both = c.area;
+        const Area onePenExposed = footprint(onePen, pens);
+        both.insert(both.end(), onePenExposed.begin(), onePenExposed.end());
+        return both;
+    }());
+    const double rounding = perimeter(c.area);
+    EXPECT_LE(areaSize(areaDifference(exposed, byOnePen)), rounding);
+    const double chords = std::max(0.25, widest * 100 / 2 / 500);
+    for (const Path& beyond : areaDifference(exposed, widened(byOnePen, 2 * chords + 2)))
+        ADD_FAILURE() << "exposed beyond the rounding near " << beyond.front().X << ", "
+                      << beyond.front().Y << ": " << ClipperLib::Area(beyond) << " square units";
+
+    const double clear = areaSize(areaDifference(c.area, exposed));
+    const double clearByOnePen = areaSize(areaDifference(c.area, footprint(onePen, pens)));
+    EXPECT_LE(clear, clearByOnePen + rounding) << clear << " left clear, one pen " << clearByOnePen;
+    EXPECT_EQ(painting.narrowParts, onePen.narrowParts);
+    EXPECT_EQ(painting.hairlines, onePen.hairlines);
+
+    if (c.fewerMoves) {
+        EXPECT_LT(moves(painting), moves(onePen));
+    } else {
+        EXPECT_LE(moves(painting), moves(onePen) * 6 / 5);
+    }
+    // Widest pen first, so that an area's strokes come to the film grouped by pen.
+    for (std::size_t n = 1; n < painting.strokes.size(); ++n) {
+        EXPECT_GE(pens[static_cast<std::size_t>(painting.strokes[n - 1].pen)].xSize,
+                  pens[static_cast<std::size_t>(painting.strokes[n].pen)].xSize);
+    }
+}
+
+Area pour() {
+    Area area{rectangle(0, 0, 600, 400)};
+    for (int column = 0; column < 5; ++column) {
+        for (int row = 0; row < 3; ++row)
+            area.push_back(hole(70 + column * 115, 70 + row * 130, 12));
+    }
+    return area;
+}
+
+Area neck() {
+    // Two pads joined by a neck of 3 mil, narrower than the paint aperture.
+    return unitedArea({rectangle(0, 0, 200, 200), rectangle(199, 98.5, 401, 101.5),
+                       rectangle(400, 0, 600, 200)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PenPaintingTest,
+    ::testing::Values(PenCase{"Rectangle", {rectangle(0, 0, 500, 300)}, 80, true},
+                      PenCase{"PourWithRoundHoles", pour(), 5, false},
+                      PenCase{"ThinNeck", neck(), 80, false},
+                      PenCase{"LShape",
+                              unitedArea({rectangle(0, 0, 300, 60), rectangle(0, 0, 60, 300)}),
+                              40, true}),
+    [](const ::testing::TestParamInfo<PenCase>& info) { return info.param.name; });
+
+TEST(PenPaintingTest, OnlyThePaintWidthIsTheOnePenPainting) {
+    const Area area{rectangle(0, 0, 100, 50)};
+    const Painting painting = paintWithPens(area, {round(5)});
+    const Painting onePen = paintArea(area, 50);
+    ASSERT_EQ(painting.strokes.size(), onePen.strokes.size());
+    for (std::size_t n = 0; n < painting.strokes.size(); ++n) {
+        EXPECT_EQ(painting.strokes[n].points, onePen.strokes[n].points);
+        EXPECT_EQ(painting.strokes[n].pen, 0);
+    }
+}
+
+TEST(PenPaintingTest, AnAreaNoWiderPenFitsIsPaintedWithThePaintWidth) {
+    const Area area{rectangle(0, 0, 300, 12)};
+    const Painting painting = paintWithPens(area, wheelPens());
+    ASSERT_FALSE(painting.strokes.empty());
+    for (const PaintStroke& stroke : painting.strokes)
+        EXPECT_LE(wheelPens()[static_cast<std::size_t>(stroke.pen)].xSize, 100);
+}
+
+TEST(PenPaintingTest, LadderOfPensEachTwiceTheLastWidestFirst) {
+    const std::vector<int> ladder = pensToTry(wheelPens());
+    std::vector<double> widths;
+    for (const int k : ladder)
+        widths.push_back(wheelPens()[static_cast<std::size_t>(k)].xSize / 10);
+    EXPECT_EQ(widths, (std::vector<double>{80, 40, 20, 10}));
+    EXPECT_TRUE(pensToTry({round(5), {PenShape::kSquare, 400, 400}}).empty());
+}
+
+TEST(PenPaintingTest, NeedsARoundPenFirst) {
+    const Area area{rectangle(0, 0, 100, 50)};
+    EXPECT_THROW(paintWithPens(area, {}), std::invalid_argument);
+    EXPECT_THROW(paintWithPens(area, {{PenShape::kSquare, 50, 50}}), std::invalid_argument);
+}
+
+}  // namespace
