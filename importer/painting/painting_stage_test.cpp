@@ -39,11 +39,11 @@ TEST(PaintingStageTest, AClearObjectCutsOnlyTheDarkOnesBeforeItThatItTouches) {
         convertText(kHead + "D10*X0Y0D03*X5000Y0D03*%LPC*%D11*X0Y0D03*%LPD*%X0Y0D03*M02*");
     ASSERT_EQ(converted.error, "");
     // The square far from the clear circle and the later dark circle stay flashes; the
-    // cut square is painted instead.
-    EXPECT_TRUE(has(converted.flat, "D11*\nX5000Y0D03*\n")) << converted.flat;
+    // cut square is painted instead, at the end of the file.
+    EXPECT_TRUE(has(converted.flat, "D10*\nX5000Y0D03*\nD11*\nX0Y0D03*\nD12*\n"))
+        << converted.flat;
     EXPECT_FALSE(has(converted.flat, "X0Y0D03*\nX5000Y0D03*")) << converted.flat;
-    EXPECT_TRUE(has(converted.flat, "D12*\nX0Y0D03*\n")) << converted.flat;
-    EXPECT_TRUE(has(converted.list, "# painted with D10 (5 mil): ")) << converted.list;
+    EXPECT_TRUE(has(converted.list, "# painted with D12 (5 mil): ")) << converted.list;
     EXPECT_TRUE(has(converted.list, " strokes, 1 areas, 1 of them cut by clear objects\n"))
         << converted.list;
     EXPECT_TRUE(has(converted.list,
@@ -98,7 +98,8 @@ TEST(PaintingStageTest, ANegativeImageIsTheDarkBoxLessItsObjects) {
         convertText("%IPNEG*%" + kHead + "D11*X0Y0D03*%LPC*%X5000Y5000D03*M02*");
     ASSERT_EQ(converted.error, "");
     EXPECT_EQ(blocksEndingWith(converted.flat, "D03*"), 1) << converted.flat;
-    EXPECT_TRUE(has(converted.flat, "D11*\nX5000Y5000D03*\n")) << converted.flat;
+    // The flash first, the painting held back to the end.
+    EXPECT_TRUE(has(converted.flat, "D10*\nX5000Y5000D03*\nD11*\n")) << converted.flat;
     EXPECT_FALSE(has(converted.flat, "X0Y0D03*")) << converted.flat;
     EXPECT_TRUE(has(converted.list, " strokes, 1 areas\n")) << converted.list;
     EXPECT_TRUE(has(converted.list, "# the source is a negative image")) << converted.list;
