@@ -512,6 +512,68 @@ TEST(KxdProgramTest, DemoWheelGivesAPadKindOnlyToWhatItExposesAsItIs) {
     }
 }
 
+// With the demo wheel a pour is painted inside with the wheel's wider round apertures,
+// its edges with the 5 mil one; the painting comes after the file's own objects, each
+// paint aperture's strokes together, so that the wheel turns to each once; and the
+// D-code file gives each paint aperture its class.
+TEST(KxdProgramTest, DemoWheelPaintsWithItsWiderRoundAperturesGroupedAtTheEnd) {
+    TempFolder folder;
+    folder.write("pour.gbr",
+                 "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.102*%\n"
+                 "G36*\nX0Y0D02*\nG01X50000Y0D01*\nX50000Y30000D01*\nX0Y30000D01*\nX0Y0D01*\nG37*\n"
+                 "D10*\nX80000Y0D03*\n"
+                 "G36*\nX0Y50000D02*\nX40000Y50000D01*\nX40000Y90000D01*\nX0Y90000D01*\n"
+                 "X0Y50000D01*\nG37*\nM02*\n");
+    const std::string wheel = std::string(DEMO_FOLDER) + "/wheel.txt";
+    const BinaryRun run = runBinary(kKxd, folder.path, "",
+                                    {"--wheel", wheel, "--dcode-file", "D_code.01", "pour.gbr"});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_NE(run.standardOutput.find(" (5 mil): "), std::string::npos) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find(" (80 mil): "), std::string::npos) << run.standardOutput;
+
+    // Each D-code is selected once, the pad's first: the painting follows the file's own.
+    const std::string flat = folder.read("pour.274");
+    std::vector<int> selected;
+    for (std::size_t at = flat.find("\nD"); at != std::string::npos; at = flat.find("\nD", at + 1))
+        selected.push_back(std::stoi(flat.substr(at + 2)));
+    ASSERT_GE(selected.size(), 3u) << flat;
+    EXPECT_EQ(selected.front(), 10);
+    const std::size_t pad = flat.find("X8000Y0D03*");
+    ASSERT_NE(pad, std::string::npos);
+    EXPECT_LT(pad, flat.find("\nD11*\n")) << flat;
+    for (std::size_t n = 0; n < selected.size(); ++n) {
+        for (std::size_t m = n + 1; m < selected.size(); ++m)
+            EXPECT_NE(selected[n], selected[m]) << "D" << selected[n] << " selected again";
+    }
+
+    // The list names every paint aperture; the D-code file gives each its class.
+    const std::string list = folder.read("pour.apt");
+    TextItemReader items = textItemsFrom(folder.read("D_code.01"), "D_code.01");
+    const DcodeTable kinds = readDcodeFile(items);
+    int paintApertures = 0;
+    for (std::size_t n = 1; n < selected.size(); ++n) {
+        const int dcode = selected[n];
+        const std::size_t line = list.find("\nD" + std::to_string(dcode) + " - C ");
+        ASSERT_NE(line, std::string::npos) << list;
+        const std::string entry = list.substr(line + 1, list.find('\n', line + 1) - line - 1);
+        EXPECT_NE(entry.find(" paint aperture"), std::string::npos) << entry;
+        const double mils = std::stod(entry.substr(entry.find(" C ") + 3));
+        // The wheel's classes of those sizes.
+        const std::vector<std::pair<double, int>> classes = {
+            {5, 1}, {10, 3}, {20, 6}, {40, 8}, {80, 16}};
+        bool found = false;
+        for (const auto& [size, kind] : classes) {
+            if (size != mils) continue;
+            found = true;
+            EXPECT_EQ(kinds[static_cast<std::size_t>(dcode)], kind) << entry;
+        }
+        EXPECT_TRUE(found) << entry;
+        ++paintApertures;
+    }
+    EXPECT_GE(paintApertures, 2);
+}
+
 // The hole pass takes the first D-code of kind 7: an entry that names it already is
 // enough, and one kxd adds goes on the highest free D-code, never on one it writes.
 TEST(KxdProgramTest, TheHolePassKeepsAnEntryOfItsClass) {
