@@ -280,6 +280,12 @@ TEST(KxdProgramTest, UsageErrors) {
          "kxd: --dcode-file takes a file name, not an empty one (try kxd --help)\n"},
         {{"--paint-width", "", "top.gbr"},
          "kxd: --paint-width takes a width in mils from 0.5 to 500, not \"\" (try kxd --help)\n"},
+        {{"--paint-widths", "10,,40", "top.gbr"},
+         "kxd: --paint-widths takes widths in mils from 0.5 to 500 separated by commas, not "
+         "\"10,,40\" (try kxd --help)\n"},
+        {{"--paint-widths", "10,600", "top.gbr"},
+         "kxd: --paint-widths takes widths in mils from 0.5 to 500 separated by commas, not "
+         "\"10,600\" (try kxd --help)\n"},
         {{"", "top.gbr"}, "kxd: an empty input file name (try kxd --help)\n"},
         {{"--", "a.gbr", "b.gbr"}, "kxd: one input file only (try kxd --help)\n"},
         {{"--"}, "kxd: no input file (try kxd --help)\n"},
