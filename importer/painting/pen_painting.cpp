@@ -124,6 +124,12 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
         Area reached = areaIntersection(offsetArea(inset, radius, radius), area);
         if (widerPainted) reached = areaIntersection(reached, near(unexposed, 2 * radius));
         if (reached.empty()) continue;
+        // Its loops alone go along every point of its insets: when they cost more than
+        // all that is left to expose, it is not painted at all.
+        double loopMoves = 0;
+        for (const Path& loop : offsetArea(reached, -radius, radius))
+            loopMoves += static_cast<double>(loop.size());
+        if (loopMoves * perMove > areaSize(unexposed)) continue;
         Painting wide = paintArea(reached, width, PaintParts::kReached);
         if (wide.strokes.empty()) continue;
         // What its loops and hatch lines expose: what it reaches of `reached`.
