@@ -60,6 +60,13 @@ Paths near(const Area& area, double distance) {
     return result;
 }
 
+double loopMoves(const Paths& insets) {
+    double count = 0;
+    for (const Path& loop : insets)
+        count += static_cast<double>(loop.size());
+    return count;
+}
+
 long moves(const Painting& painting) {
     long count = 0;
     for (const PaintStroke& stroke : painting.strokes)
@@ -119,17 +126,19 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
         const double radius = width * kAreaUnitsPerTenthMil / 2;
         const Paths inset = offsetArea(area, -radius, radius);
         if (inset.empty()) continue;
+        // Its loops alone go along every point of its insets: when they cost more than
+        // all that is left to expose, it is not painted at all. Before any wider pen
+        // painted, the area's inset is the one it would loop along, and a large board
+        // is not widened, clipped and painted again for nothing.
+        if (!widerPainted && loopMoves(inset) * perMove > areaSize(unexposed)) continue;
         // Clipped to the area: widened again, the inset's rounding can stand out of the
         // area's inner corners by a unit or two.
         Area reached = areaIntersection(offsetArea(inset, radius, radius), area);
         if (widerPainted) reached = areaIntersection(reached, near(unexposed, 2 * radius));
         if (reached.empty()) continue;
-        // Its loops alone go along every point of its insets: when they cost more than
-        // all that is left to expose, it is not painted at all.
-        double loopMoves = 0;
-        for (const Path& loop : offsetArea(reached, -radius, radius))
-            loopMoves += static_cast<double>(loop.size());
-        if (loopMoves * perMove > areaSize(unexposed)) continue;
+        if (widerPainted &&
+            loopMoves(offsetArea(reached, -radius, radius)) * perMove > areaSize(unexposed))
+            continue;
         Painting wide = paintArea(reached, width, PaintParts::kReached);
         if (wide.strokes.empty()) continue;
         // What its loops and hatch lines expose: what it reaches of `reached`.
