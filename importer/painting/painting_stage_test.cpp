@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -368,5 +369,24 @@ INSTANTIATE_TEST_SUITE_P(
                             inCircle(p, {-700, 0}, 100);
                  }}),
     [](const testing::TestParamInfo<FilmCase>& info) { return std::string(info.param.name); });
+
+// A bend's arc from where the move starts to where it ends, in its turn: a full circle
+// when it ends where it began.
+TEST(PaintingStageTest, ABendSweepsFromItsStartToItsEndInItsTurn) {
+    struct Case {
+        Point from, to;
+        bool clockwise;
+        double sweep;
+    };
+    const double pi = std::numbers::pi;
+    for (const Case& c : {Case{{10, 0}, {0, 10}, false, pi / 2}, Case{{10, 0}, {0, 10}, true, 1.5 * pi},
+                          Case{{0, 10}, {10, 0}, true, pi / 2}, Case{{10, 0}, {-10, 0}, false, pi},
+                          Case{{10, 0}, {10, 0}, false, 2 * pi}, Case{{10, 0}, {10, 0}, true, 2 * pi},
+                          Case{{0, -10}, {10, 0}, false, pi / 2}}) {
+        EXPECT_NEAR(painting_steps::bendSweep(c.from, c.to, {0, 0}, c.clockwise), c.sweep, 1e-12)
+            << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y
+            << (c.clockwise ? " clockwise" : "");
+    }
+}
 
 }  // namespace
