@@ -1,5 +1,6 @@
 #include "driver/job_panel.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ constexpr int kPanelColumn = 40;
 constexpr int kNumberColumn = 59;  // a number's sign position, so its digits line up
 constexpr int kTextColumn = 60;
 constexpr std::size_t kPathCells = 18;
+constexpr int kWarningRow = 17;  // under the panel's frame, above the exit question
+constexpr std::size_t kPanelCells = 39;
 
 constexpr std::string_view kPanelRows[] = {
     "╔═════════════════════════════════════╗", "║  File No.      :                    ║",
@@ -38,7 +41,30 @@ std::string pathTail(const std::string& path) {
     return path.size() > kPathCells ? path.substr(path.size() - kPathCells) : path;
 }
 
+// A span in whole mils, as the operator reads it off the plotter's window.
+std::string wholeMils(float span) {
+    if (!std::isfinite(span) || std::fabs(span) >= 1e15f) return numberText(span);
+    return std::to_string(std::llround(span));
+}
+
+// The row under the panel, in white on red, as wide as the panel.
+void showWindowWarning(Screen& screen, const Settings& settings) {
+    std::string text = " Larger than window " + wholeMils(settings.scaleSpanX) + " x " +
+                       wholeMils(settings.scaleSpanY) + " mils";
+    text.resize(kPanelCells, ' ');
+    setColours(screen, 15, 4);
+    writeAt(screen, kWarningRow, kPanelColumn, text);
+    setColours(screen, 4, 7);
+}
+
 }  // namespace
+
+bool plotLargerThanWindow(const Settings& settings, const PlotFileEntry& entry,
+                          const PrescanStats& stats) {
+    const double farX = static_cast<double>(stats.maxX) + 1000.0 * entry.options[kXOffsetInch];
+    const double farY = static_cast<double>(stats.maxY) + 1000.0 * entry.options[kYOffsetInch];
+    return farX > settings.scaleSpanX || farY > settings.scaleSpanY;
+}
 
 void showJobPanel(KpxContext& context) {
     Screen& screen = context.console.screen;
@@ -67,6 +93,8 @@ void showJobPanel(KpxContext& context) {
     writeAt(screen, 13, kTextColumn, optionValue(kWaitAtPlotter) == 0 ? "Yes" : "No");
     writeAt(screen, 14, kTextColumn, dcodeFileName(optionValue(kDcodeFileNumber)));
     writeAt(screen, 15, kTextColumn, dateFormatPicture(optionValue(kCoordinateDivisor)));
+    if (plotLargerThanWindow(context.settings, entry, context.prescanStats))
+        showWindowWarning(screen, context.settings);
 
     // Defaults, then one user unit per plotter unit over the whole film area, then the
     // pen up at the corner where the operator lays the film.

@@ -132,6 +132,65 @@ TEST(JobPanelTest, OptionTexts) {
     }
 }
 
+// The window is 16000 by 11000 mils (the fixture's spans); the plot reaches as far as its
+// largest X and Y with the offsets added, and the row under the panel says so when that
+// lies past the window, in white on red, as wide as the panel.
+TEST(JobPanelTest, ARowUnderThePanelSaysWhenThePlotIsLargerThanTheWindow) {
+    const struct {
+        float maxX, maxY, xOffset, yOffset;
+        bool larger;
+    } cases[] = {
+        {2500, 1800, 0, 0, false},        {16000, 11000, 0, 0, false},
+        {16000.5f, 1800, 0, 0, true},     {2500, 11001, 0, 0, true},
+        {15000, 1800, 1, 0, false},       {15000, 1800, 1.25f, 0, true},
+        {2500, 10000, 0, 1.5f, true},     {17000, 1800, -1, 0, false},
+        {180000, 140000, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        PanelFixture panel;
+        panel.context.prescanStats.maxX = c.maxX;
+        panel.context.prescanStats.maxY = c.maxY;
+        panel.setOption(kXOffsetInch, c.xOffset);
+        panel.setOption(kYOffsetInch, c.yOffset);
+        EXPECT_EQ(plotLargerThanWindow(panel.context.settings, panel.context.plotFiles[1],
+                                       panel.context.prescanStats),
+                  c.larger)
+            << c.maxX << " x " << c.maxY << " offsets " << c.xOffset << ", " << c.yOffset;
+        panel.show();
+        const Screen& screen = panel.context.console.screen;
+        if (!c.larger) {
+            EXPECT_EQ(cellAt(screen, 17, 40), (Cell{' ', 1, 7})) << c.maxX << " x " << c.maxY;
+            continue;
+        }
+        EXPECT_EQ(textAt(screen, 17, 40, 39), " Larger than window 16000 x 11000 mils ");
+        for (int column = 40; column <= 78; ++column) {
+            EXPECT_EQ(cellAt(screen, 17, column).foreground, 15) << column;
+            EXPECT_EQ(cellAt(screen, 17, column).background, 4) << column;
+        }
+        // The frame and the title box around it stay as they were.
+        EXPECT_EQ(cellAt(screen, 17, 39), (Cell{' ', 1, 7}));
+        EXPECT_EQ(cellAt(screen, 17, 79), (Cell{0xB3, 1, 7}));
+    }
+}
+
+TEST(JobPanelTest, TheWindowIsShownInWholeMilsAndCutToThePanel) {
+    PanelFixture panel;
+    panel.context.settings.scaleSpanX = 16311.02f;
+    panel.context.settings.scaleSpanY = 11102.36f;
+    panel.context.prescanStats.maxX = 18000;
+    panel.show();
+    EXPECT_EQ(textAt(panel.context.console.screen, 17, 40, 39),
+              " Larger than window 16311 x 11102 mils ");
+
+    PanelFixture wide;
+    wide.context.settings.scaleSpanX = 1234567890123.f;
+    wide.context.prescanStats.maxX = 1e13f;
+    wide.show();
+    EXPECT_EQ(textAt(wide.context.console.screen, 17, 40, 39),
+              " Larger than window 1234567954432 x 110");
+    EXPECT_EQ(cellAt(wide.context.console.screen, 17, 79), (Cell{0xB3, 1, 7}));
+}
+
 TEST(JobPanelTest, InitialisesThePlotterAtTheStartCorner) {
     const struct {
         float mirror;

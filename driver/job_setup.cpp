@@ -12,7 +12,6 @@
 namespace {
 
 const std::string kLoadStep = "loading the D-code file";
-const std::string kScanStep = "checking the Gerber file";
 
 void drawLoadingWindow(Screen& screen, const std::string& gerberPath) {
     setColours(screen, 1, 3);

@@ -4,7 +4,12 @@
 // File" window. Nothing is sent to the plotter.
 #pragma once
 
+#include <string>
+
 #include "plot/kpx_context.h"
+
+// The step a report names while a plot file is checked and pre-scanned.
+inline const std::string kScanStep = "checking the Gerber file";
 
 // For plot file context.currentFile: loads its D-code table, opens its Gerber file
 // (left open in context.gerberFile) and pre-scans it into context.prescanStats and

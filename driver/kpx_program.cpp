@@ -7,12 +7,36 @@
 #include "driver/job_setup.h"
 #include "driver/plot_file_editor.h"
 #include "driver/settings_file.h"
+#include "gerber/gerber_pass.h"
 #include "platform/ending_signals.h"
 #include "platform/error_report.h"
 #include "plot/plot_pass.h"
 #include "plot/plot_window.h"
 
 namespace {
+
+void appendName(std::string& names, const std::string& name) {
+    if (!names.empty()) names += ", ";
+    names += name;
+}
+
+// A drill file or a file of no Gerber in any row is refused before the first film is
+// laid, not when its turn comes after the films before it. A file that cannot be opened
+// is reported when its turn comes, as ever.
+void refuseFilesOfNoGerber(const KpxContext& context) {
+    for (int row = 1; row <= kPlotFiles; ++row) {
+        const std::string& name = context.plotFiles[row].gerberPath;
+        if (name.empty()) continue;
+        RecordFile file;
+        try {
+            file = openRecordFile(name, kScanStep);
+        } catch (const FatalError& error) {
+            if (error.code == ErrorCode::kCannotOpen) continue;
+            throw;
+        }
+        stopUnlessGerber(file, kScanStep);
+    }
+}
 
 // From the first block to the end-of-file sequence the shutter may be open. An ending
 // signal meanwhile (Ctrl-C, SIGTERM, a hung-up terminal) is held until the link or the
@@ -36,11 +60,17 @@ OperatorAnswer runJob(KpxContext& context, int row) {
     showJobPanel(context);
     loadFilm(context);
     drawPlotWindow(context.console.screen);
-    const OperatorAnswer answer = plotHoldingSignals(context);
-    // One that came after the last command: the film is whole and the link is closed
-    // on the way out.
-    throwIfEndingSignal();
-    return answer;
+    return plotHoldingSignals(context);
+}
+
+// The line kpx says as it ends by a signal during a plot: the films so far and the one
+// under way, which the signal cut short unless it came after its last command.
+void sayPlottedBeforeSignal(KpxContext& context, std::string plottedFiles, const std::string& name,
+                            bool filmWhole) {
+    appendName(plottedFiles, filmWhole ? name : name + " (stopped part way)");
+    const PlotterLink& link = context.link;
+    context.console.summary =
+        plotSummary(plottedFiles, link.device, link.sentBytes, link.droppedBytes);
 }
 
 // The screen as it ends while the last commands drain to the plotter; then what was
@@ -62,11 +92,6 @@ void endPlotting(KpxContext& context, const std::string& plottedFiles,
                      "plotting");
 }
 
-void appendName(std::string& names, const std::string& name) {
-    if (!names.empty()) names += ", ";
-    names += name;
-}
-
 }  // namespace
 
 std::string plotSummary(const std::string& plottedFiles, const std::string& device,
@@ -86,12 +111,25 @@ void runKpx(KpxContext& context) {
     std::string plottedFiles;
     std::string spoiledFiles;
     if (editPlotFiles(context) == EditorResult::kPlot) {
+        refuseFilesOfNoGerber(context);
         bool goOn = true;
         for (int row = 1; row <= kPlotFiles && goOn; ++row) {
             const std::string& name = context.plotFiles[row].gerberPath;
             if (name.empty()) continue;
             const auto droppedBefore = context.link.droppedBytes;
-            const OperatorAnswer answer = runJob(context, row);
+            OperatorAnswer answer = OperatorAnswer::kGoOn;
+            try {
+                answer = runJob(context, row);
+            } catch (const EndingSignal&) {
+                sayPlottedBeforeSignal(context, plottedFiles, name, false);
+                throw;
+            }
+            // One that came after the last command: the film is whole, and kpx ends by it.
+            if (pendingEndingSignal() != 0) {
+                sayPlottedBeforeSignal(context, plottedFiles, name,
+                                       answer == OperatorAnswer::kGoOn);
+                throwIfEndingSignal();
+            }
             goOn = answer != OperatorAnswer::kEndProgram;
             // A film the operator cut short at the exit question is named so.
             appendName(plottedFiles,

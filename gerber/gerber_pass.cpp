@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "gerber/file_start.h"
 #include "platform/error_report.h"
 
 double passProgress(std::int64_t readerRecord, std::int64_t fileLength) {
@@ -55,6 +56,21 @@ void stopExtendedGerber(const RecordFile& file, const BlockText& text, const std
                          "\" is a parameter of extended Gerber (RS-274X), not plain RS-274; "
                          "convert the file with kxd first: kxd " +
                          shellWord(file.name),
+                     step);
+}
+
+void stopUnlessGerber(RecordFile& file, const std::string& step) {
+    const FileStart start = readFileStart(file);
+    if (start.kind == FileStartKind::kGerber) return;
+    if (start.kind == FileStartKind::kNotGerber) {
+        throw FatalError(ErrorCode::kNotGerber, file.name,
+                         "line " + std::to_string(start.line) + " \"" + start.text +
+                             "\" begins no Gerber block",
+                         step);
+    }
+    throw FatalError(ErrorCode::kDrillFile, file.name,
+                     drillEvidence(start) +
+                         "; drill files go to the drilling machine, not to film",
                      step);
 }
 

@@ -27,8 +27,10 @@
 enum class PassEnd : std::uint8_t {
     kStopCode,  // also M00, M01 and M02: the end of the plot as the photoplot file says it
     // As kStopCode, for the pass that reads a file first (kpx's pre-scan, ktx's aperture
-    // search): a stop code in a parameter block ("%MOIN*%" reads as M00) stops the
-    // program, as the file is extended Gerber and would plot as an empty film.
+    // search): a file that opens as a drill file or as no Gerber at all (file_start.h)
+    // stops the program before its first block, and a stop code in a parameter block
+    // ("%MOIN*%" reads as M00) stops it too, as the file is extended Gerber. Each would
+    // plot as an empty film, or as noise.
     kStopCodeOfPlainGerber,
     kEndMark,  // the end mark alone: the pass takes everything the file holds
 };
@@ -48,6 +50,11 @@ bool isParameterBlock(const BlockText& text);
     if (end != PassEnd::kEndMark && (m == 0 || m == 1 || m == 2)) return true;
     return isEndMark(text);
 }
+
+// Stops the program when `file` opens as an Excellon drill file or as no Gerber
+// (file_start.h), naming the file, what shows it and `step`. Reads the file's first
+// records straight from it; a reader's place in it is not moved.
+void stopUnlessGerber(RecordFile& file, const std::string& step);
 
 // Stops the program: a pass over `file` saw it change (changedSinceOpened).
 [[noreturn]] void stopFileChanged(const RecordFile& file, const std::string& step);
@@ -94,6 +101,7 @@ template <typename Parsed, typename BeforeBlock, typename OnBlock>
 [[gnu::always_inline]] inline void runGerberPass(GerberReader& reader, RecordFile& file,
                                                  const std::string& step, PassEnd end,
                                                  BeforeBlock beforeBlock, OnBlock onBlock) {
+    if (end == PassEnd::kStopCodeOfPlainGerber) stopUnlessGerber(file, step);
     restartReader(reader, file);
     for (;;) {
         if (!beforeBlock(reader)) break;

@@ -495,9 +495,25 @@ INSTANTIATE_TEST_SUITE_P(
             "kxd: t.gbr:2:1: error: template R takes 2 to 4 values, not 1 (the missing ones "
             "read as 0) (--lenient passes over it) in %ADD10R,0.035*%",
             "template R takes 2 to 4 values, not 1 (the missing ones read as 0): passed over"},
-        FaultCase{"CoordinateBeforeFormat", "X100Y100D03*M02*",
-                  "kxd: t.gbr:1:1: error: a coordinate before the format statement (FS) in "
+        FaultCase{"CoordinateBeforeFormat", "%MOIN*%\nX100Y100D03*M02*",
+                  "kxd: t.gbr:2:1: error: a coordinate before the format statement (FS) in "
                   "X100Y100D03*",
+                  ""},
+        // A drill file, with its header or without, is named as one wherever its reading
+        // as Gerber fails.
+        FaultCase{"DrillFile", "M48\nINCH,LZ\nT01C0.030\n%\nT01\nX1000Y2000\nM30\n",
+                  "kxd: t.gbr:1:1: error: t.gbr is an Excellon drill file: line 1 \"M48\" opens "
+                  "a drill file's header; it goes to the drilling machine as it is, and kxd "
+                  "converts Gerber files only",
+                  ""},
+        FaultCase{"DrillFileWithoutHeader", "\nT01C0.030\nT01\nX1000Y2000\nM30\n",
+                  "kxd: t.gbr:2:1: error: t.gbr is an Excellon drill file: line 2 \"T01C0.030\" "
+                  "is a drill file's tool; it goes to the drilling machine as it is, and kxd "
+                  "converts Gerber files only",
+                  ""},
+        FaultCase{"PlainRs274d", "G54D10*\nX100Y100D03*M02*",
+                  "kxd: t.gbr:2:1: error: t.gbr is a plain RS-274D file: plot it with kpx as it "
+                  "is; its apertures live in its D-code file in X100Y100D03*",
                   ""},
         FaultCase{"NoEnd", kInch + "X1Y1D03*\n",
                   "kxd: t.gbr:6:1: error: the file ends without M02: it may have been cut short "

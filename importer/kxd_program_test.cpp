@@ -11,6 +11,8 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -245,6 +247,43 @@ TEST(KxdProgramTest, AMemoryFailureIsReportedAndLeavesTheEarlierOutputs) {
         EXPECT_EQ(folder.read("top.274"), "earlier flat file") << megabytes;
         EXPECT_EQ(folder.read("top.apt"), "earlier list") << megabytes;
         EXPECT_EQ(filesIn(folder), before) << megabytes;
+    }
+}
+
+// Files that are no extended Gerber are named for what they are, by their content: a
+// drill file (with its header, or a bare one named as a Gerber file) and the plain
+// dialect that kpx plots as it is (the demo's own top copper). Nothing is written.
+TEST(KxdProgramTest, ADrillFileAndAPlainFileAreNamedAsSuch) {
+    std::ifstream demo(std::string(DEMO_FOLDER) + "/top.gbr", std::ios::binary);
+    const std::string plain{std::istreambuf_iterator<char>(demo), {}};
+    ASSERT_FALSE(plain.empty());
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string report;
+    } cases[] = {
+        {"drill0.exc",
+         "M48\r\n; DRILL file\r\nINCH,LZ\r\nT01C0.0300\r\n%\r\nT01\r\nX10000Y10000\r\n"
+         "M30\r\n",
+         "kxd: drill0.exc:1:1: error: drill0.exc is an Excellon drill file: line 1 \"M48\" "
+         "opens a drill file's header; it goes to the drilling machine as it is, and kxd "
+         "converts Gerber files only\n"},
+        {"holes.gbr", "T01C0.032\nT01\nX1000Y1000\nX2000Y1000\nM30\n",
+         "kxd: holes.gbr:1:1: error: holes.gbr is an Excellon drill file: line 1 \"T01C0.032\" "
+         "is a drill file's tool; it goes to the drilling machine as it is, and kxd converts "
+         "Gerber files only\n"},
+        {"top.gbr", plain,
+         "kxd: top.gbr:3:1: error: top.gbr is a plain RS-274D file: plot it with kpx as it is; "
+         "its apertures live in its D-code file in X005000Y010000D03*\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.write(c.name, c.bytes);
+        const BinaryRun run = runBinary(kKxd, folder.path, "", {c.name});
+        EXPECT_EQ(run.exitStatus, 1) << c.name;
+        EXPECT_EQ(run.standardError, c.report);
+        EXPECT_EQ(run.standardOutput, "") << c.name;
+        EXPECT_EQ(filesIn(folder), (std::vector<std::string>{c.name}));
     }
 }
 

@@ -28,6 +28,8 @@ constexpr std::array kErrorTable{
     ErrorRow{ErrorCode::kNoApertureClass, {12, "no aperture class for"}},
     ErrorRow{ErrorCode::kFileChanged, {13, "changed while it was read:"}},
     ErrorRow{ErrorCode::kExtendedGerber, {14, "extended Gerber in"}},
+    ErrorRow{ErrorCode::kDrillFile, {15, "an Excellon drill file, not Gerber:"}},
+    ErrorRow{ErrorCode::kNotGerber, {16, "no Gerber in"}},
 };
 
 // A name typed by the operator or taken from a file may hold any byte; the report

@@ -26,6 +26,8 @@ enum class ErrorCode {
     kNoApertureClass,
     kFileChanged,
     kExtendedGerber,
+    kDrillFile,
+    kNotGerber,
 };
 
 // The number and text that the report shows for a code; one table for both programs.

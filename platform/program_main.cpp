@@ -71,8 +71,10 @@ int runProgram(const ProgramInfo& info, int argc, char** argv,
         sayWhatWasDone(info, console);
         return status;
     } catch (const EndingSignal& ending) {
-        // The plot has closed the shutter and drained the link on its way out.
+        // The plot has closed the shutter and drained the link on its way out, and left
+        // the line of what went to film, the one cut short named so.
         endConsole(console);
+        sayWhatWasDone(info, console);
         endBySignal(ending.signalNumber);
     } catch (const FatalError& error) {
         endConsole(console);

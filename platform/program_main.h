@@ -5,7 +5,7 @@
 // one in console.summary, goes to standard output as one line ("ktx: wrote ..."), an
 // error becomes the one report line on standard error (error_report.h) and a non-zero
 // exit status, and an ending signal held back during a plot ends the program by that
-// signal (ending_signals.h) without a summary.
+// signal (ending_signals.h), after the summary the plot left of what went to film.
 #pragma once
 
 #include <functional>

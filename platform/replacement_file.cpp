@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,38 @@ std::string resolveTarget(const std::string& target) {
     if (linked.front() == '/') return linked;
     const std::size_t slash = target.rfind('/');
     return slash == std::string::npos ? linked : target.substr(0, slash + 1) + linked;
+}
+
+// Creates a private file `prefix` followed by six letters that no file has yet, and
+// gives its path. The name is noted for removal before the file exists: between a
+// mkstemp and the noting, an ending signal (which any of kxd's threads may take) would
+// leave the file behind. Returns -1 with errno set when it cannot be made.
+int openNotedTemporary(const std::string& prefix, std::string& path) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
+                              (static_cast<unsigned long long>(now.tv_sec) << 30) ^
+                              (static_cast<unsigned long long>(::getpid()) << 12) ^
+                              reinterpret_cast<std::uintptr_t>(&path);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        path = prefix;
+        for (int n = 0; n < 6; ++n) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            path += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+        }
+        noteTemporary(path);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        const int error = errno;
+        forgetTemporary(path);
+        if (error != EEXIST) {
+            errno = error;
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // Only a regular file, or a name that does not exist yet, is ever replaced: a device
@@ -129,12 +163,11 @@ ReplacementFile beginReplacement(const std::string& target, const std::string& s
     const std::size_t slash = file.finalPath.rfind('/');
     const std::string base =
         slash == std::string::npos ? file.finalPath : file.finalPath.substr(slash + 1);
-    std::string pattern = folder + "/." + base + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
+    std::string path;
+    const int fd = openNotedTemporary(folder + "/." + base + ".", path);
     if (fd < 0) throw systemError(ErrorCode::kCannotOpen, target, errno, step);
     file.fd = fd;
-    file.temporaryPath = pattern;
-    noteTemporary(file.temporaryPath);
+    file.temporaryPath = std::move(path);
 
     // mkstemp makes the file private; give it the mode of the file it replaces, or
     // what a newly created file would get.

@@ -187,6 +187,17 @@ const std::string kExtendedGerber =
     "G04 a current CAD program*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX1000Y1000D03*\n"
     "X2000Y1000D02*X3000Y1000D01*M02*\n";
 
+// A drill file as a CAD program writes it, and one as a bare drilling machine takes it.
+const std::string kDrill =
+    "M48\r\n; DRILL file\r\nINCH,LZ\r\nT01C0.0300\r\n%\r\nG90\r\nG05\r\nT01\r\n"
+    "X10000Y10000\r\nX20000Y10000\r\nT0\r\nM30\r\n";
+const std::string kDrillWithoutHeader = "T01C0.032\r\n%\r\nT01\r\nX1000Y1000\r\nM30\r\n";
+const std::string kNotes = "\r\nBoard notes, revision 2\r\nCopper 35 um * 2 layers\r\n";
+
+void nothingToThePlotter(const TempFolder& folder) {
+    EXPECT_EQ(folder.read(".plotter"), "");
+}
+
 const std::string kTracks = [] {
     std::string text = "G54D10*D01*";
     for (int n = 0; n < 400; ++n)
@@ -224,13 +235,32 @@ INSTANTIATE_TEST_SUITE_P(
               {{"huge.gbr", "G54D10*D01*X1" + std::string(5 << 20, '1') + "*X5*"}},
               ktxRun("new.pcb", "huge.gbr"),
               ""},
-        // Noise is read as blocks like any other bytes; this noise holds no number too
-        // large, so the run ends cleanly.
+        // Noise opens with no word of Gerber: ktx refuses it before the PCB file.
         Fault{"LayerBinary",
               Program::kKtx,
               {{"noise.gbr", binaryBytes(300000, 3)}},
               ktxRun("new.pcb", "noise.gbr"),
-              ""},
+              "no Gerber in \"noise.gbr\": line 1 \"",
+              {},
+              nullptr,
+              [](const TempFolder& folder) {
+                  EXPECT_FALSE(std::filesystem::exists(folder.file("new.pcb")));
+              }},
+        // A drill file or a text file as a layer: refused by its opening, whatever its
+        // name, before the PCB file is written.
+        Fault{"LayerDrillFile",
+              Program::kKtx,
+              {{"holes.gbr", kDrillWithoutHeader}},
+              ktxRun("board.pcb", "holes.gbr"),
+              "ktx: error 15: an Excellon drill file, not Gerber: \"holes.gbr\": line 1 "
+              "\"T01C0.032\" is a drill file's tool; drill files go to the drilling machine, "
+              "not to film (searching the apertures)\n"},
+        Fault{"LayerTextFile",
+              Program::kKtx,
+              {{"notes.gbr", kNotes}},
+              ktxRun("board.pcb", "notes.gbr"),
+              "ktx: error 16: no Gerber in \"notes.gbr\": line 2 \"Board notes, revision 2\" "
+              "begins no Gerber block (searching the apertures)\n"},
         Fault{"LayerUnreadable",
               Program::kKtx,
               {{"secret.gbr", kTracks}},
@@ -417,6 +447,35 @@ INSTANTIATE_TEST_SUITE_P(
               {{"a.gbr", kTracks}, {"D_code.01", "1E40\r\n" + numbers(248)}},
               kpxOneFile("a.gbr") + kEscape + "y",
               "number too large in \"D_code.01\""},
+        // A drill file, and a text file, named in any row: refused before anything goes to
+        // the plotter, the films of the rows before it too.
+        Fault{"GerberDrillFile",
+              Program::kKpx,
+              {{"drill0.exc", kDrill}},
+              kpxOneFile("drill0.exc") + kEscape + "y",
+              "kpx: error 15: an Excellon drill file, not Gerber: \"drill0.exc\": line 1 \"M48\" "
+              "opens a drill file's header; drill files go to the drilling machine, not to film "
+              "(checking the Gerber file)\n",
+              {},
+              nullptr,
+              nothingToThePlotter},
+        Fault{"GerberDrillFileInRowTwo",
+              Program::kKpx,
+              {{"a.gbr", kTracks}, {"holes.gbr", kDrillWithoutHeader}},
+              kpxOneFile("a.gbr") + kDown + kEnter + "holes.gbr" + kEnter + kEscape + "y",
+              "an Excellon drill file, not Gerber: \"holes.gbr\": line 1 \"T01C0.032\"",
+              {},
+              nullptr,
+              nothingToThePlotter},
+        Fault{"GerberTextFile",
+              Program::kKpx,
+              {{"notes.txt", kNotes}},
+              kpxOneFile("notes.txt") + kEscape + "y",
+              "kpx: error 16: no Gerber in \"notes.txt\": line 2 \"Board notes, revision 2\" "
+              "begins no Gerber block (checking the Gerber file)\n",
+              {},
+              nullptr,
+              nothingToThePlotter},
         // Gerber files that are no Gerber files are read without harm.
         Fault{"GerberAllZeros",
               Program::kKpx,

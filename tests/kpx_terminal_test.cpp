@@ -148,4 +148,70 @@ TEST_F(KpxTerminalTest, AKeyTypedBeforeTheFilmPromptDoesNotAnswerIt) {
     EXPECT_EQ(sim.waitForEnd(), 0);
 }
 
+// The job panel's row under its frame tells a plot too large for the plotter window
+// before the film is laid: the demo's top copper, in 0.1 mil, read with the Date Format
+// of whole mils is 18000 by 14000 mils, where the window is 16311 by 11102 mils; read with
+// the divisor of 10 it fits, and the row stays empty.
+TEST_F(KpxTerminalTest, ThePanelSaysWhenThePlotIsLargerThanTheWindow) {
+    const std::string divisorTen =
+        kRight + kDown + kDown + kDown + kDown + kDown + kDown + kDown + "+" + kLeft;
+    const struct {
+        const char* what;
+        std::string options;
+        std::string size;
+        std::string row;
+    } cases[] = {
+        {"whole mils", "", " 18000 x 14000", " Larger than window 16311 x 11102 mils "},
+        {"divisor 10", divisorTen, " 1800 x 1400", std::string(39, ' ')},
+    };
+    for (const auto& c : cases) {
+        PlotterSim sim(folder, {"--point-delay", "600000", "--once"});
+        ASSERT_TRUE(startAtTheQuestion(sim.linkPath, c.options, {})) << c.what;
+        run->type("y");
+        ASSERT_TRUE(run->waitForText(10, 5, "Strick Ploter's ENTER To Plot"))
+            << c.what << vtScreenText(run->vt);
+        EXPECT_TRUE(run->shows(7, 59, c.size)) << c.what << vtScreenText(run->vt);
+        EXPECT_EQ(vtTextAt(run->vt, 17, 40, 39), c.row) << c.what << vtScreenText(run->vt);
+        if (c.options.empty()) {
+            // In colours of its own, not the panel's.
+            EXPECT_NE(vtCellAt(run->vt, 17, 45).background, vtCellAt(run->vt, 15, 45).background);
+        }
+        run->type(kEnter);
+        const int status = run->awaitEnd();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << status;
+        sim.waitForEnd();
+    }
+}
+
+// SIGTERM while kpx plots into plotter-sim, which takes the film at 38400 baud: kpx ends
+// by the signal, and its closing line names the file as stopped part way with every
+// byte the plotter received.
+TEST_F(KpxTerminalTest, ASignalDuringThePlotEndsWithTheLineOfWhatWentToFilm) {
+    std::string tracks = "G54D10*X0Y0D02*";
+    for (int n = 0; n < 20000; ++n)
+        tracks += "X" + std::to_string(n % 1000) + "Y" + std::to_string(n % 777) + "D01*";
+    folder.write("long.gbr", tracks + "M02*");
+    PlotterSim sim(folder, {"--capture", folder.file("capture.bin"), "--baud", "38400", "--once"});
+    run = std::make_unique<PtyProgram>(
+        PtyProgramSetup{KPX_PATH, folder.path, {"KPX_COM1=" + sim.linkPath}});
+    ASSERT_TRUE(run->waitForText(5, 6, "1:")) << vtScreenText(run->vt);
+    run->type(kEnter + "long.gbr" + kEnter + kNoWait + kEscape + "y");
+    ASSERT_TRUE(run->waitForText(3, 11, "Photo Ploting")) << vtScreenText(run->vt);
+    // The shutter is open: tracks go to film.
+    ASSERT_TRUE(run->waitForText(15, 20, "Open")) << vtScreenText(run->vt);
+    run->signal(SIGTERM);
+    const int status = run->awaitEnd();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    ASSERT_EQ(sim.waitForEnd(20000), 0);  // it takes what the line still holds
+    const std::string film = folder.read("capture.bin");
+    EXPECT_TRUE(film.ends_with("PU;")) << film.substr(film.size() - 40);
+    EXPECT_LT(film.size(), tracks.size()) << "the plot was not stopped part way";
+    const std::string line = "kpx: plotted long.gbr (stopped part way): " +
+                             std::to_string(film.size()) + " bytes to " + sim.linkPath +
+                             ", 0 dropped\r\n";
+    const std::size_t left = run->output.rfind("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_EQ(run->output.substr(left), "\x1b[?1049l" + line);
+}
+
 }  // namespace

@@ -251,10 +251,17 @@ TEST_P(EndingSignalTest, EndsByTheSignalWithTheTerminalGivenBack) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signalNumber)
         << describeStatus(status);
     EXPECT_TRUE(givenBack(*run));
-    // Nothing is drawn after the shell's screen is back.
+    // Nothing is drawn after the shell's screen is back; a plot that was cut short says
+    // so there, with every byte the plotter received.
     const std::size_t left = run->output.rfind("\x1b[?1049l");
     ASSERT_NE(left, std::string::npos);
-    EXPECT_EQ(run->output.substr(left), "\x1b[?1049l");
+    std::string said;
+    if (ending.stage == Stage::kKpxPlot) {
+        said = "kpx: plotted long.gbr (stopped part way): " +
+               std::to_string(plotter->wholeFilm().size()) + " bytes to " +
+               plotter->line.slavePath + ", 0 dropped\r\n";
+    }
+    EXPECT_EQ(run->output.substr(left), "\x1b[?1049l" + said);
 }
 
 INSTANTIATE_TEST_SUITE_P(

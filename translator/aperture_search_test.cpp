@@ -80,7 +80,8 @@ SearchModel searchEveryBlock(const std::string& layer) {
 // lower case, comments, and blocks that run over records.
 std::string randomLayer(std::mt19937& random) {
     const auto pick = [&](int count) { return static_cast<int>(random() % count); };
-    std::string text;
+    // A file opens as Gerber does, or ktx refuses it before the search (file_start.h).
+    std::string text = "G04 random layer*";
     char word[64];
     const int blocks = 20 + pick(400);
     for (int n = 0; n < blocks; ++n) {

@@ -52,6 +52,7 @@ template <class Next>
 void carryOut(InterpreterState& in, Next& next, const Command& command) {
     in.command = &command;
     if (command.parameterBlock) {
+        in.parameterBlockRead = true;
         parameterBlock(in, next, command);
     } else {
         wordCommand(in, next, command);

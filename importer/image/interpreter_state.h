@@ -89,6 +89,7 @@ struct InterpreterState {
     StepRepeat stepRepeat;
     Point stepOffset;  // of the copy being made
     bool formatWarned = false;
+    bool parameterBlockRead = false;  // a file without one is plain RS-274D
     bool ended = false;  // M02 (or M00) was read
 
     // The shape of the current aperture under the current turn, while neither changes.

@@ -98,7 +98,15 @@ void splitWords(InterpreterState& in, std::string_view text, Words& words) {
 double checkedCoordinate(InterpreterState& in, const Number& word, char letter, bool isX) {
     const GraphicsState& s = in.state;
     const std::string_view number = word.text;
-    if (!s.format.set) failHere(in, "a coordinate before the format statement (FS)");
+    if (!s.format.set) {
+        // A file of word commands alone is the plain dialect kpx and ktx read already.
+        if (!in.parameterBlockRead) {
+            failHere(in, in.diagnostics.fileName +
+                             " is a plain RS-274D file: plot it with kpx as it is; its "
+                             "apertures live in its D-code file");
+        }
+        failHere(in, "a coordinate before the format statement (FS)");
+    }
     if (!s.unitsSet && !in.formatWarned) {
         warnHere(in, "no units",
                  "no unit statement (MO) before the first coordinate: inch assumed");

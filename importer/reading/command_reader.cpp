@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "gerber/file_start.h"
 #include "gerber/porting.h"
 
 namespace {
@@ -66,8 +67,20 @@ inline int CommandReader::peekByte() {
     return static_cast<unsigned char>(chunkBytes()[at_]);
 }
 
+// A drill file has no "*", so read as Gerber it fails at a command that never ends, with
+// a report that says nothing of what the file is: its opening names it instead.
+void CommandReader::failAsDrillFile(const Diagnostics& diagnostics) {
+    const FileStart start = readFileStart(file_);
+    const std::string evidence = drillEvidence(start);
+    if (evidence.empty()) return;
+    fail(diagnostics, {start.line, 1}, "",
+         diagnostics.fileName + " is an Excellon drill file: " + evidence +
+             "; it goes to the drilling machine as it is, and kxd converts Gerber files only");
+}
+
 void CommandReader::keep(const Diagnostics& diagnostics, const Command& command, int c) {
     if (text_.size() >= kLongestCommand) {
+        failAsDrillFile(diagnostics);
         fail(diagnostics, command.place, text_,
              "a command longer than " + std::to_string(kLongestCommand) +
                  " characters: its end is missing");
@@ -189,10 +202,12 @@ bool CommandReader::nextSlowly(Command& command, const Diagnostics& diagnostics)
         command.parameterBlock = false;
         for (; c != '*'; c = takeByte()) {
             if (c < 0) {
+                failAsDrillFile(diagnostics);
                 fail(diagnostics, command.place, text_,
                      "the file ends inside a command: its \"*\" is missing");
             }
             if (c == '%') {
+                failAsDrillFile(diagnostics);
                 fail(diagnostics, command.place, text_,
                      "a parameter block begins inside a command: its \"*\" is missing");
             }

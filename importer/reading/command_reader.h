@@ -48,7 +48,8 @@ class CommandReader {
 
     // The next command, or false when only blanks and line ends remain. Throws
     // ImportError for a command cut off by the end of the file, a parameter block
-    // beginning inside a word command, or a command longer than kLongestCommand.
+    // beginning inside a word command, or a command longer than kLongestCommand; when
+    // the file opens as a drill file (gerber/file_start.h), the report says so instead.
     bool next(Command& command, const Diagnostics& diagnostics);
 
     // Where the next command will be read from, and reading from such a place again.
@@ -67,6 +68,8 @@ class CommandReader {
     void keep(const Diagnostics& diagnostics, const Command& command, int c);
     void handOutInPlace(Command& command, const char* start, std::size_t length);
     bool wordInChunk(Command& command);
+    // Throws ImportError naming the file as a drill file when its opening is one's.
+    void failAsDrillFile(const Diagnostics& diagnostics);
     char* chunkBytes() { return chunk_.data() + lead_; }
 
     RecordFile file_;

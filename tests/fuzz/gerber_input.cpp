@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gerber/file_start.h"
 #include "gerber/gerber_pass.h"
 #include "gerber/gerber_reader.h"
 #include "gerber/parsed_block.h"
@@ -226,13 +227,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FatalError& error) {
         refused = error.code;
     }
+    // Before its first block, a file that opens as a drill file or as no Gerber.
+    const FileStartKind start =
+        classifyFileStart(bytes.substr(0, kFileStartBytes), bytes.size() <= kFileStartBytes).kind;
     const std::optional<ErrorCode> expectedRefusal =
-        everyBlock.tooLarge ? std::optional(ErrorCode::kNumberTooLarge)
-        : extended          ? std::optional(ErrorCode::kExtendedGerber)
-                            : std::nullopt;
+        start == FileStartKind::kNotGerber ? std::optional(ErrorCode::kNotGerber)
+        : start != FileStartKind::kGerber  ? std::optional(ErrorCode::kDrillFile)
+        : everyBlock.tooLarge              ? std::optional(ErrorCode::kNumberTooLarge)
+        : extended                         ? std::optional(ErrorCode::kExtendedGerber)
+                                           : std::nullopt;
     fuzzCheck(refused == expectedRefusal,
-              "the first pass refuses exactly a number too large, or a stop code in a "
-              "parameter block");
+              "the first pass refuses exactly a drill file or no Gerber by its opening, a "
+              "number too large, or a stop code in a parameter block");
 
     // A second pass starts at the file's first byte whatever the carry held.
     restartReader(reader, file);
