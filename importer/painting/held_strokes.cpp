@@ -25,7 +25,8 @@ void HeldStrokes::spill(Pen& pen) {
     if (pen.waiting.empty()) return;
     if (!pen.spill) {
         pen.spill.reset(std::tmpfile());
-        if (!pen.spill) throw systemError(ErrorCode::kCannotWrite, "a temporary file", errno, kStep);
+        if (!pen.spill)
+            throw systemError(ErrorCode::kCannotWrite, "a temporary file", errno, kStep);
     }
     if (std::fwrite(pen.waiting.data(), sizeof(ImageObject), pen.waiting.size(),
                     pen.spill.get()) != pen.waiting.size()) {
@@ -36,7 +37,8 @@ void HeldStrokes::spill(Pen& pen) {
 
 bool HeldStrokes::readBack(Pen& pen, std::vector<ImageObject>& into) {
     into.resize(kInMemory);
-    const std::size_t read = std::fread(into.data(), sizeof(ImageObject), kInMemory, pen.spill.get());
+    const std::size_t read =
+        std::fread(into.data(), sizeof(ImageObject), kInMemory, pen.spill.get());
     if (read < kInMemory && std::ferror(pen.spill.get()))
         throw systemError(ErrorCode::kCannotRead, "a temporary file", errno, kStep);
     into.resize(read);

@@ -130,9 +130,9 @@ TEST(PaintingStageTest, PaintingBeyondItsBoundIsAnError) {
 }
 
 // The flat file's film, sampled every mil over `window` (tenths of a mil), the samples
-// off the whole tenths where the image's edges lie: a stroke or flash of a round
-// aperture exposes what its circle passes over, a flash of a rectangular one its
-// rectangle. The apertures' sizes are the aperture list's.
+// off the whole tenths where the image's edges lie: a stroke (straight or along an arc)
+// or flash of a round aperture exposes what its circle passes over, a flash of a
+// rectangular one its rectangle. The apertures' sizes are the aperture list's.
 struct FlatFilm {
     static constexpr double kStep = 10;
     Box window;
@@ -200,6 +200,7 @@ FlatFilm exposeFlat(const Converted& converted, Box window) {
     };
     ListedAperture aperture;
     bool selected = false;
+    int turn = 1;  // G01, G02 clockwise, G03 counter-clockwise
     Point at;
     std::istringstream blocks(converted.flat);
     for (std::string block; std::getline(blocks, block);) {
@@ -218,12 +219,21 @@ FlatFilm exposeFlat(const Converted& converted, Box window) {
             selected = true;
             continue;
         }
-        if (block.rfind("G01", 0) == 0) block.erase(0, 3);
-        long x = 0, y = 0;
+        for (const char* mode : {"G01", "G02", "G03"}) {
+            if (block.rfind(mode, 0) != 0) continue;
+            turn = mode[2] - '0';
+            block.erase(0, 3);
+        }
+        long x = 0, y = 0, i = 0, j = 0;
         int d = 0;
         char end = 0;
-        if (std::sscanf(block.c_str(), "X%ldY%ldD%2d%c", &x, &y, &d, &end) != 4 || end != '*' ||
-            !selected) {
+        const bool arc =
+            std::sscanf(block.c_str(), "X%ldY%ldI%ldJ%ldD%2d%c", &x, &y, &i, &j, &d, &end) == 6;
+        if (!arc) {
+            if (std::sscanf(block.c_str(), "X%ldY%ldD%2d%c", &x, &y, &d, &end) != 4) end = 0;
+        }
+        const bool straight = !arc && (turn == 1 || d != 1);
+        if (end != '*' || !selected || (arc && (turn == 1 || d != 1)) || (!arc && !straight)) {
             film.fault = "block " + block;
             break;
         }
@@ -234,9 +244,31 @@ FlatFilm exposeFlat(const Converted& converted, Box window) {
                 film.fault = "a stroke of a rectangle: " + block;
                 break;
             }
-            const Point from = d == 1 ? at : to;
-            mark(from, to, radius,
-                 [&](Point p) { return distanceToSegment(p, from, to) <= radius; });
+            // An arc (multi-quadrant, the centre at I, J from where it starts) as chords of
+            // a degree at most; a full circle ends where it began.
+            std::vector<Point> path{d == 1 ? at : to};
+            if (arc) {
+                const Point centre{at.x + static_cast<double>(i), at.y + static_cast<double>(j)};
+                const double start = std::atan2(at.y - centre.y, at.x - centre.x);
+                double sweep = std::atan2(to.y - centre.y, to.x - centre.x) - start;
+                if (turn == 2) sweep = -sweep;
+                while (sweep <= 1e-12)
+                    sweep += 2 * std::numbers::pi;
+                const double arcRadius = std::hypot(at.x - centre.x, at.y - centre.y);
+                const int steps = static_cast<int>(std::ceil(sweep / (std::numbers::pi / 180)));
+                for (int k = 1; k <= steps; ++k) {
+                    const double angle = start + (turn == 2 ? -1 : 1) * sweep * k / steps;
+                    path.push_back({centre.x + arcRadius * std::cos(angle),
+                                    centre.y + arcRadius * std::sin(angle)});
+                }
+            }
+            path.push_back(to);
+            for (std::size_t n = 1; n < path.size(); ++n) {
+                const Point from = path[n - 1];
+                const Point next = path[n];
+                mark(from, next, radius,
+                     [&](Point p) { return distanceToSegment(p, from, next) <= radius; });
+            }
         } else if (d == 3 && aperture.shape == 'R') {
             mark(to, to, std::max(aperture.x, aperture.y) / 2, [&](Point p) {
                 return std::fabs(p.x - to.x) <= aperture.x / 2 &&
@@ -379,10 +411,13 @@ TEST(PaintingStageTest, ABendSweepsFromItsStartToItsEndInItsTurn) {
         double sweep;
     };
     const double pi = std::numbers::pi;
-    for (const Case& c : {Case{{10, 0}, {0, 10}, false, pi / 2}, Case{{10, 0}, {0, 10}, true, 1.5 * pi},
-                          Case{{0, 10}, {10, 0}, true, pi / 2}, Case{{10, 0}, {-10, 0}, false, pi},
-                          Case{{10, 0}, {10, 0}, false, 2 * pi}, Case{{10, 0}, {10, 0}, true, 2 * pi},
-                          Case{{0, -10}, {10, 0}, false, pi / 2}}) {
+    const Case cases[] = {
+        {{10, 0}, {0, 10}, false, pi / 2},  {{10, 0}, {0, 10}, true, 1.5 * pi},
+        {{0, 10}, {10, 0}, true, pi / 2},   {{10, 0}, {-10, 0}, false, pi},
+        {{10, 0}, {10, 0}, false, 2 * pi},  {{10, 0}, {10, 0}, true, 2 * pi},
+        {{0, -10}, {10, 0}, false, pi / 2},
+    };
+    for (const Case& c : cases) {
         EXPECT_NEAR(painting_steps::bendSweep(c.from, c.to, {0, 0}, c.clockwise), c.sweep, 1e-12)
             << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y
             << (c.clockwise ? " clockwise" : "");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "importer/painting/arc_fitting.h"
 #include "importer/painting/area_operations.h"
 
 namespace {
@@ -46,24 +47,28 @@ double perimeter(const Area& area) {
 }
 
 // What lies within `distance` of `area`, and a little more, with few points, so that
-// the pen that paints up to its edge does not follow a fine polygon of arcs there: the
-// area's contours cleaned of points that stray less than a quarter of the distance from
-// a straight line, widened with mitred corners by half as much again as the distance.
+// the pen that paints up to its edge does not follow a fine polygon of arcs there:
+// widened with round corners made to a coarse tolerance, and by that tolerance more, so
+// that their chords keep outside the round widening.
 Paths near(const Area& area, double distance) {
-    Paths coarse = area;
-    ClipperLib::CleanPolygons(coarse, distance / 4);
-    const double by = distance * 1.5;
+    const double tolerance = distance / 8;
     Paths result;
-    ClipperLib::ClipperOffset offset(2, arcTolerance(by));
-    offset.AddPaths(coarse, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
-    offset.Execute(result, by);
+    ClipperLib::ClipperOffset offset(2, tolerance);
+    offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    offset.Execute(result, distance + tolerance);
     return result;
 }
 
-double loopMoves(const Paths& insets) {
+// The moves of the loops along `insets` of a pen of `radius`, as arcs where they follow
+// a circle.
+double loopMoves(const Paths& insets, double radius) {
     double count = 0;
-    for (const Path& loop : insets)
-        count += static_cast<double>(loop.size());
+    for (const Path& contour : insets) {
+        PaintStroke loop{contour, 0, {}};
+        if (!contour.empty()) loop.points.push_back(contour.front());
+        fitArcs(loop, arcTolerance(radius) + 1);
+        count += static_cast<double>(loop.points.size());
+    }
     return count;
 }
 
@@ -72,6 +77,16 @@ long moves(const Painting& painting) {
     for (const PaintStroke& stroke : painting.strokes)
         count += stroke.points.size() > 1 ? static_cast<long>(stroke.points.size() - 1) : 1;
     return count;
+}
+
+// A pen's painting with the runs of its chords that follow a circle as arcs (a loop
+// round a round hole one full circle), so that what it costs is counted in the moves
+// the plotter makes. Within the chords' own tolerance of them: the chords' points lie
+// on the circle the pen's inset follows, and the arc is that circle.
+Painting fitted(Painting painting, double radius) {
+    for (PaintStroke& stroke : painting.strokes)
+        fitArcs(stroke, arcTolerance(radius) + 1);
+    return painting;
 }
 
 void append(Painting& into, Painting&& painting, int pen) {
@@ -130,16 +145,18 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
         // all that is left to expose, it is not painted at all. Before any wider pen
         // painted, the area's inset is the one it would loop along, and a large board
         // is not widened, clipped and painted again for nothing.
-        if (!widerPainted && loopMoves(inset) * perMove > areaSize(unexposed)) continue;
+        if (!widerPainted && loopMoves(inset, radius) * perMove > areaSize(unexposed))
+            continue;
         // Clipped to the area: widened again, the inset's rounding can stand out of the
         // area's inner corners by a unit or two.
         Area reached = areaIntersection(offsetArea(inset, radius, radius), area);
         if (widerPainted) reached = areaIntersection(reached, near(unexposed, 2 * radius));
         if (reached.empty()) continue;
         if (widerPainted &&
-            loopMoves(offsetArea(reached, -radius, radius)) * perMove > areaSize(unexposed))
+            loopMoves(offsetArea(reached, -radius, radius), radius) * perMove >
+                areaSize(unexposed))
             continue;
-        Painting wide = paintArea(reached, width, PaintParts::kReached);
+        Painting wide = fitted(paintArea(reached, width, PaintParts::kReached), radius);
         if (wide.strokes.empty()) continue;
         // What its loops and hatch lines expose: what it reaches of `reached`.
         const Paths exposed = offsetArea(offsetArea(reached, -radius, radius), radius, radius);
@@ -151,18 +168,29 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
         unexposed = std::move(left);
         widerPainted = true;
     }
+    const double paintRadius = paintWidth * kAreaUnitsPerTenthMil / 2;
     if (!widerPainted) {
-        append(painting, paintArea(area, paintWidth), 0);
+        append(painting, fitted(paintArea(area, paintWidth), paintRadius), 0);
         return painting;
     }
     // The edges that the wider pens left; then what the paint width cannot reach of the
     // whole area, as the one-pen painting finds it, for a narrow part is narrow in the
     // area, not in what the wider pens left of it.
-    const double radius = paintWidth * kAreaUnitsPerTenthMil / 2;
     if (!unexposed.empty()) {
-        const Area edges = areaIntersection(area, near(unexposed, 2 * radius));
-        if (!edges.empty()) append(painting, paintArea(edges, paintWidth, PaintParts::kReached), 0);
+        const Area edges = areaIntersection(area, near(unexposed, 2 * paintRadius));
+        if (!edges.empty()) {
+            append(painting,
+                   fitted(paintArea(edges, paintWidth, PaintParts::kReached), paintRadius), 0);
+        }
     }
-    append(painting, paintArea(area, paintWidth, PaintParts::kNarrow), 0);
+    append(painting, fitted(paintArea(area, paintWidth, PaintParts::kNarrow), paintRadius), 0);
+    // A small area's corners and necks can cost the paint width more after the wider
+    // pens than the whole area would have: then it paints it alone.
+    Painting alone = fitted(paintArea(area, paintWidth), paintRadius);
+    if (moves(alone) <= moves(painting)) {
+        for (PaintStroke& stroke : alone.strokes)
+            stroke.pen = 0;
+        return alone;
+    }
     return painting;
 }

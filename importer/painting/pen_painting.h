@@ -17,10 +17,15 @@
 // parts and hairlines as the one-pen painting finds them: what it leaves unexposed is
 // what the one-pen painting of the whole area leaves, or less.
 //
-// Each pen adds a loop along the edges it reaches, round every hole, and an aperture
-// change: a pen is skipped when it exposes less of U than its strokes cost, counted
-// in squares of its own hatch spacing per stroke; and only a ladder of pens, each at
-// least twice the width of the one below, is tried.
+// The strokes' runs of chords that follow a circle are arcs (arc_fitting.h): a loop
+// round a round hole is one full circle. Each pen adds a loop along the edges it
+// reaches and round every hole it reaches: a pen is skipped when the moves it makes
+// would have let the paint width expose more than it does of U (a move of the paint
+// width counted as a hatch line across the area, as long as a chord of it is on the
+// whole); only a ladder of pens, each at least twice the width of the one below, is
+// tried; and when the paint width alone paints the area in no more moves than all the
+// pens together (a small area, whose corners cost it as much as the inside), it does.
+// So the plot never takes more moves than with the paint width alone.
 #pragma once
 
 #include <vector>
@@ -34,7 +39,8 @@
 std::vector<int> pensToTry(const PaintPens& pens);
 
 // Paints `area` (area units) with the round pens of `pens`, whose first is the paint
-// width, a round pen; the strokes name their pen, the widest pen's first. With no pen
-// wider than pens[0] that pays, it is paintArea(area, pens[0]'s width). Throws as
-// paintArea does, and std::invalid_argument when pens is empty or pens[0] is not round.
+// width, a round pen; the strokes name their pen, the widest pen's first, and bend into
+// arcs where they follow a circle. With no pen wider than pens[0] that pays, it is
+// paintArea(area, pens[0]'s width) with its arcs fitted. Throws as paintArea does, and
+// std::invalid_argument when pens is empty or pens[0] is not round.
 Painting paintWithPens(const Area& area, const PaintPens& pens);

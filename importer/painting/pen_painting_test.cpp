@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "importer/painting/arc_fitting.h"
 #include "importer/painting/area_operations.h"
 
 namespace {
@@ -48,13 +49,45 @@ PaintPens wheelPens() {
             round(120), {PenShape::kSquare, 400, 400}, {PenShape::kRectangle, 590, 390}};
 }
 
+// The points the pen goes through, its arcs in steps of a degree at most.
+Path pathOf(const PaintStroke& stroke) {
+    Path path{stroke.points.front()};
+    std::size_t bend = 0;
+    for (std::size_t n = 1; n < stroke.points.size(); ++n) {
+        const IntPoint from = stroke.points[n - 1];
+        const IntPoint to = stroke.points[n];
+        if (bend < stroke.bends.size() && stroke.bends[bend].index == n) {
+            const PaintBend& arc = stroke.bends[bend++];
+            const double cx = static_cast<double>(arc.centre.X);
+            const double cy = static_cast<double>(arc.centre.Y);
+            const double start = std::atan2(static_cast<double>(from.Y) - cy,
+                                            static_cast<double>(from.X) - cx);
+            const double end =
+                std::atan2(static_cast<double>(to.Y) - cy, static_cast<double>(to.X) - cx);
+            double sweep = arc.clockwise ? start - end : end - start;
+            while (sweep <= 0)
+                sweep += 2 * std::numbers::pi;
+            const double radius = std::hypot(static_cast<double>(from.X) - cx,
+                                             static_cast<double>(from.Y) - cy);
+            const int steps = static_cast<int>(std::ceil(sweep / (std::numbers::pi / 180)));
+            for (int k = 1; k < steps; ++k) {
+                const double angle = start + (arc.clockwise ? -1 : 1) * sweep * k / steps;
+                path.push_back({std::llround(cx + radius * std::cos(angle)),
+                                std::llround(cy + radius * std::sin(angle))});
+            }
+        }
+        path.push_back(to);
+    }
+    return path;
+}
+
 // What the pens expose along the strokes, each of its own width.
 Area footprint(const Painting& painting, const PaintPens& pens) {
     Area exposed;
     for (const PaintStroke& stroke : painting.strokes) {
         const double radius = pens[static_cast<std::size_t>(stroke.pen)].xSize * 10 / 2;
         ClipperLib::ClipperOffset offset(2, 0.25);
-        Path points = stroke.points;
+        Path points = pathOf(stroke);
         if (points.size() == 1) points.push_back(points.front());
         offset.AddPath(points, ClipperLib::jtRound, ClipperLib::etOpenRound);
         Paths disc;
@@ -72,6 +105,7 @@ Area widened(const Area& area, double by) {
     return result;
 }
 
+// What the plotter moves: a track for each straight move, one arc for each bend.
 long moves(const Painting& painting) {
     long count = 0;
     for (const PaintStroke& stroke : painting.strokes)
@@ -95,9 +129,9 @@ struct PenCase {
     std::string name;
     Area area;
     double widestUsed;  // mils: the widest pen the painting is to use
-    // Fewer moves than the one-pen painting; else the wider pens do not pay (chords round
-    // small holes, corners and a neck left to the paint width) and it is no more than a
-    // fifth more.
+    // Fewer moves than the one-pen painting with its arcs; else the wider pens do not pay
+    // (the corners and a neck they leave cost the paint width as much as the whole) and
+    // it is that painting.
     bool fewerMoves;
     friend std::ostream& operator<<(std::ostream& out, const PenCase& c) { return out << c.name; }
 };
@@ -142,10 +176,13 @@ TEST_P(PenPaintingTest, ExposesWhatOnePenDoesInsideTheAreaWithFewerMoves) {
     EXPECT_EQ(painting.narrowParts, onePen.narrowParts);
     EXPECT_EQ(painting.hairlines, onePen.hairlines);
 
+    Painting onePenArcs = onePen;
+    for (PaintStroke& stroke : onePenArcs.strokes)
+        fitArcs(stroke, 1.5);
     if (c.fewerMoves) {
-        EXPECT_LT(moves(painting), moves(onePen));
+        EXPECT_LT(moves(painting), moves(onePenArcs));
     } else {
-        EXPECT_LE(moves(painting), moves(onePen) * 6 / 5);
+        EXPECT_EQ(moves(painting), moves(onePenArcs));
     }
     // Widest pen first, so that an area's strokes come to the film grouped by pen.
     for (std::size_t n = 1; n < painting.strokes.size(); ++n) {
@@ -154,11 +191,12 @@ TEST_P(PenPaintingTest, ExposesWhatOnePenDoesInsideTheAreaWithFewerMoves) {
     }
 }
 
+// A ground pour with clearances round the pads, 30 mil wide on a 250 mil grid.
 Area pour() {
-    Area area{rectangle(0, 0, 600, 400)};
-    for (int column = 0; column < 5; ++column) {
-        for (int row = 0; row < 3; ++row)
-            area.push_back(hole(70 + column * 115, 70 + row * 130, 12));
+    Area area{rectangle(0, 0, 1500, 1000)};
+    for (int column = 0; column < 6; ++column) {
+        for (int row = 0; row < 4; ++row)
+            area.push_back(hole(125 + column * 250, 125 + row * 250, 15));
     }
     return area;
 }
@@ -171,21 +209,30 @@ Area neck() {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PenPaintingTest,
-    ::testing::Values(PenCase{"Rectangle", {rectangle(0, 0, 500, 300)}, 80, true},
-                      PenCase{"PourWithRoundHoles", pour(), 5, false},
-                      PenCase{"ThinNeck", neck(), 80, false},
+    ::testing::Values(PenCase{"Plane", {rectangle(0, 0, 2000, 1500)}, 80, true},
+                      PenCase{"PourWithRoundHoles", pour(), 80, true},
+                      PenCase{"SmallRectangle", {rectangle(0, 0, 500, 300)}, 5, false},
+                      PenCase{"ThinNeck", neck(), 5, false},
                       PenCase{"LShape",
                               unitedArea({rectangle(0, 0, 300, 60), rectangle(0, 0, 60, 300)}),
-                              40, true}),
+                              5, false}),
     [](const ::testing::TestParamInfo<PenCase>& info) { return info.param.name; });
 
-TEST(PenPaintingTest, OnlyThePaintWidthIsTheOnePenPainting) {
-    const Area area{rectangle(0, 0, 100, 50)};
+TEST(PenPaintingTest, OnlyThePaintWidthIsTheOnePenPaintingWithItsArcs) {
+    Area area{rectangle(0, 0, 100, 50), hole(50, 25, 10)};
     const Painting painting = paintWithPens(area, {round(5)});
-    const Painting onePen = paintArea(area, 50);
+    Painting onePen = paintArea(area, 50);
+    for (PaintStroke& stroke : onePen.strokes)
+        fitArcs(stroke, 1.5);
+    // The loop round the hole is one full circle.
+    bool circle = false;
+    for (const PaintStroke& stroke : painting.strokes)
+        circle = circle || (stroke.points.size() == 2 && stroke.bends.size() == 1);
+    EXPECT_TRUE(circle);
     ASSERT_EQ(painting.strokes.size(), onePen.strokes.size());
     for (std::size_t n = 0; n < painting.strokes.size(); ++n) {
         EXPECT_EQ(painting.strokes[n].points, onePen.strokes[n].points);
+        EXPECT_EQ(painting.strokes[n].bends.size(), onePen.strokes[n].bends.size());
         EXPECT_EQ(painting.strokes[n].pen, 0);
     }
 }

@@ -128,7 +128,8 @@ std::string apertureListText(const FlatWriter& writer, const PaintingReport& pai
     const std::string apertures = paintAperturesText(writer, painting);
     if (!apertures.empty()) {
         const PaintingTotals& totals = painting.totals;
-        text += "# painted with " + apertures + (apertures.find(": ") != std::string::npos ? "; " : ": ") +
+        const bool several = apertures.find(": ") != std::string::npos;
+        text += "# painted with " + apertures + (several ? "; " : ": ") +
                 std::to_string(totals.strokes) + " strokes, " + std::to_string(totals.areas) +
                 " areas";
         if (totals.cut > 0)
