@@ -59,6 +59,13 @@ Paths near(const Area& area, double distance) {
     return result;
 }
 
+double outerContours(const Area& area) {
+    double count = 0;
+    for (const Path& contour : area)
+        count += ClipperLib::Orientation(contour) ? 1 : 0;
+    return count;
+}
+
 // The moves of the loops along `insets` of a pen of `radius`, as arcs where they follow
 // a circle.
 double loopMoves(const Paths& insets, double radius) {
@@ -139,6 +146,9 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
     for (const int k : tried) {
         const double width = pens[static_cast<std::size_t>(k)].xSize;
         const double radius = width * kAreaUnitsPerTenthMil / 2;
+        // A pen goes at least once round each piece of what is left that it reaches: when
+        // all that is left would not pay for a move per piece, no pen below pays.
+        if (widerPainted && areaSize(unexposed) < perMove * outerContours(unexposed)) break;
         const Paths inset = offsetArea(area, -radius, radius);
         if (inset.empty()) continue;
         // Its loops alone go along every point of its insets: when they cost more than
