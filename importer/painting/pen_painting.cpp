@@ -19,6 +19,9 @@ constexpr double kHatchSpacing = 0.8;  // of the width, as the one-pen painting 
 // Area units: what the wider pens leave thinner than this is the rounding of their
 // footprints' edges, not film to expose.
 constexpr double kSliver = 2;
+// Area units: the largest arc radius the painting writes, two inches; the flat file holds
+// an arc's centre up to about ten inches from where it starts.
+constexpr double kLargestBendRadius = 200000;
 
 double arcTolerance(double radius) { return std::max(0.25, radius / 500); }
 
@@ -86,16 +89,6 @@ long moves(const Painting& painting) {
     return count;
 }
 
-// A pen's painting with the runs of its chords that follow a circle as arcs (a loop
-// round a round hole one full circle), so that what it costs is counted in the moves
-// the plotter makes. Within the chords' own tolerance of them: the chords' points lie
-// on the circle the pen's inset follows, and the arc is that circle.
-Painting fitted(Painting painting, double radius) {
-    for (PaintStroke& stroke : painting.strokes)
-        fitArcs(stroke, arcTolerance(radius) + 1);
-    return painting;
-}
-
 void append(Painting& into, Painting&& painting, int pen) {
     for (PaintStroke& stroke : painting.strokes) {
         stroke.pen = pen;
@@ -105,7 +98,65 @@ void append(Painting& into, Painting&& painting, int pen) {
     into.hairlines += painting.hairlines;
 }
 
+// Whether every arc of `arcs` keeps within the box of the chords it stands for, `slack`
+// wider, and is one the flat file can say (its centre a few inches from its ends at
+// most): an arc fitted to a run of chords that hardly turn can come out of a circle far
+// larger than the film, and a full circle of it would expose a ring across the plot.
+bool keepsToItsChords(const PaintStroke& arcs, const PaintStroke& chords, double slack) {
+    if (arcs.bends.empty()) return true;
+    ClipperLib::IntRect box = areaBounds({chords.points});
+    const double left = static_cast<double>(box.left) - slack;
+    const double right = static_cast<double>(box.right) + slack;
+    const double bottom = static_cast<double>(box.top) - slack;
+    const double top = static_cast<double>(box.bottom) + slack;
+    const auto inside = [&](double x, double y) {
+        return x >= left && x <= right && y >= bottom && y <= top;
+    };
+    for (const PaintBend& bend : arcs.bends) {
+        if (bend.index == 0 || bend.index >= arcs.points.size()) return false;
+        const ClipperLib::IntPoint from = arcs.points[bend.index - 1];
+        const ClipperLib::IntPoint to = arcs.points[bend.index];
+        const double cx = static_cast<double>(bend.centre.X);
+        const double cy = static_cast<double>(bend.centre.Y);
+        const double fx = static_cast<double>(from.X) - cx;
+        const double fy = static_cast<double>(from.Y) - cy;
+        const double arcRadius = std::hypot(fx, fy);
+        if (arcRadius > kLargestBendRadius) return false;
+        const double start = std::atan2(fy, fx);
+        double sweep = from == to ? 2 * std::numbers::pi
+                                  : std::atan2(static_cast<double>(to.Y) - cy,
+                                               static_cast<double>(to.X) - cx) -
+                                        start;
+        if (bend.clockwise) sweep = -sweep;
+        while (sweep <= 0)
+            sweep += 2 * std::numbers::pi;
+        // The arc's extremes: where it crosses the axes through its centre.
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const double axis = quarter * std::numbers::pi / 2;
+            double along = bend.clockwise ? start - axis : axis - start;
+            while (along < 0)
+                along += 2 * std::numbers::pi;
+            while (along >= 2 * std::numbers::pi)
+                along -= 2 * std::numbers::pi;
+            if (along <= sweep &&
+                !inside(cx + arcRadius * std::cos(axis), cy + arcRadius * std::sin(axis)))
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+Painting withArcs(Painting painting, double paintWidth) {
+    const double radius = paintWidth * kAreaUnitsPerTenthMil / 2;
+    for (PaintStroke& stroke : painting.strokes) {
+        PaintStroke arcs = stroke;
+        fitArcs(arcs, arcTolerance(radius) + 1);
+        if (keepsToItsChords(arcs, stroke, arcTolerance(radius) + 3)) stroke = std::move(arcs);
+    }
+    return painting;
+}
 
 std::vector<int> pensToTry(const PaintPens& pens) {
     std::vector<int> wider;
@@ -166,7 +217,7 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
             loopMoves(offsetArea(reached, -radius, radius), radius) * perMove >
                 areaSize(unexposed))
             continue;
-        Painting wide = fitted(paintArea(reached, width, PaintParts::kReached), radius);
+        Painting wide = withArcs(paintArea(reached, width, PaintParts::kReached), width);
         if (wide.strokes.empty()) continue;
         // What its loops and hatch lines expose: what it reaches of `reached`.
         const Paths exposed = offsetArea(offsetArea(reached, -radius, radius), radius, radius);
@@ -180,7 +231,7 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
     }
     const double paintRadius = paintWidth * kAreaUnitsPerTenthMil / 2;
     if (!widerPainted) {
-        append(painting, fitted(paintArea(area, paintWidth), paintRadius), 0);
+        append(painting, withArcs(paintArea(area, paintWidth), paintWidth), 0);
         return painting;
     }
     // The edges that the wider pens left; then what the paint width cannot reach of the
@@ -190,13 +241,13 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
         const Area edges = areaIntersection(area, near(unexposed, 2 * paintRadius));
         if (!edges.empty()) {
             append(painting,
-                   fitted(paintArea(edges, paintWidth, PaintParts::kReached), paintRadius), 0);
+                   withArcs(paintArea(edges, paintWidth, PaintParts::kReached), paintWidth), 0);
         }
     }
-    append(painting, fitted(paintArea(area, paintWidth, PaintParts::kNarrow), paintRadius), 0);
+    append(painting, withArcs(paintArea(area, paintWidth, PaintParts::kNarrow), paintWidth), 0);
     // A small area's corners and necks can cost the paint width more after the wider
     // pens than the whole area would have: then it paints it alone.
-    Painting alone = fitted(paintArea(area, paintWidth), paintRadius);
+    Painting alone = withArcs(paintArea(area, paintWidth), paintWidth);
     if (moves(alone) <= moves(painting)) {
         for (PaintStroke& stroke : alone.strokes)
             stroke.pen = 0;

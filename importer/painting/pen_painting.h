@@ -34,6 +34,13 @@
 #include "importer/painting/area_painting.h"
 #include "importer/painting/paint_pens.h"
 
+// `painting`, of a pen `paintWidth` wide (tenths of a mil), with the runs of each
+// stroke's chords that follow a circle as arcs (arc_fitting.h), within the chords' own
+// tolerance of them. A stroke whose arcs would leave the box of its chords, or one of
+// whose arcs is wider than two inches (a run that hardly turns fits a circle far larger
+// than the film, which the flat file cannot say), keeps its chords.
+Painting withArcs(Painting painting, double paintWidth);
+
 // The wider pens `paintWithPens` tries, widest first, as indices of `pens`: round pens
 // wider than pens[0], from pens[0] up each at least twice the one before.
 std::vector<int> pensToTry(const PaintPens& pens);

@@ -260,4 +260,30 @@ TEST(PenPaintingTest, NeedsARoundPenFirst) {
     EXPECT_THROW(paintWithPens(area, {{PenShape::kSquare, 50, 50}}), std::invalid_argument);
 }
 
+// A loop round a hole becomes one full circle; a run of chords that hardly turns keeps
+// its chords, for the circle it fits is far larger than the film and a full turn of it
+// would expose a ring across the plot.
+TEST(PenPaintingTest, ArcsWhereTheChordsFollowACircleOfTheFilm) {
+    Painting painting;
+    PaintStroke loop;
+    for (int i = 0; i < 180; ++i) {
+        const double angle = i * 2 * std::numbers::pi / 180;
+        loop.points.push_back(
+            {std::llround(2000 * std::cos(angle)), std::llround(2000 * std::sin(angle))});
+    }
+    loop.points.push_back(loop.points.front());
+    painting.strokes.push_back(loop);
+    const PaintStroke straight{{{0, 0}, {100000, 3}, {200000, 0}, {100000, -3}, {0, 0}}, 0, {}};
+    painting.strokes.push_back(straight);
+    const Painting arcs = withArcs(painting, 50);
+    ASSERT_EQ(arcs.strokes.size(), 2u);
+    EXPECT_EQ(arcs.strokes[0].points.size(), 2u);
+    ASSERT_EQ(arcs.strokes[0].bends.size(), 1u);
+    EXPECT_LE(std::hypot(static_cast<double>(arcs.strokes[0].bends[0].centre.X),
+                         static_cast<double>(arcs.strokes[0].bends[0].centre.Y)),
+              2);
+    EXPECT_EQ(arcs.strokes[1].points, straight.points);
+    EXPECT_TRUE(arcs.strokes[1].bends.empty());
+}
+
 }  // namespace
