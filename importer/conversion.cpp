@@ -37,7 +37,9 @@ void measure(Conversion& conversion, const std::function<RecordFile()>& openSour
 void write(Conversion& conversion, const std::function<RecordFile()>& openSource,
            const ConversionSettings& settings, bool measured) {
     WritingSettings writing;
-    writing.painting.paintWidth = settings.paintWidth;
+    writing.painting.pens = {{PenShape::kRound, settings.paintWidth, settings.paintWidth}};
+    for (const double width : settings.widerPens)
+        writing.painting.pens.push_back({PenShape::kRound, width, width});
     writing.painting.wheel = settings.wheel;
     writing.painting.forKtx = settings.segments;
     writing.limits = settings.limits;

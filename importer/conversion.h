@@ -11,6 +11,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "importer/image/image_record.h"
 #include "importer/image/interpreter_state.h"
@@ -26,7 +27,8 @@ struct ConversionSettings {
     bool origin = false;
     bool segments = false;
     bool lenient = false;
-    double paintWidth = 50;        // tenths of a mil
+    double paintWidth = 50;          // tenths of a mil
+    std::vector<double> widerPens;  // round paint apertures wider than it, tenths of a mil
     const Wheel* wheel = nullptr;  // --wheel: what it does not hold is painted
     std::ostream* warnings = nullptr;
     ConversionLimits limits;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 std::string withExtension(const std::string& name, const std::string& extension) {
     const std::size_t slash = name.rfind('/');
@@ -10,6 +11,18 @@ std::string withExtension(const std::string& name, const std::string& extension)
         dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     return (hasExtension ? name.substr(0, dot) : name) + extension;
 }
+
+namespace {
+
+// A width in mils as the plotter's apertures go: a few mils to a few hundred.
+bool readWidth(std::string_view text, double& width) {
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), width, std::chars_format::fixed);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(width) &&
+           width >= 0.5 && width <= 500;
+}
+
+}  // namespace
 
 std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions& options) {
     bool optionsEnded = false;
@@ -55,14 +68,25 @@ std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions
             if (n + 1 >= arguments.size()) return argument + " needs a width in mils";
             const std::string& text = arguments[++n];
             double width = 0;
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width,
-                                                      std::chars_format::fixed);
-            // The plotter's apertures are a few mils to a few hundred.
-            if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(width) ||
-                width < 0.5 || width > 500) {
+            if (!readWidth(text, width))
                 return "--paint-width takes a width in mils from 0.5 to 500, not \"" + text + "\"";
-            }
             options.paintWidth = width;
+        } else if (argument == "--paint-widths") {
+            if (n + 1 >= arguments.size()) return argument + " needs widths in mils";
+            const std::string& text = arguments[++n];
+            options.paintWidths.clear();
+            for (std::size_t from = 0; from <= text.size();) {
+                std::size_t comma = text.find(',', from);
+                if (comma == std::string::npos) comma = text.size();
+                double width = 0;
+                if (!readWidth(std::string_view(text).substr(from, comma - from), width)) {
+                    return "--paint-widths takes widths in mils from 0.5 to 500 separated by "
+                           "commas, not \"" +
+                           text + "\"";
+                }
+                options.paintWidths.push_back(width);
+                from = comma + 1;
+            }
         } else {
             problem = "unknown option " + argument;
         }

@@ -15,6 +15,9 @@ struct KxdOptions {
     std::string wheel;         // --wheel FILE
     std::string dcodeFile;     // --dcode-file D_code.NN
     double paintWidth = 0;     // --paint-width MILS; 0: the wheel's smallest round, or 5
+    // --paint-widths MILS,...: round apertures wider than the paint aperture that paint
+    // the inside of what is painted; empty: the wheel's, or none.
+    std::vector<double> paintWidths;
     bool help = false;
     bool version = false;
 };
@@ -35,6 +38,9 @@ inline const char* const kKxdUsage =
     "  --paint-width MILS   the round aperture that paints regions, macro pads and what\n"
     "                       clear objects cut (default: the wheel's smallest round one,\n"
     "                       else 5)\n"
+    "  --paint-widths MILS,...\n"
+    "                       wider round apertures that paint the inside of what is\n"
+    "                       painted (default: the wheel's round ones, else none)\n"
     "  --help, --version\n"
     "\n"
     "The aperture list goes beside the flat file, with the extension .apt. Every output is\n"

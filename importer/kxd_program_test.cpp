@@ -368,6 +368,12 @@ TEST(KxdProgramTest, UsageErrors) {
          "kxd: --dcode-file takes a file name, not an empty one (try kxd --help)\n"},
         {{"--paint-width", "", "top.gbr"},
          "kxd: --paint-width takes a width in mils from 0.5 to 500, not \"\" (try kxd --help)\n"},
+        {{"--paint-widths", "10,,40", "top.gbr"},
+         "kxd: --paint-widths takes widths in mils from 0.5 to 500 separated by commas, not "
+         "\"10,,40\" (try kxd --help)\n"},
+        {{"--paint-widths", "10,600", "top.gbr"},
+         "kxd: --paint-widths takes widths in mils from 0.5 to 500 separated by commas, not "
+         "\"10,600\" (try kxd --help)\n"},
         {{"", "top.gbr"}, "kxd: an empty input file name (try kxd --help)\n"},
         {{"--", "a.gbr", "b.gbr"}, "kxd: one input file only (try kxd --help)\n"},
         {{"--"}, "kxd: no input file (try kxd --help)\n"},
@@ -593,11 +599,78 @@ TEST(KxdProgramTest, DemoWheelGivesAPadKindOnlyToWhatItExposesAsItIs) {
     const DcodeTable kinds = readDcodeFile(items);
     EXPECT_EQ(kinds[10], 17);
     for (int dcode = 11; dcode <= kHighestDcode; ++dcode) {
-        // The painting's own aperture, the wheel's 5 mil, and the class the wheel keeps for
-        // the hole pass on the last D-code, which kpx's hole pass looks for; nothing else.
-        const float expected = dcode == 11 ? 1 : dcode == kHighestDcode ? 7 : 0;
+        // The paint apertures, the wheel's 5 mil and the 20 and 40 mil that paint the
+        // 70.9 mil pads inside, and the class the wheel keeps for the hole pass on the last
+        // D-code, which kpx's hole pass looks for; nothing else.
+        const float expected = dcode == 11   ? 1
+                               : dcode == 12 ? 6
+                               : dcode == 13 ? 8
+                               : dcode == kHighestDcode ? 7
+                                                        : 0;
         EXPECT_EQ(kinds[dcode], expected) << "D" << dcode;
     }
+}
+
+// With the demo wheel a pour is painted inside with the wheel's wider round apertures,
+// its edges with the 5 mil one; the painting comes after the file's own objects, each
+// paint aperture's strokes together, so that the wheel turns to each once; and the
+// D-code file gives each paint aperture its class.
+TEST(KxdProgramTest, DemoWheelPaintsWithItsWiderRoundAperturesGroupedAtTheEnd) {
+    TempFolder folder;
+    folder.write("pour.gbr",
+                 "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.102*%\n"
+                 "G36*\nX0Y0D02*\nG01X50000Y0D01*\nX50000Y30000D01*\nX0Y30000D01*\nX0Y0D01*\nG37*\n"
+                 "D10*\nX80000Y0D03*\n"
+                 "G36*\nX0Y50000D02*\nX40000Y50000D01*\nX40000Y90000D01*\nX0Y90000D01*\n"
+                 "X0Y50000D01*\nG37*\nM02*\n");
+    const std::string wheel = std::string(DEMO_FOLDER) + "/wheel.txt";
+    const BinaryRun run = runBinary(kKxd, folder.path, "",
+                                    {"--wheel", wheel, "--dcode-file", "D_code.01", "pour.gbr"});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_NE(run.standardOutput.find(" (5 mil): "), std::string::npos) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find(" (80 mil): "), std::string::npos) << run.standardOutput;
+
+    // Each D-code is selected once, the pad's first: the painting follows the file's own.
+    const std::string flat = folder.read("pour.274");
+    std::vector<int> selected;
+    for (std::size_t at = flat.find("\nD"); at != std::string::npos; at = flat.find("\nD", at + 1))
+        selected.push_back(std::stoi(flat.substr(at + 2)));
+    ASSERT_GE(selected.size(), 3u) << flat;
+    EXPECT_EQ(selected.front(), 10);
+    const std::size_t pad = flat.find("X8000Y0D03*");
+    ASSERT_NE(pad, std::string::npos);
+    EXPECT_LT(pad, flat.find("\nD11*\n")) << flat;
+    for (std::size_t n = 0; n < selected.size(); ++n) {
+        for (std::size_t m = n + 1; m < selected.size(); ++m)
+            EXPECT_NE(selected[n], selected[m]) << "D" << selected[n] << " selected again";
+    }
+
+    // The list names every paint aperture; the D-code file gives each its class.
+    const std::string list = folder.read("pour.apt");
+    TextItemReader items = textItemsFrom(folder.read("D_code.01"), "D_code.01");
+    const DcodeTable kinds = readDcodeFile(items);
+    int paintApertures = 0;
+    for (std::size_t n = 1; n < selected.size(); ++n) {
+        const int dcode = selected[n];
+        const std::size_t line = list.find("\nD" + std::to_string(dcode) + " - C ");
+        ASSERT_NE(line, std::string::npos) << list;
+        const std::string entry = list.substr(line + 1, list.find('\n', line + 1) - line - 1);
+        EXPECT_NE(entry.find(" paint aperture"), std::string::npos) << entry;
+        const double mils = std::stod(entry.substr(entry.find(" C ") + 3));
+        // The wheel's classes of those sizes.
+        const std::vector<std::pair<double, int>> classes = {
+            {5, 1}, {10, 3}, {20, 6}, {40, 8}, {80, 16}};
+        bool found = false;
+        for (const auto& [size, kind] : classes) {
+            if (size != mils) continue;
+            found = true;
+            EXPECT_EQ(kinds[static_cast<std::size_t>(dcode)], kind) << entry;
+        }
+        EXPECT_TRUE(found) << entry;
+        ++paintApertures;
+    }
+    EXPECT_GE(paintApertures, 2);
 }
 
 // The hole pass takes the first D-code of kind 7: an entry that names it already is

@@ -66,6 +66,26 @@ void reportPlotTime(const FlatWriter& writer, const std::string& flatFile,
     }
 }
 
+// The round apertures wider than the paint aperture that paint inside: as given, else
+// the wheel's round ones (not the hole pass's), in tenths of a mil. The wheel's square
+// ones are left: a square pen's sweep is exact only along its sides.
+std::vector<double> widerPens(const KxdOptions& options, const Wheel* wheel, double paintWidth) {
+    std::vector<double> widths;
+    if (!options.paintWidths.empty()) {
+        for (const double width : options.paintWidths) {
+            if (width > paintWidth) widths.push_back(width * 10);
+        }
+        return widths;
+    }
+    if (wheel == nullptr) return widths;
+    for (const WheelAperture& aperture : *wheel) {
+        if (aperture.shape == WheelShape::kRound && !aperture.holePass &&
+            aperture.xSize > paintWidth)
+            widths.push_back(aperture.xSize * 10);
+    }
+    return widths;
+}
+
 int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
     Wheel wheel;
     if (!options.wheel.empty()) {
@@ -78,6 +98,8 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     const double paintWidth = paintWidthMils(options, options.wheel.empty() ? nullptr : &wheel);
     ConversionSettings settings;
     settings.paintWidth = paintWidth * 10;
+    settings.widerPens =
+        widerPens(options, options.wheel.empty() ? nullptr : &wheel, paintWidth);
     if (!options.wheel.empty()) settings.wheel = &wheel;
     settings.sourceName = options.input;
     settings.origin = options.origin;
@@ -159,10 +181,10 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
     }
     out << "kxd: " << advice.text << "\n";
     const PaintingReport& painting = conversion.painting;
-    if (painting.paintShape >= 0) {
-        const ShapeUse& use = writer.uses[static_cast<std::size_t>(painting.paintShape)];
-        out << "kxd: painted: " << painting.totals.strokes << " strokes with D" << use.code << " ("
-            << milsText(settings.paintWidth) << " mil), " << painting.totals.areas << " areas\n";
+    const std::string apertures = paintAperturesText(writer, painting);
+    if (!apertures.empty()) {
+        out << "kxd: painted: " << painting.totals.strokes << " strokes with " << apertures << ", "
+            << painting.totals.areas << " areas\n";
     }
     reportPlotTime(writer, options.flatFile, options.wheel.empty() ? nullptr : &kinds, out,
                    errors);

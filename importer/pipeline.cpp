@@ -29,6 +29,7 @@ PaintingReport writeImage(RecordFile source, ImageRecord& record, FlatWriter& wr
     reader.open(std::move(source));
     try {
         interpreter.interpretFile(reader);
+        painting.finish();
     } catch (...) {
         thread.rethrowWritersFault();
         throw;

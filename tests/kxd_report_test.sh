@@ -27,6 +27,7 @@ while IFS='|' read -r name text strokes width; do
 done <<'EOF_CASES'
 painted|kxd: a.274: 37 blocks, 10 D-codes; aperture list a.apt\nkxd: painted: 1234 strokes with D97 (5 mil), 12 areas\n|1234|5
 wider|kxd: painted: 7 strokes with D10 (7.5 mil), 1 areas\n|7|7.5
+pens|kxd: painted: 114 strokes with D11 (5 mil): 97 strokes, D12 (80 mil): 17 strokes, 1 areas\n|114|5
 absent|kxd: a.274: 37 blocks, 10 D-codes; aperture list a.apt\n|0|
 other form|kxd: painted: 1234 strokes\nkxd: painted 12 strokes with D97 (5 mil), 12 areas\n|0|
 EOF_CASES

@@ -4,16 +4,18 @@
 
 # The painting strokes that kxd reports on standard output, in the line
 #   kxd: painted: N strokes with DNN (W mil), A areas
+# or, with wider paint apertures,
+#   kxd: painted: N strokes with DNN (W mil): N0 strokes, DMM (V mil): N1 strokes, A areas
 # (0 when the line is absent: nothing was painted). Reads the files given.
+kxd_painted_line='^kxd: painted: ([0-9]+) strokes with D[0-9]+ \(([0-9]+(\.[0-9]+)?) mil\)(: [0-9]+ strokes(, D[0-9]+ \([0-9]+(\.[0-9]+)? mil\): [0-9]+ strokes)+)?, [0-9]+ areas$'
 kxd_painted_strokes() {
-    sed -nE 's/^kxd: painted: ([0-9]+) strokes with D[0-9]+ \(([0-9]+(\.[0-9]+)?) mil\), [0-9]+ areas$/\1/p' \
-        "$@" | awk '{ n += $1 } END { print n + 0 }'
+    sed -nE "s/$kxd_painted_line/\\1/p" "$@" | awk '{ n += $1 } END { print n + 0 }'
 }
 
-# The paint aperture's width in mils from that line; nothing when it is absent.
+# The paint aperture's width in mils from that line, the narrowest, which it names
+# first; nothing when it is absent.
 kxd_paint_width() {
-    sed -nE 's/^kxd: painted: [0-9]+ strokes with D[0-9]+ \(([0-9]+(\.[0-9]+)?) mil\), [0-9]+ areas$/\1/p' \
-        "$@" | head -1
+    sed -nE "s/$kxd_painted_line/\\2/p" "$@" | head -1
 }
 
 # The narrowest paint aperture in mils: the least of the widths in kxd's lines

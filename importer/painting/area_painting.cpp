@@ -914,8 +914,10 @@ void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
 }
 
 // Paints one connected piece of the area: boundary loops, hatching, narrow parts.
-void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& painting) {
+void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& at,
+                Painting& painting) {
     const Paths inset = offsetArea(piece, -pen.radius, pen);
+    if (parts == PaintParts::kReached && inset.empty()) return;
     if (inset.empty() && offsetArea(piece, -kHairline * pen.width, pen).empty()) {
         ++painting.hairlines;
         return;
@@ -932,8 +934,11 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
         loop.points.push_back(contour.front());
         loops.push_back(std::move(loop));
     }
-    appendNearestFirst(std::move(loops), at, painting.strokes);
-    hatch(inset, pen, at, painting.strokes);
+    if (parts != PaintParts::kNarrow) {
+        appendNearestFirst(std::move(loops), at, painting.strokes);
+        hatch(inset, pen, at, painting.strokes);
+    }
+    if (parts == PaintParts::kReached) return;
 
     // What the pen reaches is the inset widened by its radius; of the rest, what is
     // thicker than a fifth of the pen, or deep inside the piece, is a part narrower
@@ -952,7 +957,8 @@ void paintPiece(const Paths& piece, const Pen& pen, IntPoint& at, Painting& pain
 }
 
 // Paints the pieces of `area` nearest first from the pen.
-void paintPieces(const Area& area, const Pen& pen, IntPoint& at, Painting& painting) {
+void paintPieces(const Area& area, const Pen& pen, PaintParts parts, IntPoint& at,
+                 Painting& painting) {
     std::vector<Paths> remaining = pieces(area);
     std::vector<NearestPoints::Entry> outlines;
     for (std::size_t i = 0; i < remaining.size(); ++i) {
@@ -962,7 +968,7 @@ void paintPieces(const Area& area, const Pen& pen, IntPoint& at, Painting& paint
     NearestPoints nearest(std::move(outlines), remaining.size());
     for (std::size_t left = remaining.size(); left > 0; --left) {
         const Paths piece = std::move(remaining[nearest.take(at).owner]);
-        paintPiece(piece, pen, at, painting);
+        paintPiece(piece, pen, parts, at, painting);
     }
 }
 
@@ -980,7 +986,7 @@ void checkRange(const Area& area) {
 
 }  // namespace
 
-Painting paintArea(const Area& area, double paintWidth) {
+Painting paintArea(const Area& area, double paintWidth, PaintParts parts) {
     if (!(paintWidth >= 1)) {
         throw std::invalid_argument("paint width must be at least a tenth of a mil");
     }
@@ -997,7 +1003,7 @@ Painting paintArea(const Area& area, double paintWidth) {
     Painting painting;
     try {
         IntPoint at{0, 0};
-        paintPieces(area, pen, at, painting);
+        paintPieces(area, pen, parts, at, painting);
     } catch (const ClipperLib::clipperException& error) {
         throw std::runtime_error(std::string("area out of range for painting: ") + error.what());
     }

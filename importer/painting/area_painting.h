@@ -65,4 +65,10 @@ struct Painting {
 // std::runtime_error ("area out of range for painting: ...") when a coordinate or the
 // width is beyond what the polygon library can take (beyond 1e15 area units, some
 // hundred kilometres): the library's own exception never leaves this function.
-Painting paintArea(const Area& area, double paintWidth);
+// Which of its strokes a painting makes: all of them; only the boundary loops and
+// hatching (for a wider pen that relieves a narrower one, which paints what it cannot
+// reach); or only what the loops and hatching cannot reach, the narrow parts and
+// hairlines, counted.
+enum class PaintParts { kAll, kReached, kNarrow };
+
+Painting paintArea(const Area& area, double paintWidth, PaintParts parts = PaintParts::kAll);

@@ -47,9 +47,9 @@ TEST(KtxShapesTest, EachTemplateTakesItsNearestShapeCode) {
     EXPECT_TRUE(same(entry(1), 60, 30, kKtxRectangular));
     EXPECT_TRUE(same(entry(2), 50, 100, kKtxEllipse));
     EXPECT_TRUE(same(entry(3), 100, 100, kKtxOct));
-    EXPECT_TRUE(same(entry(4), 5, 5, kKtxRound));  // the paint aperture
-    EXPECT_TRUE(same(entry(5), 250, 250, kKtxMoire));
-    EXPECT_TRUE(same(entry(6), 30, 30, kKtxRound));
+    EXPECT_TRUE(same(entry(4), 250, 250, kKtxMoire));
+    EXPECT_TRUE(same(entry(5), 30, 30, kKtxRound));
+    EXPECT_TRUE(same(entry(6), 5, 5, kKtxRound));  // the paint aperture, its strokes at the end
     // The nearest code of a shape it does not say as it is: a bar with a round end.
     const ApertureShape& bar = writer.shapes->shapes.back();
     EXPECT_FALSE(ktxSays(bar, *writer.shapes));

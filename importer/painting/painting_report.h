@@ -10,16 +10,24 @@ struct PaintedUse {
 };
 
 struct PaintingTotals {
-    long strokes = 0;      // moves of the paint aperture with the shutter open
+    long strokes = 0;      // moves of the paint apertures with the shutter open
     long areas = 0;        // objects painted (a region is one)
     long narrowParts = 0;  // exposed by their centre line
     long hairlines = 0;    // thinner than a tenth of the paint aperture, left clear
     long cut = 0;          // objects of standard apertures painted because clear ones cut them
 };
 
+// A paint aperture: one of the pens the painting may use.
+struct PaintApertureUse {
+    double width = 0;  // round, tenths of a mil
+    int shape = -1;    // its shape; -1 while it has painted nothing
+    long strokes = 0;  // moves with the shutter open, flashes among them
+};
+
 struct PaintingReport {
-    double paintWidth = 50;           // the paint aperture's, tenths of a mil
-    int paintShape = -1;              // its shape; -1 when nothing was painted
+    double paintWidth = 50;           // the paint aperture's, the narrowest, tenths of a mil
+    int paintShape = -1;              // its shape; -1 when it painted nothing
+    std::vector<PaintApertureUse> apertures;  // by pen, the paint aperture first
     std::vector<PaintedUse> painted;  // by shape
     PaintingTotals totals;
 };

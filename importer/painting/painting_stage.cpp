@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "importer/painting/ktx_shapes.h"
@@ -29,7 +30,7 @@ bool overlap(const IntRect& a, const IntRect& b) {
 
 std::string paintWidthText(const PaintingState& state) {
     char width[32];
-    std::snprintf(width, sizeof width, "%g", state.settings.paintWidth / 10);
+    std::snprintf(width, sizeof width, "%g", state.settings.paintWidth() / 10);
     return width;
 }
 
@@ -126,25 +127,39 @@ bool exposedAsItIs(const PaintingState& state, const ImageObject& object) {
     return standard && (!kpxWheel || wheelExposes(*settings.wheel, shape, false));
 }
 
-int paintApertureShape(PaintingState& state) {
-    if (state.report.paintShape >= 0) return state.report.paintShape;
+int paintApertureShape(PaintingState& state, int pen) {
+    PaintApertureUse& use = state.report.apertures[static_cast<std::size_t>(pen)];
+    if (use.shape >= 0) return use.shape;
     ShapeTable& table = state.record.shapes;
     ApertureDefinition definition;
     definition.kind = Template::kCircle;
     definition.name = "C";
-    definition.values = {state.settings.paintWidth};
+    definition.values = {use.width};
     definition.unitScale = 1;
     table.definitions.push_back(std::move(definition));
-    state.report.paintShape =
-        shapeOf(table, static_cast<int>(table.definitions.size()) - 1, Orientation{}, 0);
-    return state.report.paintShape;
+    use.shape = shapeOf(table, static_cast<int>(table.definitions.size()) - 1, Orientation{}, 0);
+    if (pen == 0) state.report.paintShape = use.shape;
+    return use.shape;
+}
+
+double bendSweep(Point from, Point to, Point centre, bool clockwise) {
+    constexpr double kTurn = 2 * std::numbers::pi;
+    if (from.x == to.x && from.y == to.y) return kTurn;
+    const double start = std::atan2(from.y - centre.y, from.x - centre.x);
+    const double end = std::atan2(to.y - centre.y, to.x - centre.x);
+    double sweep = clockwise ? start - end : end - start;
+    while (sweep <= 0)
+        sweep += kTurn;
+    while (sweep > kTurn)
+        sweep -= kTurn;
+    return sweep;
 }
 
 void checkPaintingBound(const PaintingState& state, const Area& area, const ImageObject& object) {
     const IntRect bounds = areaBounds(area);
     const double side =
         static_cast<double>(std::max(bounds.right - bounds.left, bounds.bottom - bounds.top));
-    ::checkPaintingBound(state, side / (0.8 * state.settings.paintWidth * kAreaUnitsPerTenthMil),
+    ::checkPaintingBound(state, side / (0.8 * state.settings.paintWidth() * kAreaUnitsPerTenthMil),
                          object);
 }
 
@@ -188,7 +203,7 @@ const Painting& flashPainting(PaintingState& state, const ImageObject& flash) {
     if (!painting) {
         const Area area = flashArea(state.record.shapes, flash.shape);
         if (!area.empty()) checkPaintingBound(state, area, flash);
-        painting = area.empty() ? Painting{} : paintArea(area, state.settings.paintWidth);
+        painting = area.empty() ? Painting{} : paintWithPens(area, state.settings.pens);
     }
     return *painting;
 }
@@ -219,7 +234,7 @@ const Painting& regionPainting(PaintingState& state, const Area& area, const Ima
         if (kept.key == key && kept.area == moved) return kept.painting;
     }
     checkPaintingBound(state, moved, region);
-    PaintingState::RegionPainting made{key, moved, paintArea(moved, state.settings.paintWidth)};
+    PaintingState::RegionPainting made{key, moved, paintWithPens(moved, state.settings.pens)};
     std::vector<PaintingState::RegionPainting>& kept = state.regionPaintings;
     if (kept.size() < kRegionPaintingsKept) {
         kept.push_back(std::move(made));

@@ -1,7 +1,10 @@
 // Between the interpreter and the flat file: every object that no aperture of the
 // wheel exposes as it is (a region, a flash of a macro, polygon or turned aperture, a
 // stroke of an aperture that is not round) is painted with strokes of the paint
-// aperture, a small round one; the others go on as they are.
+// apertures: the paint aperture, a small round one, at the edges, and wider round ones
+// inside (pen_painting.h); the others go on as they are. The painting's strokes are
+// held back and handed on at the end of the file, each paint aperture's together
+// (held_strokes.h), so that the wheel turns once to each.
 //
 // Polarity: the image is what the objects make in order, a clear object taking away
 // what the dark ones before it exposed. So a dark object shows what no later clear
@@ -29,14 +32,20 @@
 #include "importer/painting/area_painting.h"
 #include "importer/painting/area_range.h"
 #include "importer/painting/clear_areas.h"
+#include "importer/painting/held_strokes.h"
 #include "importer/painting/object_area.h"
+#include "importer/painting/paint_pens.h"
 #include "importer/painting/painting_report.h"
+#include "importer/painting/pen_painting.h"
 #include "importer/painting/region_area.h"
 #include "importer/reading/import_diagnostics.h"
 #include "formats/wheel_file.h"
 
 struct PaintingSettings {
-    double paintWidth = 50;        // tenths of a mil
+    // The round apertures that paint, the paint aperture first (the narrowest, at the
+    // edges and in the narrow parts), then any wider ones, in tenths of a mil.
+    PaintPens pens = {{PenShape::kRound, 50, 50}};
+    double paintWidth() const { return pens.front().xSize; }
     const Wheel* wheel = nullptr;  // null: the wheel holds what the file needs
     bool forKtx = false;           // --segments: pads as ktx's shape table says them
 };
@@ -54,7 +63,9 @@ struct PaintingState {
           settings(with),
           clears(clearAreas),
           strokeLimit(strokes) {
-        report.paintWidth = with.paintWidth;
+        report.paintWidth = with.paintWidth();
+        for (const PaintPen& pen : with.pens)
+            report.apertures.push_back({pen.xSize, -1, 0});
     }
 
     ImageRecord& record;  // the interpreter's; the paint aperture is entered there
@@ -84,6 +95,7 @@ struct PaintingState {
     std::vector<RegionPainting> regionPaintings;
     std::size_t nextRegionPainting = 0;  // the one replaced next, once they are all kept
     PaintingReport report;
+    HeldStrokes held;  // by pen, for the end of the file
 };
 
 namespace painting_steps {
@@ -106,8 +118,13 @@ Area cutArea(PaintingState& state, Area area, long sequence);
 // table says as it is (its pads may have holes).
 bool exposedAsItIs(const PaintingState& state, const ImageObject& object);
 
-// The paint aperture's shape, entered in the table the first time.
-int paintApertureShape(PaintingState& state);
+// The shape of paint aperture `pen` (an index of the settings' pens), entered in the
+// table the first time.
+int paintApertureShape(PaintingState& state, int pen);
+
+// The arc a bend of a stroke makes from `from` to `to` about `centre` (image points):
+// its sweep, above 0 and at most 2 pi, a full circle when it ends where it began.
+double bendSweep(Point from, Point to, Point centre, bool clockwise);
 
 // Fails before painting an area that would take the painting beyond its bound: its
 // hatch lines alone are at least its larger side over their spacing.
@@ -169,12 +186,16 @@ class PaintingStage {
 
     const PaintingReport& report() const { return state_.report; }
 
+    // At the end of the file: hands on the painting's strokes, held back, pen after pen.
+    void finish() { state_.held.handOn(next_); }
+
   private:
     void takeSlowly(const ImageObject& object);
     // An object written as it is exposes film: in a negative image that is an object of
     // clear polarity.
     void forwardExposed(const ImageObject& object);
-    // The strokes of `painting`, moved by `offset` (area units), in the paint aperture.
+    // Holds the strokes of `painting`, moved by `offset` (area units), each in its paint
+    // aperture: a move as a line, a bend as an arc, a stroke of one point as a flash.
     void emitPainting(const Painting& painting, ClipperLib::IntPoint offset,
                       const ImageObject& object, int shape);
     void paint(const Area& area, const ImageObject& object, int shape);
@@ -209,23 +230,41 @@ void PaintingStage<Next>::emitPainting(const Painting& painting, ClipperLib::Int
     };
     painting_steps::checkPaintingStrokes(state_, painting, object);
     ImageObject stroke;
-    stroke.shape = painting_steps::paintApertureShape(state_);
     stroke.place = object.place;
     for (const PaintStroke& path : painting.strokes) {
         if (path.points.empty()) continue;
+        const auto pen = static_cast<std::size_t>(path.pen);
+        stroke.shape = painting_steps::paintApertureShape(state_, path.pen);
+        PaintApertureUse& use = state_.report.apertures[pen];
         if (path.points.size() == 1) {
             stroke.kind = ObjectKind::kFlash;
             stroke.from = stroke.to = moved(path.points.front());
-            next_.take(stroke);
+            state_.held.hold(pen, stroke);
             ++state_.report.totals.strokes;
+            ++use.strokes;
             continue;
         }
-        stroke.kind = ObjectKind::kLine;
+        std::size_t bend = 0;
         for (std::size_t n = 1; n < path.points.size(); ++n) {
             stroke.from = moved(path.points[n - 1]);
             stroke.to = moved(path.points[n]);
-            next_.take(stroke);
+            while (bend < path.bends.size() && path.bends[bend].index < n)
+                ++bend;
+            if (bend < path.bends.size() && path.bends[bend].index == n) {
+                const PaintBend& arc = path.bends[bend];
+                stroke.kind = ObjectKind::kArc;
+                stroke.centre = moved(arc.centre);
+                stroke.clockwise = arc.clockwise;
+                stroke.sweep = painting_steps::bendSweep(stroke.from, stroke.to, stroke.centre,
+                                                         arc.clockwise);
+            } else {
+                stroke.kind = ObjectKind::kLine;
+                stroke.clockwise = false;
+                stroke.sweep = 0;
+            }
+            state_.held.hold(pen, stroke);
             ++state_.report.totals.strokes;
+            ++use.strokes;
         }
     }
     painting_steps::notePainting(state_, painting, object, shape);
@@ -235,7 +274,7 @@ template <class Next>
 void PaintingStage<Next>::paint(const Area& area, const ImageObject& object, int shape) {
     if (area.empty()) return;  // all of it cut away
     painting_steps::checkPaintingBound(state_, area, object);
-    emitPainting(paintArea(area, state_.settings.paintWidth), {0, 0}, object, shape);
+    emitPainting(paintWithPens(area, state_.settings.pens), {0, 0}, object, shape);
 }
 
 template <class Next>

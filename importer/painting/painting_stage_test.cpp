@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -40,11 +41,11 @@ TEST(PaintingStageTest, AClearObjectCutsOnlyTheDarkOnesBeforeItThatItTouches) {
         convertText(kHead + "D10*X0Y0D03*X5000Y0D03*%LPC*%D11*X0Y0D03*%LPD*%X0Y0D03*M02*");
     ASSERT_EQ(converted.error, "");
     // The square far from the clear circle and the later dark circle stay flashes; the
-    // cut square is painted instead.
-    EXPECT_TRUE(has(converted.flat, "D11*\nX5000Y0D03*\n")) << converted.flat;
+    // cut square is painted instead, at the end of the file.
+    EXPECT_TRUE(has(converted.flat, "D10*\nX5000Y0D03*\nD11*\nX0Y0D03*\nD12*\n"))
+        << converted.flat;
     EXPECT_FALSE(has(converted.flat, "X0Y0D03*\nX5000Y0D03*")) << converted.flat;
-    EXPECT_TRUE(has(converted.flat, "D12*\nX0Y0D03*\n")) << converted.flat;
-    EXPECT_TRUE(has(converted.list, "# painted with D10 (5 mil): ")) << converted.list;
+    EXPECT_TRUE(has(converted.list, "# painted with D12 (5 mil): ")) << converted.list;
     EXPECT_TRUE(has(converted.list, " strokes, 1 areas, 1 of them cut by clear objects\n"))
         << converted.list;
     EXPECT_TRUE(has(converted.list,
@@ -99,7 +100,8 @@ TEST(PaintingStageTest, ANegativeImageIsTheDarkBoxLessItsObjects) {
         convertText("%IPNEG*%" + kHead + "D11*X0Y0D03*%LPC*%X5000Y5000D03*M02*");
     ASSERT_EQ(converted.error, "");
     EXPECT_EQ(blocksEndingWith(converted.flat, "D03*"), 1) << converted.flat;
-    EXPECT_TRUE(has(converted.flat, "D11*\nX5000Y5000D03*\n")) << converted.flat;
+    // The flash first, the painting held back to the end.
+    EXPECT_TRUE(has(converted.flat, "D10*\nX5000Y5000D03*\nD11*\n")) << converted.flat;
     EXPECT_FALSE(has(converted.flat, "X0Y0D03*")) << converted.flat;
     EXPECT_TRUE(has(converted.list, " strokes, 1 areas\n")) << converted.list;
     EXPECT_TRUE(has(converted.list, "# the source is a negative image")) << converted.list;
@@ -129,9 +131,9 @@ TEST(PaintingStageTest, PaintingBeyondItsBoundIsAnError) {
 }
 
 // The flat file's film, sampled every mil over `window` (tenths of a mil), the samples
-// off the whole tenths where the image's edges lie: a stroke or flash of a round
-// aperture exposes what its circle passes over, a flash of a rectangular one its
-// rectangle. The apertures' sizes are the aperture list's.
+// off the whole tenths where the image's edges lie: a stroke (straight or along an arc)
+// or flash of a round aperture exposes what its circle passes over, a flash of a
+// rectangular one its rectangle. The apertures' sizes are the aperture list's.
 struct FlatFilm {
     static constexpr double kStep = 10;
     Box window;
@@ -171,8 +173,9 @@ double distanceToSegment(Point p, Point a, Point b) {
 }
 
 // The strokes of the flat file (a flash as a stroke of no length), each as its ends in
-// order, taken from where the copy at `origin` lies and sorted.
-using Strokes = std::vector<std::array<long, 4>>;
+// order and, for an arc, 1 and its centre (else three zeros), taken from where the copy
+// at `origin` lies and sorted.
+using Strokes = std::vector<std::array<long, 7>>;
 std::map<std::pair<long, long>, Strokes> strokesByCopy(const std::string& flat, long step) {
     std::map<std::pair<long, long>, Strokes> copies;
     long x = 0, y = 0;
@@ -188,7 +191,12 @@ std::map<std::pair<long, long>, Strokes> strokesByCopy(const std::string& flat, 
             const long fromX = d == 3 ? toX : x, fromY = d == 3 ? toY : y;
             const long cx = std::min(fromX, toX) / step * step;
             const long cy = std::min(fromY, toY) / step * step;
-            copies[{cx, cy}].push_back({fromX - cx, fromY - cy, toX - cx, toY - cy});
+            const std::size_t atI = block.find('I');
+            const bool arc = atI != std::string::npos;
+            const long i = arc ? std::stol(block.substr(atI + 1)) : 0;
+            const long j = arc ? std::stol(block.substr(block.find('J') + 1)) : 0;
+            copies[{cx, cy}].push_back({fromX - cx, fromY - cy, toX - cx, toY - cy, arc ? 1 : 0,
+                                        arc ? fromX + i - cx : 0, arc ? fromY + j - cy : 0});
         }
         x = toX;
         y = toY;
@@ -214,7 +222,7 @@ TEST(PaintingStageTest, ARepeatedRegionIsPaintedAtEveryCopyAsAtTheFirst) {
     for (const auto& [copy, strokes] : copies) {
         EXPECT_EQ(strokes, first) << copy.first << "," << copy.second;
         // Half the paint aperture inside the pentagon's box.
-        for (const std::array<long, 4>& s : strokes) {
+        for (const std::array<long, 7>& s : strokes) {
             EXPECT_GE(std::min(s[0], s[2]), 25);
             EXPECT_LE(std::max(s[0], s[2]), 175);
             EXPECT_LE(std::max(s[1], s[3]), 225);
@@ -235,13 +243,17 @@ TEST(PaintingStageTest, ARepeatedRegionThatAClearObjectCutsIsPaintedAsCut) {
             EXPECT_NE(strokes, first);
             // No stroke passes within the circle's radius and half the paint aperture (but
             // for the rounding of the hole's chords and the flat file's tenths).
-            for (const std::array<long, 4>& s : strokes) {
-                EXPECT_GE(distanceToSegment({100, 100}, {static_cast<double>(s[0]),
-                                                        static_cast<double>(s[1])},
-                                            {static_cast<double>(s[2]),
-                                             static_cast<double>(s[3])}),
-                          40 + 25 - 1)
-                    << s[0] << "," << s[1] << " " << s[2] << "," << s[3];
+            for (const std::array<long, 7>& s : strokes) {
+                // An arc keeps at least this far off the point as the circle it lies on.
+                const double off =
+                    s[4] == 1 ? std::fabs(std::hypot(100.0 - s[5], 100.0 - s[6]) -
+                                          std::hypot(static_cast<double>(s[0] - s[5]),
+                                                     static_cast<double>(s[1] - s[6])))
+                              : distanceToSegment(
+                                    {100, 100},
+                                    {static_cast<double>(s[0]), static_cast<double>(s[1])},
+                                    {static_cast<double>(s[2]), static_cast<double>(s[3])});
+                EXPECT_GE(off, 40 + 25 - 1) << s[0] << "," << s[1] << " " << s[2] << "," << s[3];
             }
         } else {
             EXPECT_EQ(strokes, first) << copy.first << "," << copy.second;
@@ -269,7 +281,7 @@ TEST(PaintingStageTest, RegionsOfOtherShapesAreNotTakenForOneAnother) {
         const Strokes& first = copies.at({n * 1000, 0});
         const Strokes& second = copies.at({(6 + n) * 1000, 0});
         EXPECT_EQ(first, second) << n;
-        for (const std::array<long, 4>& s : first) {
+        for (const std::array<long, 7>& s : first) {
             EXPECT_LE(std::max(s[0], s[2]), n * 100 - 25) << n;
             EXPECT_LE(std::max(s[1], s[3]), n * 100 - 25) << n;
         }
@@ -305,6 +317,7 @@ FlatFilm exposeFlat(const Converted& converted, Box window) {
     };
     ListedAperture aperture;
     bool selected = false;
+    int turn = 1;  // G01, G02 clockwise, G03 counter-clockwise
     Point at;
     std::istringstream blocks(converted.flat);
     for (std::string block; std::getline(blocks, block);) {
@@ -323,12 +336,21 @@ FlatFilm exposeFlat(const Converted& converted, Box window) {
             selected = true;
             continue;
         }
-        if (block.rfind("G01", 0) == 0) block.erase(0, 3);
-        long x = 0, y = 0;
+        for (const char* mode : {"G01", "G02", "G03"}) {
+            if (block.rfind(mode, 0) != 0) continue;
+            turn = mode[2] - '0';
+            block.erase(0, 3);
+        }
+        long x = 0, y = 0, i = 0, j = 0;
         int d = 0;
         char end = 0;
-        if (std::sscanf(block.c_str(), "X%ldY%ldD%2d%c", &x, &y, &d, &end) != 4 || end != '*' ||
-            !selected) {
+        const bool arc =
+            std::sscanf(block.c_str(), "X%ldY%ldI%ldJ%ldD%2d%c", &x, &y, &i, &j, &d, &end) == 6;
+        if (!arc) {
+            if (std::sscanf(block.c_str(), "X%ldY%ldD%2d%c", &x, &y, &d, &end) != 4) end = 0;
+        }
+        const bool straight = !arc && (turn == 1 || d != 1);
+        if (end != '*' || !selected || (arc && (turn == 1 || d != 1)) || (!arc && !straight)) {
             film.fault = "block " + block;
             break;
         }
@@ -339,9 +361,31 @@ FlatFilm exposeFlat(const Converted& converted, Box window) {
                 film.fault = "a stroke of a rectangle: " + block;
                 break;
             }
-            const Point from = d == 1 ? at : to;
-            mark(from, to, radius,
-                 [&](Point p) { return distanceToSegment(p, from, to) <= radius; });
+            // An arc (multi-quadrant, the centre at I, J from where it starts) as chords of
+            // a degree at most; a full circle ends where it began.
+            std::vector<Point> path{d == 1 ? at : to};
+            if (arc) {
+                const Point centre{at.x + static_cast<double>(i), at.y + static_cast<double>(j)};
+                const double start = std::atan2(at.y - centre.y, at.x - centre.x);
+                double sweep = std::atan2(to.y - centre.y, to.x - centre.x) - start;
+                if (turn == 2) sweep = -sweep;
+                while (sweep <= 1e-12)
+                    sweep += 2 * std::numbers::pi;
+                const double arcRadius = std::hypot(at.x - centre.x, at.y - centre.y);
+                const int steps = static_cast<int>(std::ceil(sweep / (std::numbers::pi / 180)));
+                for (int k = 1; k <= steps; ++k) {
+                    const double angle = start + (turn == 2 ? -1 : 1) * sweep * k / steps;
+                    path.push_back({centre.x + arcRadius * std::cos(angle),
+                                    centre.y + arcRadius * std::sin(angle)});
+                }
+            }
+            path.push_back(to);
+            for (std::size_t n = 1; n < path.size(); ++n) {
+                const Point from = path[n - 1];
+                const Point next = path[n];
+                mark(from, next, radius,
+                     [&](Point p) { return distanceToSegment(p, from, next) <= radius; });
+            }
         } else if (d == 3 && aperture.shape == 'R') {
             mark(to, to, std::max(aperture.x, aperture.y) / 2, [&](Point p) {
                 return std::fabs(p.x - to.x) <= aperture.x / 2 &&
@@ -474,5 +518,27 @@ INSTANTIATE_TEST_SUITE_P(
                             inCircle(p, {-700, 0}, 100);
                  }}),
     [](const testing::TestParamInfo<FilmCase>& info) { return std::string(info.param.name); });
+
+// A bend's arc from where the move starts to where it ends, in its turn: a full circle
+// when it ends where it began.
+TEST(PaintingStageTest, ABendSweepsFromItsStartToItsEndInItsTurn) {
+    struct Case {
+        Point from, to;
+        bool clockwise;
+        double sweep;
+    };
+    const double pi = std::numbers::pi;
+    const Case cases[] = {
+        {{10, 0}, {0, 10}, false, pi / 2},  {{10, 0}, {0, 10}, true, 1.5 * pi},
+        {{0, 10}, {10, 0}, true, pi / 2},   {{10, 0}, {-10, 0}, false, pi},
+        {{10, 0}, {10, 0}, false, 2 * pi},  {{10, 0}, {10, 0}, true, 2 * pi},
+        {{0, -10}, {10, 0}, false, pi / 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(painting_steps::bendSweep(c.from, c.to, {0, 0}, c.clockwise), c.sweep, 1e-12)
+            << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y
+            << (c.clockwise ? " clockwise" : "");
+    }
+}
 
 }  // namespace

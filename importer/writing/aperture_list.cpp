@@ -72,6 +72,13 @@ std::string shapeFields(const ApertureShape& shape) {
            " " + (turned ? degreesText(shape.rotation) : "-");
 }
 
+bool paints(const PaintingReport& painting, int shape) {
+    for (const PaintApertureUse& use : painting.apertures) {
+        if (use.shape == shape) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string milsText(double tenthMils) {
@@ -82,6 +89,21 @@ std::string milsText(double tenthMils) {
         shown.pop_back();
     if (shown.back() == '.') shown.pop_back();
     return shown;
+}
+
+std::string paintAperturesText(const FlatWriter& writer, const PaintingReport& painting) {
+    std::vector<const PaintApertureUse*> used;
+    for (const PaintApertureUse& use : painting.apertures) {
+        if (use.shape >= 0 && use.strokes > 0) used.push_back(&use);
+    }
+    std::string text;
+    for (const PaintApertureUse* use : used) {
+        if (!text.empty()) text += ", ";
+        text += "D" + std::to_string(writer.uses[static_cast<std::size_t>(use->shape)].code) +
+                " (" + milsText(use->width) + " mil)";
+        if (used.size() > 1) text += ": " + std::to_string(use->strokes) + " strokes";
+    }
+    return text;
 }
 
 std::string apertureListText(const FlatWriter& writer, const PaintingReport& painting,
@@ -103,12 +125,13 @@ std::string apertureListText(const FlatWriter& writer, const PaintingReport& pai
                 milsText(static_cast<double>(writer.shiftY)) + " mils (--origin)\n";
     }
     const ShapeTable& shapes = *writer.shapes;
-    if (painting.paintShape >= 0) {
+    const std::string apertures = paintAperturesText(writer, painting);
+    if (!apertures.empty()) {
         const PaintingTotals& totals = painting.totals;
-        text += "# painted with D" +
-                std::to_string(writer.uses[static_cast<std::size_t>(painting.paintShape)].code) +
-                " (" + milsText(painting.paintWidth) + " mil): " + std::to_string(totals.strokes) +
-                " strokes, " + std::to_string(totals.areas) + " areas";
+        const bool several = apertures.find(": ") != std::string::npos;
+        text += "# painted with " + apertures + (several ? "; " : ": ") +
+                std::to_string(totals.strokes) + " strokes, " + std::to_string(totals.areas) +
+                " areas";
         if (totals.cut > 0)
             text += ", " + std::to_string(totals.cut) + " of them cut by clear objects";
         if (totals.narrowParts > 0)
@@ -140,7 +163,7 @@ std::string apertureListText(const FlatWriter& writer, const PaintingReport& pai
         text +=
             "D" + std::to_string(use.code) + " " + shapeFields(shapes.shapes[index]) + " " +
             std::to_string(use.flashes) + " " + std::to_string(use.strokes) + " " +
-            doneText(shapes.shapes[index], use, static_cast<int>(index) == painting.paintShape) +
+            doneText(shapes.shapes[index], use, paints(painting, static_cast<int>(index))) +
             "\n";
     }
     return text;

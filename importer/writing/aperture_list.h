@@ -20,5 +20,9 @@
 std::string apertureListText(const FlatWriter& writer, const PaintingReport& painting,
                              const std::string& flatName, const LayerAdvice& advice);
 
+// The paint apertures that painted, the paint aperture first: "D12 (5 mil)", or with
+// several "D12 (5 mil): 310 strokes, D13 (40 mil): 24 strokes"; empty when none did.
+std::string paintAperturesText(const FlatWriter& writer, const PaintingReport& painting);
+
 // The mils of a length in tenths of a mil, to four decimals without trailing zeros.
 std::string milsText(double tenthMils);

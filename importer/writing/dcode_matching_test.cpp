@@ -52,15 +52,16 @@ TEST(DcodeMatchingTest, NearestOfTheSameShapeAndTheOnesOffListed) {
     EXPECT_EQ(kinds[13], 2);  // a stroked round 47 needs a class
     EXPECT_EQ(kinds[14], 5);
     EXPECT_EQ(kinds[15], 6);
-    EXPECT_EQ(kinds[16], 1);  // an obround is painted: D16 is the 5 mil paint aperture
-    EXPECT_EQ(kinds[17], 5);  // a square 20 on the square 60
+    EXPECT_EQ(kinds[16], 5);  // a square 20 on the square 60
+    // An obround is painted, at the end of the file: D17 is the 5 mil paint aperture.
+    EXPECT_EQ(kinds[17], 1);
     EXPECT_EQ(kinds[18], 0);
     EXPECT_EQ(matched.plan.mismatches,
               (std::vector<std::string>{
                   "D12 (round 48 mils): nearest is class 2, round 20 mils, off by 58.3 %",
                   "D13 (round 47 mils): nearest is class 2, round 20 mils, off by 57.4 %",
-                  "D16 (round 5 mils): nearest is class 1, round 10 mils, off by 100.0 %",
-                  "D17 (square 20 mils): nearest is class 5, square 60 mils, off by 200.0 %"}));
+                  "D16 (square 20 mils): nearest is class 5, square 60 mils, off by 200.0 %",
+                  "D17 (round 5 mils): nearest is class 1, round 10 mils, off by 100.0 %"}));
 }
 
 TEST(DcodeMatchingTest, AnotherShapeOnlyWhenNoneOfItsOwnAndNothingOnAnEmptyWheel) {

@@ -1,0 +1,53 @@
+// Painting with the round apertures there are: the inside of an area with the widest
+// that fit, its edges with the narrowest, so that a pour is a few wide strokes and a
+// loop or two of each narrower pen round its edges instead of thousands of hatch
+// lines of the paint aperture.
+//
+// From the widest pen tried down, pen k of radius r paints
+//
+//   A_k = open(area, r) ∩ widen(U, 2 r)
+//
+// with the one-pen painting (area_painting.h), where open(area, r) is the area inset by
+// r and widened again (every point a disc of radius r inside the area reaches) and U is
+// what the wider pens left unexposed (at first the whole area). Every point of U that
+// such a disc reaches lies in A_k with the whole disc, so pen k exposes it; and A_k
+// lies inside the area, so the pen's centre keeps half its width from the area's edge
+// and no light falls outside. U then loses what pen k exposed. The narrowest pen, the
+// paint width, paints what of the area lies within its width of U, with its narrow
+// parts and hairlines as the one-pen painting finds them: what it leaves unexposed is
+// what the one-pen painting of the whole area leaves, or less.
+//
+// The strokes' runs of chords that follow a circle are arcs (arc_fitting.h): a loop
+// round a round hole is one full circle. Each pen adds a loop along the edges it
+// reaches and round every hole it reaches: a pen is skipped when the moves it makes
+// would have let the paint width expose more than it does of U (a move of the paint
+// width counted as a hatch line across the area, as long as a chord of it is on the
+// whole); only a ladder of pens, each at least twice the width of the one below, is
+// tried; and when the paint width alone paints the area in no more moves than all the
+// pens together (a small area, whose corners cost it as much as the inside), it does.
+// So the plot never takes more moves than with the paint width alone.
+#pragma once
+
+#include <vector>
+
+#include "importer/painting/area.h"
+#include "importer/painting/area_painting.h"
+#include "importer/painting/paint_pens.h"
+
+// `painting`, of a pen `paintWidth` wide (tenths of a mil), with the runs of each
+// stroke's chords that follow a circle as arcs (arc_fitting.h), within the chords' own
+// tolerance of them. A stroke whose arcs would leave the box of its chords, or one of
+// whose arcs is wider than two inches (a run that hardly turns fits a circle far larger
+// than the film, which the flat file cannot say), keeps its chords.
+Painting withArcs(Painting painting, double paintWidth);
+
+// The wider pens `paintWithPens` tries, widest first, as indices of `pens`: round pens
+// wider than pens[0], from pens[0] up each at least twice the one before.
+std::vector<int> pensToTry(const PaintPens& pens);
+
+// Paints `area` (area units) with the round pens of `pens`, whose first is the paint
+// width, a round pen; the strokes name their pen, the widest pen's first, and bend into
+// arcs where they follow a circle. With no pen wider than pens[0] that pays, it is
+// paintArea(area, pens[0]'s width) with its arcs fitted. Throws as paintArea does, and
+// std::invalid_argument when pens is empty or pens[0] is not round.
+Painting paintWithPens(const Area& area, const PaintPens& pens);
