@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include "importer/painting/pen_painting.h"
 
 #include <algorithm>
@@ -60,6 +61,41 @@ Paths near(const Area& area, double distance) {
     offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     offset.Execute(result, distance + tolerance);
     return result;
+}
+
+// The parts of `painting`'s strokes that lie within `zone`, each a stroke of its own; a
+// flash is kept where it lies in it.
+Painting keptWithin(Painting painting, const Paths& zone) {
+    Painting kept;
+    kept.narrowParts = painting.narrowParts;
+    kept.hairlines = painting.hairlines;
+    ClipperLib::Clipper clipper;
+    bool any = false;
+    for (PaintStroke& stroke : painting.strokes) {
+        if (stroke.points.size() == 1) {
+            for (const Path& contour : zone) {
+                if (ClipperLib::PointInPolygon(stroke.points.front(), contour) != 0) {
+                    kept.strokes.push_back(std::move(stroke));
+                    break;
+                }
+            }
+            continue;
+        }
+        if (stroke.points.size() < 2) continue;
+        clipper.AddPath(stroke.points, ClipperLib::ptSubject, false);
+        any = true;
+    }
+    if (!any) return kept;
+    clipper.AddPaths(zone, ClipperLib::ptClip, true);
+    ClipperLib::PolyTree tree;
+    clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero,
+                    ClipperLib::pftNonZero);
+    Paths pieces;
+    ClipperLib::OpenPathsFromPolyTree(tree, pieces);
+    for (Path& piece : pieces) {
+        if (piece.size() >= 2) kept.strokes.push_back(PaintStroke{std::move(piece), 0, {}});
+    }
+    return kept;
 }
 
 double outerContours(const Area& area) {
@@ -188,13 +224,19 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
     Area unexposed = area;
     bool widerPainted = false;
     const std::vector<int> tried = pensToTry(pens);
-    // What a move of the paint width exposes, about: a hatch line across the area, as
-    // long as a chord of it is on the whole (its size over its edges' length, times pi).
-    const double edgeLength = perimeter(area);
-    const double perMove = edgeLength > 0 ? kHatchSpacing * paintWidth * kAreaUnitsPerTenthMil *
-                                                std::numbers::pi * areaSize(area) / edgeLength
-                                          : 0;
+    // What a move of the paint width exposes of `part`, about: a hatch line across it,
+    // as long as a chord of it is on the whole (its size over its edges' length, times pi).
+    const auto perMoveOf = [paintWidth](const Area& part) {
+        const double edgeLength = perimeter(part);
+        return edgeLength > 0 ? kHatchSpacing * paintWidth * kAreaUnitsPerTenthMil *
+                                    std::numbers::pi * areaSize(part) / edgeLength
+                              : 0;
+    };
+    double perMove = perMoveOf(area);
     for (const int k : tried) {
+        // What is left after a wider pen is edges and necks, far narrower than the area:
+        // a move of the paint width exposes what a chord of that exposes.
+        if (widerPainted) perMove = perMoveOf(unexposed);
         const double width = pens[static_cast<std::size_t>(k)].xSize;
         const double radius = width * kAreaUnitsPerTenthMil / 2;
         // A pen goes at least once round each piece of what is left that it reaches: when
@@ -211,20 +253,26 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
         // Clipped to the area: widened again, the inset's rounding can stand out of the
         // area's inner corners by a unit or two.
         Area reached = areaIntersection(offsetArea(inset, radius, radius), area);
-        if (widerPainted) reached = areaIntersection(reached, near(unexposed, 2 * radius));
+        // After a wider pen, only what is near what it left: the pen's discs that expose
+        // any of that lie within twice its radius of it, so they lie in `reached` with
+        // their whole disc, and their centres within its radius, where the strokes are
+        // kept. The loops along the cut through the margin lie farther out and go.
+        if (widerPainted) reached = areaIntersection(reached, near(unexposed, 3 * radius));
         if (reached.empty()) continue;
-        if (widerPainted &&
-            loopMoves(offsetArea(reached, -radius, radius), radius) * perMove >
-                areaSize(unexposed))
-            continue;
-        Painting wide = withArcs(paintArea(reached, width, PaintParts::kReached), width);
+        Painting wide = paintArea(reached, width, PaintParts::kReached);
+        if (widerPainted) wide = keptWithin(std::move(wide), near(unexposed, radius));
+        wide = withArcs(std::move(wide), width);
         if (wide.strokes.empty()) continue;
         // What its loops and hatch lines expose: what it reaches of `reached`.
         const Paths exposed = offsetArea(offsetArea(reached, -radius, radius), radius, radius);
         Area left = areaDifference(unexposed, exposed);
-        left = unitedArea(offsetArea(offsetArea(left, -kSliver, kSliver), kSliver, kSliver));
+        // Less the slivers the pen's chords leave along round edges (its arc tolerance):
+        // they are thinner than the flat file's step, and painting them would take a
+        // loop of the paint width along every such edge.
+        const double sliver = arcTolerance(radius) + kSliver;
+        left = unitedArea(offsetArea(offsetArea(left, -sliver, sliver), sliver, sliver));
         const double gained = areaSize(unexposed) - areaSize(left);
-        if (gained < static_cast<double>(moves(wide)) * perMove) continue;
+        if (!widerPainted && gained < static_cast<double>(moves(wide)) * perMove) continue;
         append(painting, std::move(wide), k);
         unexposed = std::move(left);
         widerPainted = true;

@@ -211,11 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, PenPaintingTest,
     ::testing::Values(PenCase{"Plane", {rectangle(0, 0, 2000, 1500)}, 80, true},
                       PenCase{"PourWithRoundHoles", pour(), 80, true},
-                      PenCase{"SmallRectangle", {rectangle(0, 0, 500, 300)}, 5, false},
+                      PenCase{"SmallRectangle", {rectangle(0, 0, 500, 300)}, 80, true},
                       PenCase{"ThinNeck", neck(), 5, false},
                       PenCase{"LShape",
                               unitedArea({rectangle(0, 0, 300, 60), rectangle(0, 0, 60, 300)}),
-                              5, false}),
+                              40, true}),
     [](const ::testing::TestParamInfo<PenCase>& info) { return info.param.name; });
 
 TEST(PenPaintingTest, OnlyThePaintWidthIsTheOnePenPaintingWithItsArcs) {
