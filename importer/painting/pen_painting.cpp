@@ -216,6 +216,15 @@ std::vector<int> pensToTry(const PaintPens& pens) {
     return ladder;
 }
 
+namespace {
+
+// The strokes as the film gets them: with their arcs where kPaintArcs.
+Painting paintedArcs(Painting painting, double paintWidth) {
+    return kPaintArcs ? withArcs(std::move(painting), paintWidth) : painting;
+}
+
+}  // namespace
+
 Painting paintWithPens(const Area& area, const PaintPens& pens) {
     if (pens.empty() || pens[0].shape != PenShape::kRound)
         throw std::invalid_argument("painting needs a round pen first, the paint width");
@@ -261,7 +270,7 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
         if (reached.empty()) continue;
         Painting wide = paintArea(reached, width, PaintParts::kReached);
         if (widerPainted) wide = keptWithin(std::move(wide), near(unexposed, radius));
-        wide = withArcs(std::move(wide), width);
+        wide = paintedArcs(std::move(wide), width);
         if (wide.strokes.empty()) continue;
         // What its loops and hatch lines expose: what it reaches of `reached`.
         const Paths exposed = offsetArea(offsetArea(reached, -radius, radius), radius, radius);
@@ -279,7 +288,7 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
     }
     const double paintRadius = paintWidth * kAreaUnitsPerTenthMil / 2;
     if (!widerPainted) {
-        append(painting, withArcs(paintArea(area, paintWidth), paintWidth), 0);
+        append(painting, paintedArcs(paintArea(area, paintWidth), paintWidth), 0);
         return painting;
     }
     // The edges that the wider pens left; then what the paint width cannot reach of the
@@ -289,13 +298,13 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
         const Area edges = areaIntersection(area, near(unexposed, 2 * paintRadius));
         if (!edges.empty()) {
             append(painting,
-                   withArcs(paintArea(edges, paintWidth, PaintParts::kReached), paintWidth), 0);
+                   paintedArcs(paintArea(edges, paintWidth, PaintParts::kReached), paintWidth), 0);
         }
     }
-    append(painting, withArcs(paintArea(area, paintWidth, PaintParts::kNarrow), paintWidth), 0);
+    append(painting, paintedArcs(paintArea(area, paintWidth, PaintParts::kNarrow), paintWidth), 0);
     // A small area's corners and necks can cost the paint width more after the wider
     // pens than the whole area would have: then it paints it alone.
-    Painting alone = withArcs(paintArea(area, paintWidth), paintWidth);
+    Painting alone = paintedArcs(paintArea(area, paintWidth), paintWidth);
     if (moves(alone) <= moves(painting)) {
         for (PaintStroke& stroke : alone.strokes)
             stroke.pen = 0;
