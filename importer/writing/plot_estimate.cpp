@@ -45,8 +45,6 @@ constexpr float kScaleSpanY = 11102.36f;
 
 // Pads of smaller apertures are not kept: a track is pulled back from large pads only.
 constexpr float kLeastPadKind = 8;
-// The circle pads, drawn with class 19.
-constexpr float kCirclePadClass = 19;
 
 constexpr float kLeastArcRadius = 10;
 constexpr double kCentreTolerance = 1.415;
