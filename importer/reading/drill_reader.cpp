@@ -252,9 +252,10 @@ bool DrillReader::toolWord(std::string_view text, DrillCommand& command,
     }
     if (sized) {
         if (tool == 0) {
-            // T0 is no tool: it unloads the one in the spindle.
-            passOverLine(diagnostics, "drill tool", "T0 unloads the tool and has no size");
-            return false;
+            // To the drilling machine T0 unloads the tool; a file that sizes it drills
+            // with it (a board's smallest, laser drilled vias).
+            warn(diagnostics, place(), line_, "drill tool zero",
+                 "T0 is given a size: read as a tool of its own");
         }
         tools_[static_cast<int>(tool)] = size;
     }

@@ -12,7 +12,7 @@
 // takes the units stated before it, or, where none were, the units in force when the
 // tool is taken up (a header without units and M71 in the body: sizes in mm).
 //
-// The body: tool selections (T01, T0 unloads the tool), holes (X and Y are modal), G90
+// The body: tool selections (T01; T0 unloads the tool, unless the file gave it a size), holes (X and Y are modal), G90
 // and G91 (absolute and incremental; ICI,ON in the header too), G93 (the zero set at the
 // given place), M71 and M72 (units), repeats (R05X0.1: five more holes, each that far
 // from the one before), slots (X1Y1G85X2Y2), routed paths (G00 to the start, M15 the

@@ -195,12 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "T1 300.0 @5\nhole 2.0,0.0 @7\n",
                   "kxd: t.drl:6:1: warning: \"1.2.3\" is not a coordinate: passed over in "
                   "X1.2.3Y1"},
-        FaultCase{"ToolZeroSized", "M48\nINCH\nT0C0.006\nT1C0.01\n%\nT1\nX1\n",
-                  "kxd: t.drl:3:1: error: T0 unloads the tool and has no size (--lenient "
-                  "passes over it) in T0C0.006",
-                  "T1 100.0 @6\nhole 1.0,0.0 @7\n",
-                  "kxd: t.drl:3:1: warning: T0 unloads the tool and has no size: passed "
-                  "over in T0C0.006"},
         FaultCase{"HugeRepeat", "M48\nINCH\nT1C0.01\n%\nT1\nX1\nR999999X1\nX2\n",
                   "kxd: t.drl:7:1: error: a repeat is R and a count from 1 to 99999 "
                   "(--lenient passes over it) in R999999X1",
@@ -212,6 +206,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "M97,TEXT",
                   "T1 100.0 @5\nhole 1.0,0.0 @7\n",
                   "kxd: t.drl:6:1: warning: M97 is not read: passed over in M97,TEXT"}));
+
+// T0 unloads the tool; a file that gives it a size drills with it, with a warning.
+TEST(DrillReader, AToolZeroWithASizeIsATool) {
+    std::string warnings;
+    EXPECT_EQ(readAll("M48\nINCH,TZ\nT0C0.006\nT1C0.01\n%\nT1\nX1\nT0\nX2\nM30\n", false,
+                      &warnings),
+              "T1 100.0 @6\nhole 1.0,0.0 @7\nT0 60.0 @8\nhole 2.0,0.0 @9\nend @10\n");
+    EXPECT_EQ(warnings,
+              "kxd: t.drl:3:1: warning: T0 is given a size: read as a tool of its own in "
+              "T0C0.006\n");
+    EXPECT_EQ(readAll("M48\nINCH,TZ\nT1C0.01\n%\nT1\nX1\nT0\nM30\n"),
+              "T1 100.0 @5\nhole 1.0,0.0 @6\nT0 0.0 @7\nend @8\n");
+}
 
 TEST(DrillReader, AFileWithoutLineEndsIsReportedAtItsFirstLine) {
     const std::string file = "M48\n" + std::string(kLongestDrillLine + 10, 'X');
