@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -931,6 +933,41 @@ TEST(ConversionTest, SegmentsChangeNothingOfADrillFileOfAFileWithoutArcs) {
     const Converted segments = convertText(kDrillBoard, settings);
     ASSERT_EQ(segments.error, "");
     EXPECT_EQ(segments.flat, plain.flat);
+}
+
+// The demo's drill file drills its boards' pads: every hole is flashed where a pad of
+// the top or bottom copper is, and the test point's slot runs along its oblong pad.
+std::string demoFile(const std::string& name) {
+    std::ifstream in(std::string(DEMO_FOLDER) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> flashes(const std::string& flat) {
+    std::vector<std::string> places;
+    std::istringstream lines(flat);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.ends_with("D03*")) places.push_back(line.substr(0, line.size() - 4));
+    }
+    return places;
+}
+
+TEST(ConversionTest, TheDemosDrillFileDrillsItsPads) {
+    ConversionSettings settings;
+    settings.sourceName = "drill.drl";
+    const Converted drill = convertText(demoFile("drill.drl"), settings);
+    ASSERT_EQ(drill.error, "");
+    std::vector<std::string> pads = flashes(convertText(demoFile("ext-top.gbr")).flat);
+    for (const std::string& pad : flashes(convertText(demoFile("ext-bottom.gbr")).flat))
+        pads.push_back(pad);
+    const std::vector<std::string> holes = flashes(drill.flat);
+    EXPECT_EQ(holes.size(), 7u);
+    for (const std::string& hole : holes)
+        EXPECT_NE(std::find(pads.begin(), pads.end(), hole), pads.end()) << hole;
+    // The slot, 0.8 mm long, centred on TP1's oblong pad (35, 10 mm, which kxd paints:
+    // it has no flash to find).
+    EXPECT_NE(drill.flat.find("X13780Y3780D02*\nG01X13780Y4094D01*\n"), std::string::npos);
+    EXPECT_NE(demoFile("ext-top.gbr").find("D12*\n%TO.C,TP1*%\nX35000000Y10000000D03*"),
+              std::string::npos);
 }
 
 }  // namespace
