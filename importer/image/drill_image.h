@@ -23,8 +23,7 @@ int drillShape(ImageRecord& record, double diameter, int tool);
 // size, is a fault (passed over under --lenient). Throws ImportError at the first fault
 // that cannot be passed over.
 template <class Next>
-void drawDrillFile(DrillReader& reader, ImageRecord& record, Diagnostics& diagnostics,
-                   Next& next) {
+void drawDrillFile(DrillReader& reader, ImageRecord& record, Diagnostics& diagnostics, Next& next) {
     record.facts.drill = true;
     bool first = true;
     int shape = -1;
@@ -52,10 +51,10 @@ void drawDrillFile(DrillReader& reader, ImageRecord& record, Diagnostics& diagno
                     const std::string what = hole ? "a hole" : "a slot";
                     passOver(diagnostics, command.place, "",
                              tool == 0 ? "drill without tool" : "drill tool without size",
-                             tool == 0 ? what + " with no tool in the spindle (none taken up, or T0)"
-                                       : what + " of T" + std::to_string(tool) +
-                                             ", which has no size (T" + std::to_string(tool) +
-                                             "C...)");
+                             tool == 0
+                                 ? what + " with no tool in the spindle (none taken up, or T0)"
+                                 : what + " of T" + std::to_string(tool) +
+                                       ", which has no size (T" + std::to_string(tool) + "C...)");
                     break;
                 }
                 if (first) {

@@ -41,8 +41,8 @@ bool splitWords(std::string_view text, std::vector<Word>& words) {
         if (!isLetter(text[at])) return false;
         const char letter = text[at++];
         const std::size_t start = at;
-        while (at < text.size() && (isDigit(text[at]) || text[at] == '.' || text[at] == '+' ||
-                                    text[at] == '-'))
+        while (at < text.size() &&
+               (isDigit(text[at]) || text[at] == '.' || text[at] == '+' || text[at] == '-'))
             ++at;
         words.push_back({letter, text.substr(start, at - start)});
     }
@@ -95,7 +95,8 @@ bool DrillReader::readLine(const Diagnostics& diagnostics) {
     for (;;) {
         if (at_ == chunkLength_) {
             if (recordPastEnd(file_, nextRecord_)) break;
-            if (chunk_.empty()) chunk_.resize(static_cast<std::size_t>(kChunkRecords) * kRecordSize);
+            if (chunk_.empty())
+                chunk_.resize(static_cast<std::size_t>(kChunkRecords) * kRecordSize);
             const std::int64_t first = nextRecord_;
             readRecords(file_, first, kChunkRecords, chunk_.data());
             nextRecord_ += kChunkRecords;
@@ -221,8 +222,8 @@ bool DrillReader::unitStatement(std::string_view text, Diagnostics& diagnostics)
     return false;
 }
 
-bool DrillReader::toolWord(std::string_view text, DrillCommand& command,
-                           Diagnostics& diagnostics, bool select) {
+bool DrillReader::toolWord(std::string_view text, DrillCommand& command, Diagnostics& diagnostics,
+                           bool select) {
     std::vector<Word> words;
     long tool = -1;
     if (splitWords(text, words) && !words.empty()) tool = wholeNumber(words[0].number);
@@ -244,9 +245,10 @@ bool DrillReader::toolWord(std::string_view text, DrillCommand& command,
             size = {value, unitsStated_, metric_};
             sized = true;
         } else if (std::string_view("FSBHZN").find(word.letter) == std::string_view::npos) {
-            passOverLine(diagnostics, "drill tool", std::string("a tool's ") + word.letter +
-                                                        " is not read (C is its size; F, S, B, "
-                                                        "H, Z and N are the machine's)");
+            passOverLine(diagnostics, "drill tool",
+                         std::string("a tool's ") + word.letter +
+                             " is not read (C is its size; F, S, B, "
+                             "H, Z and N are the machine's)");
             return false;
         }
     }
@@ -302,7 +304,7 @@ bool DrillReader::headerLine(std::string_view text, DrillCommand& command,
     }
     // The machine's own settings, which change no hole: tool detection, automatic tool
     // change, feeds, the operator's stops and the resets of its counters.
-    static constexpr std::string_view kMachine[] = {"DETECT", "ATC", "AFS", "BLKD", "SBK",
+    static constexpr std::string_view kMachine[] = {"DETECT", "ATC",  "AFS",   "BLKD", "SBK",
                                                     "SG",     "TCST", "OSTOP", "R"};
     for (const std::string_view setting : kMachine) {
         if (head == setting) return false;
@@ -313,8 +315,7 @@ bool DrillReader::headerLine(std::string_view text, DrillCommand& command,
     return false;
 }
 
-bool DrillReader::bodyLine(std::string_view text, DrillCommand& command,
-                           Diagnostics& diagnostics) {
+bool DrillReader::bodyLine(std::string_view text, DrillCommand& command, Diagnostics& diagnostics) {
     if (text == "%") return false;  // the rewind stop after the header
     if (text[0] == 'T' && text.size() > 1 && isDigit(text[1]))
         return toolWord(text, command, diagnostics, true);
@@ -361,10 +362,10 @@ bool DrillReader::bodyLine(std::string_view text, DrillCommand& command,
     if (words[0].letter == 'R') {
         const long count = wholeNumber(words[0].number);
         if (count < 1 || count > kMostRepeats || routing_) {
-            passOverLine(diagnostics, "drill repeat",
-                         routing_ ? "a repeat of holes while routing"
-                                  : "a repeat is R and a count from 1 to " +
-                                        std::to_string(kMostRepeats));
+            passOverLine(
+                diagnostics, "drill repeat",
+                routing_ ? "a repeat of holes while routing"
+                         : "a repeat is R and a count from 1 to " + std::to_string(kMostRepeats));
             return false;
         }
         DrillPoint step;

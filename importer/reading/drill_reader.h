@@ -12,9 +12,9 @@
 // takes the units stated before it, or, where none were, the units in force when the
 // tool is taken up (a header without units and M71 in the body: sizes in mm).
 //
-// The body: tool selections (T01; T0 unloads the tool, unless the file gave it a size), holes (X and Y are modal), G90
-// and G91 (absolute and incremental; ICI,ON in the header too), G93 (the zero set at the
-// given place), M71 and M72 (units), repeats (R05X0.1: five more holes, each that far
+// The body: tool selections (T01; T0 unloads the tool, unless the file gave it a size), holes (X
+// and Y are modal), G90 and G91 (absolute and incremental; ICI,ON in the header too), G93 (the zero
+// set at the given place), M71 and M72 (units), repeats (R05X0.1: five more holes, each that far
 // from the one before), slots (X1Y1G85X2Y2), routed paths (G00 to the start, M15 the
 // tool down, G01 moves that cut, M16 or M17 the tool up, G05 back to drilling; G40 to
 // G42 leave the path as written), ";" comments, and M30 or M00, the end. Anything else
@@ -73,7 +73,7 @@ class DrillReader {
 
   private:
     struct ToolSize {
-        double value = 0;   // as written
+        double value = 0;     // as written
         bool stated = false;  // the units were stated before it
         bool metric = false;  // those units
     };
@@ -115,7 +115,7 @@ class DrillReader {
     bool unitsStated_ = false;
     bool zerosStated_ = false;
     ZeroOmission zeros_ = ZeroOmission::kLeading;  // the omitted ones, as Gerber says it
-    int inchDigits_[2] = {2, 4};    // before and after the point
+    int inchDigits_[2] = {2, 4};                   // before and after the point
     int metricDigits_[2] = {3, 3};
     bool incremental_ = false;
     bool routing_ = false;   // G00: moves do not drill

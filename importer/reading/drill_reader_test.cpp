@@ -124,12 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "inch 2.4, trailing zeros kept (TZ)"},
         // A routed path: G00 goes to its start, M15 lowers the tool, the G01 moves cut,
         // M16 lifts it; G05 drills again.
-        ReadCase{"RoutedSlot",
-                 "M48\nMETRIC,TZ\nFMAT,2\nT3C0.8\n%\nG90\nT3\nG00X2540Y0\nM15\nG01Y2540\nX0\n"
-                 "M16\nG00X5080\nG01X7620\nG40\nG05\nX0Y0\nM30\n",
-                 "T3 315.0 @7\nslot 1000.0,0.0 1000.0,1000.0 @10\nslot 1000.0,1000.0 0.0,1000.0 @11\n"
-                 "hole 0.0,0.0 @17\nend @18\n",
-                 "mm 3.3, trailing zeros kept (TZ)"},
+        ReadCase{
+            "RoutedSlot",
+            "M48\nMETRIC,TZ\nFMAT,2\nT3C0.8\n%\nG90\nT3\nG00X2540Y0\nM15\nG01Y2540\nX0\n"
+            "M16\nG00X5080\nG01X7620\nG40\nG05\nX0Y0\nM30\n",
+            "T3 315.0 @7\nslot 1000.0,0.0 1000.0,1000.0 @10\nslot 1000.0,1000.0 0.0,1000.0 @11\n"
+            "hole 0.0,0.0 @17\nend @18\n",
+            "mm 3.3, trailing zeros kept (TZ)"},
         // G93 sets the zero; M71 and M72 switch the units in the body. Sizes stated
         // without units take those the tool is taken up in.
         ReadCase{"ZeroSetAndUnits",
@@ -144,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "T1 120.0 @15\nhole 1.0,1.0 @16\nT0 0.0 @17\nend @18\n",
                  "inch 2.4, trailing zeros kept (TZ)"},
         ReadCase{"CarriageReturns", "M48\r\nINCH,TZ\r\nT1C0.03\r%\rT1\r\nX1Y1\r\nM30\r\n",
-                 "T1 300.0 @5\nhole 1.0,1.0 @6\nend @7\n",
-                 "inch 2.4, trailing zeros kept (TZ)"}));
+                 "T1 300.0 @5\nhole 1.0,1.0 @6\nend @7\n", "inch 2.4, trailing zeros kept (TZ)"}));
 
 struct FaultCase {
     std::string name;
@@ -210,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
 // T0 unloads the tool; a file that gives it a size drills with it, with a warning.
 TEST(DrillReader, AToolZeroWithASizeIsATool) {
     std::string warnings;
-    EXPECT_EQ(readAll("M48\nINCH,TZ\nT0C0.006\nT1C0.01\n%\nT1\nX1\nT0\nX2\nM30\n", false,
-                      &warnings),
-              "T1 100.0 @6\nhole 1.0,0.0 @7\nT0 60.0 @8\nhole 2.0,0.0 @9\nend @10\n");
+    EXPECT_EQ(
+        readAll("M48\nINCH,TZ\nT0C0.006\nT1C0.01\n%\nT1\nX1\nT0\nX2\nM30\n", false, &warnings),
+        "T1 100.0 @6\nhole 1.0,0.0 @7\nT0 60.0 @8\nhole 2.0,0.0 @9\nend @10\n");
     EXPECT_EQ(warnings,
               "kxd: t.drl:3:1: warning: T0 is given a size: read as a tool of its own in "
               "T0C0.006\n");

@@ -49,7 +49,8 @@ std::string degreesText(double degrees) {
 std::string doneText(const ApertureShape& shape, const ShapeUse& use, bool paint, bool drill) {
     std::string done;
     const auto add = [&](const std::string& part) { done += (done.empty() ? "" : "; ") + part; };
-    if (shape.sources.size() > 1) add(drill ? "merged: tools of one size" : "merged: the same aperture");
+    if (shape.sources.size() > 1)
+        add(drill ? "merged: tools of one size" : "merged: the same aperture");
     add(paint ? (shape.sources.empty() ? "paint aperture" : "kept; also the paint aperture")
               : "kept");
     if (use.strokes > 0 && shape.holeX > 0) add("its hole does not stroke");
@@ -117,8 +118,9 @@ std::string apertureListText(const FlatWriter& writer, const PaintingReport& pai
     if (!facts.format.empty()) text += ", format " + facts.format;
     text += "\n# " + advice.text + "\n";
     if (facts.drill) {
-        text += "# drill file: each hole a flash of its tool's size, each slot a stroke of its "
-                "width; one D-code a size, smallest first; flashes are holes, strokes slots\n";
+        text +=
+            "# drill file: each hole a flash of its tool's size, each slot a stroke of its "
+            "width; one D-code a size, smallest first; flashes are holes, strokes slots\n";
     }
     if (writer.extent.any) {
         const Box& b = writer.extent.box;
@@ -166,12 +168,12 @@ std::string apertureListText(const FlatWriter& writer, const PaintingReport& pai
     for (std::size_t n = 0; n < writer.codeShapes.size(); ++n) {
         const auto index = static_cast<std::size_t>(writer.codeShapes[n]);
         const ShapeUse& use = writer.uses[index];
-        text +=
-            "D" + std::to_string(use.code) + " " + shapeFields(shapes.shapes[index], facts.drill) +
-            " " + std::to_string(use.flashes) + " " + std::to_string(use.strokes) + " " +
-            doneText(shapes.shapes[index], use, paints(painting, static_cast<int>(index)),
-                     facts.drill) +
-            "\n";
+        text += "D" + std::to_string(use.code) + " " +
+                shapeFields(shapes.shapes[index], facts.drill) + " " + std::to_string(use.flashes) +
+                " " + std::to_string(use.strokes) + " " +
+                doneText(shapes.shapes[index], use, paints(painting, static_cast<int>(index)),
+                         facts.drill) +
+                "\n";
     }
     return text;
 }
