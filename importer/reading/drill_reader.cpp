@@ -27,14 +27,8 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// A letter and the text up to the next letter: "X1000", "G85", "C0.8".
-struct Word {
-    char letter;
-    std::string_view number;
-};
-
 // The words of `text`; false when it holds something that is no letter with a number.
-bool splitWords(std::string_view text, std::vector<Word>& words) {
+bool splitWords(std::string_view text, std::vector<DrillWord>& words) {
     words.clear();
     std::size_t at = 0;
     while (at < text.size()) {
@@ -224,7 +218,7 @@ bool DrillReader::unitStatement(std::string_view text, Diagnostics& diagnostics)
 
 bool DrillReader::toolWord(std::string_view text, DrillCommand& command, Diagnostics& diagnostics,
                            bool select) {
-    std::vector<Word> words;
+    std::vector<DrillWord>& words = words_;
     long tool = -1;
     if (splitWords(text, words) && !words.empty()) tool = wholeNumber(words[0].number);
     if (tool < 0 || tool > 9999) {
@@ -234,7 +228,7 @@ bool DrillReader::toolWord(std::string_view text, DrillCommand& command, Diagnos
     bool sized = false;
     ToolSize size;
     for (std::size_t n = 1; n < words.size(); ++n) {
-        const Word& word = words[n];
+        const DrillWord& word = words[n];
         if (word.letter == 'C') {
             double value = 0;
             if (!decimalNumber(word.number, value) || value <= 0) {
@@ -354,7 +348,7 @@ bool DrillReader::bodyLine(std::string_view text, DrillCommand& command, Diagnos
                 return false;
         }
     }
-    std::vector<Word> words;
+    std::vector<DrillWord>& words = words_;
     if (!splitWords(text, words)) {
         passOverLine(diagnostics, "drill line", "a line that kxd does not read");
         return false;
@@ -370,7 +364,7 @@ bool DrillReader::bodyLine(std::string_view text, DrillCommand& command, Diagnos
         }
         DrillPoint step;
         for (std::size_t n = 1; n < words.size(); ++n) {
-            const Word& word = words[n];
+            const DrillWord& word = words[n];
             double value = 0;
             if (word.letter != 'X' && word.letter != 'Y') {
                 passOverLine(diagnostics, "drill repeat", "a repeat's steps are X and Y");
@@ -392,7 +386,7 @@ bool DrillReader::bodyLine(std::string_view text, DrillCommand& command, Diagnos
     int set = 0;
     bool slot = false;
     bool zeroSet = false;
-    for (const Word& word : words) {
+    for (const DrillWord& word : words) {
         if (word.letter == 'X' || word.letter == 'Y') {
             double value = 0;
             if (!length(word.number, value, diagnostics)) return false;

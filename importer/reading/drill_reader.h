@@ -38,6 +38,12 @@ inline constexpr std::size_t kLongestDrillLine = 4096;
 // A repeat (R) makes at most this many holes: a count of millions is a fault of the file.
 inline constexpr long kMostRepeats = 99999;
 
+// A letter and the text up to the next letter: "X1000", "G85", "C0.8".
+struct DrillWord {
+    char letter;
+    std::string_view number;
+};
+
 struct DrillPoint {
     double x = 0;  // tenths of a mil
     double y = 0;
@@ -108,6 +114,7 @@ class DrillReader {
     bool lastWasReturn_ = false;
     std::string line_;
     long lineNumber_ = 0;
+    std::vector<DrillWord> words_;  // of the line, kept for the next
 
     bool inHeader_ = false;
     bool ended_ = false;
