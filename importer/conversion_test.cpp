@@ -893,7 +893,7 @@ TEST(ConversionTest, ADrillFilesHolesAreFlashesAndSlotsStrokesOfOneDcodeASize) {
     EXPECT_NE(converted.list.find("# a drill file: its drill film is plotted with kpx not "
                                   "mirrored\n"),
               std::string::npos);
-    EXPECT_NE(converted.header.find("units of the source: mm, format 3.3, trailing zeros kept"),
+    EXPECT_NE(converted.header.find("units of the source: millimetre, format 3.3, trailing zeros kept"),
               std::string::npos);
     EXPECT_TRUE(converted.facts.drill);
     EXPECT_EQ(converted.warnings, "");

@@ -483,7 +483,7 @@ bool DrillReader::bodyLine(std::string_view text, DrillCommand& command, Diagnos
 }
 
 std::string DrillReader::unitsText() const {
-    return metric_ ? "mm" : "inch";
+    return metric_ ? "millimetre" : "inch";
 }
 
 std::string DrillReader::formatText() const {

@@ -73,7 +73,7 @@ class DrillReader {
     // at a fault that cannot be passed over, naming its line.
     bool next(DrillCommand& command, Diagnostics& diagnostics);
 
-    // "inch" or "mm", as the header left them; and the number format, as the list says it.
+    // "inch" or "millimetre", as the header left them; and the number format, as the list says it.
     std::string unitsText() const;
     std::string formatText() const;
 

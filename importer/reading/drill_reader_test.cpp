@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Millimetres, 3.3 unless the unit statement gives the digits.
         ReadCase{"Metric", "M48\nMETRIC,TZ\nT2C0.800\n%\nT2\nX25400Y12700\nM30\n",
                  "T2 315.0 @5\nhole 10000.0,5000.0 @6\nend @7\n",
-                 "mm 3.3, trailing zeros kept (TZ)"},
+                 "millimetre 3.3, trailing zeros kept (TZ)"},
         ReadCase{"MetricDigits", "M48\nMETRIC,LZ,0000.00\nT2C1.0\n%\nT2\nX0254Y00127\nM30\n",
                  "T2 393.7 @5\nhole 100000.0,5000.0 @6\nend @7\n",
-                 "mm 4.2, leading zeros kept (LZ)"},
+                 "millimetre 4.2, leading zeros kept (LZ)"},
         // The note Altium writes, and a decimal point, read as it stands.
         ReadCase{"FileFormatNote",
                  "M48\n;FILE_FORMAT=2:3\nINCH,TZ\nT1C0.02\n%\nT01\nX1500Y250\nX1.5Y0.25\nM30\n",
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
             "M16\nG00X5080\nG01X7620\nG40\nG05\nX0Y0\nM30\n",
             "T3 315.0 @7\nslot 1000.0,0.0 1000.0,1000.0 @10\nslot 1000.0,1000.0 0.0,1000.0 @11\n"
             "hole 0.0,0.0 @17\nend @18\n",
-            "mm 3.3, trailing zeros kept (TZ)"},
+            "millimetre 3.3, trailing zeros kept (TZ)"},
         // G93 sets the zero; M71 and M72 switch the units in the body. Sizes stated
         // without units take those the tool is taken up in.
         ReadCase{"ZeroSetAndUnits",
