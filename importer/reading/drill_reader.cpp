@@ -362,6 +362,12 @@ bool DrillReader::bodyLine(std::string_view text, DrillCommand& command, Diagnos
                          : "a repeat is R and a count from 1 to " + std::to_string(kMostRepeats));
             return false;
         }
+        if (repeatsMade_ + count > kMostRepeats) {
+            passOverLine(diagnostics, "drill repeat",
+                         "the repeats would make more than " + std::to_string(kMostRepeats) +
+                             " holes in all");
+            return false;
+        }
         DrillPoint step;
         for (std::size_t n = 1; n < words.size(); ++n) {
             const DrillWord& word = words[n];
@@ -374,6 +380,7 @@ bool DrillReader::bodyLine(std::string_view text, DrillCommand& command, Diagnos
             (word.letter == 'X' ? step.x : step.y) = value;
         }
         repeatsLeft_ = count;
+        repeatsMade_ += count;
         repeatStep_ = step;
         return false;
     }

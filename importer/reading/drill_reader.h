@@ -35,7 +35,8 @@
 // reported at its first line instead of filling the memory.
 inline constexpr std::size_t kLongestDrillLine = 4096;
 
-// A repeat (R) makes at most this many holes: a count of millions is a fault of the file.
+// The repeats (R) of a file make at most this many holes in all: a count of millions
+// is a fault of the file, not a board.
 inline constexpr long kMostRepeats = 99999;
 
 // A letter and the text up to the next letter: "X1000", "G85", "C0.8".
@@ -132,5 +133,6 @@ class DrillReader {
     std::map<int, ToolSize> tools_;
     int tool_ = 0;
     long repeatsLeft_ = 0;
+    long repeatsMade_ = 0;  // by all the repeats so far
     DrillPoint repeatStep_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -218,6 +219,26 @@ TEST(DrillReader, AToolZeroWithASizeIsATool) {
               "T0C0.006\n");
     EXPECT_EQ(readAll("M48\nINCH,TZ\nT1C0.01\n%\nT1\nX1\nT0\nM30\n"),
               "T1 100.0 @5\nhole 1.0,0.0 @6\nT0 0.0 @7\nend @8\n");
+}
+
+// The repeats of a file make 99999 holes at most in all: the repeat beyond is a fault.
+TEST(DrillReader, RepeatsAreBoundedInAll) {
+    const std::string file = "M48\nINCH\nT1C0.01\n%\nT1\nR99998X1\nR1Y1\nR1Y1\n";
+    try {
+        readAll(file);
+        ADD_FAILURE() << "no error";
+    } catch (const ImportError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "kxd: t.drl:8:1: error: the repeats would make more than 99999 holes in all "
+                  "(--lenient passes over it) in R1Y1");
+    }
+    std::string warnings;
+    const std::string commands = readAll(file, true, &warnings);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 1 + 99999);
+    EXPECT_NE(commands.find("hole 99998.0,1.0 @7\n"), std::string::npos);
+    EXPECT_EQ(warnings,
+              "kxd: t.drl:8:1: warning: the repeats would make more than 99999 holes in all: "
+              "passed over in R1Y1\n");
 }
 
 TEST(DrillReader, AFileWithoutLineEndsIsReportedAtItsFirstLine) {
