@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gerber/file_start.h"
 #include "importer/image/image_extent.h"
 #include "importer/pipeline.h"
 
@@ -12,17 +13,19 @@ void wireWriter(Conversion& conversion) {
     conversion.writer.facts = &conversion.record.facts;
 }
 
+// How far --origin moves the image: its lower left corner to 0,0. A corner too far out
+// for any flat file is not moved: its coordinates are reported as they come.
+long long originShift(double corner) {
+    return std::fabs(corner) < 1e12 ? -static_cast<long long>(std::floor(corner)) : 0LL;
+}
+
 // The first reading: the image's extent and the clear areas.
 void measure(Conversion& conversion, const std::function<RecordFile()>& openSource,
              const ConversionSettings& settings) {
     conversion.clears = ClearAreas{};
     measureImage(openSource(), conversion.diagnostics, settings.limits, conversion.clears);
     if (settings.origin) {
-        // A corner too far out for any flat file is not moved: its coordinates are
-        // reported as they come.
-        const auto shift = [](double corner) {
-            return std::fabs(corner) < 1e12 ? -static_cast<long long>(std::floor(corner)) : 0LL;
-        };
+        const auto shift = originShift;
         const ImageExtent& extent = conversion.clears.extent;
         // A negative image is painted as a box beyond the image.
         const double margin = conversion.clears.negative ? kNegativeMargin : 0;
@@ -69,6 +72,23 @@ void restart(Conversion& conversion) {
     wireWriter(conversion);
 }
 
+// A drill file: read once for its sizes (its D-codes follow them, smallest first) and
+// its extent, and again into the flat file. It has nothing to paint: every hole is a
+// round flash, every slot a round stroke.
+void convertDrillFile(Conversion& conversion, const std::function<RecordFile()>& openSource,
+                      const ConversionSettings& settings) {
+    const DrillSizes sizes = measureDrillFile(openSource(), conversion.diagnostics);
+    if (settings.origin && sizes.extent.any) {
+        conversion.writer.shiftX = originShift(sizes.extent.box.minX);
+        conversion.writer.shiftY = originShift(sizes.extent.box.minY);
+    }
+    conversion.diagnostics.quiet = true;  // the second reading finds the same
+    writeDrillImage(openSource(), sizes, conversion.record, conversion.writer,
+                    conversion.diagnostics, settings.writerThread);
+    finishFlatFile(conversion.writer);
+    conversion.diagnostics.quiet = false;
+}
+
 }  // namespace
 
 Conversion::Conversion(const ConversionSettings& settings) {
@@ -84,8 +104,26 @@ Conversion::Conversion(const ConversionSettings& settings) {
     wireWriter(*this);
 }
 
+bool isDrillFile(const std::function<RecordFile()>& openSource) {
+    RecordFile file = openSource();
+    switch (readFileStart(file).kind) {
+        case FileStartKind::kDrillHeader:
+        case FileStartKind::kDrillTool:
+        case FileStartKind::kDrillHole:
+            return true;
+        case FileStartKind::kGerber:
+        case FileStartKind::kNotGerber:
+            break;
+    }
+    return false;
+}
+
 void convert(Conversion& conversion, const std::function<RecordFile()>& openSource,
              const ConversionSettings& settings) {
+    if (isDrillFile(openSource)) {
+        convertDrillFile(conversion, openSource, settings);
+        return;
+    }
     bool measured = false;
     if (settings.origin) {
         measure(conversion, openSource, settings);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -582,18 +584,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "kxd: t.gbr:2:1: error: a coordinate before the format statement (FS) in "
                   "X100Y100D03*",
                   ""},
-        // A drill file, with its header or without, is named as one wherever its reading
-        // as Gerber fails.
-        FaultCase{"DrillFile", "M48\nINCH,LZ\nT01C0.030\n%\nT01\nX1000Y2000\nM30\n",
-                  "kxd: t.gbr:1:1: error: t.gbr is an Excellon drill file: line 1 \"M48\" opens "
-                  "a drill file's header; it goes to the drilling machine as it is, and kxd "
-                  "converts Gerber files only",
-                  ""},
-        FaultCase{"DrillFileWithoutHeader", "\nT01C0.030\nT01\nX1000Y2000\nM30\n",
-                  "kxd: t.gbr:2:1: error: t.gbr is an Excellon drill file: line 2 \"T01C0.030\" "
-                  "is a drill file's tool; it goes to the drilling machine as it is, and kxd "
-                  "converts Gerber files only",
-                  ""},
         FaultCase{"PlainRs274d", "G54D10*\nX100Y100D03*M02*",
                   "kxd: t.gbr:2:1: error: t.gbr is a plain RS-274D file: plot it with kpx as it "
                   "is; its apertures live in its D-code file in X100Y100D03*",
@@ -845,5 +835,139 @@ INSTANTIATE_TEST_SUITE_P(
                      kHead + "%ADD10R,\x1b" "1*%%ADD11R,\x1b" "1*%M02*", true,
                      &Converted::warnings, "1 more like the one here (\"\\x1B1\" is not a number)"}),
     [](const testing::TestParamInfo<FileTextCase>& info) { return std::string(info.param.name); });
+
+// A drill file through the whole conversion: its holes and slots in the flat file, its
+// tools in the aperture list.
+ConversionSettings drillSettings() {
+    ConversionSettings settings;
+    settings.sourceName = "t.drl";
+    return settings;
+}
+
+// Three tools, taken up in an order that is not their sizes', two of them one size: one
+// D-code a size, the smallest D10; holes flashed, the G85 slot and the routed path
+// stroked with their tool's width.
+const std::string kDrillBoard =
+    "M48\n"
+    "METRIC,TZ\n"
+    "T01C0.800\n"
+    "T02C1.000\n"
+    "T03C0.800\n"
+    "T04C3.200\n"
+    "%\n"
+    "G90\n"
+    "T02\n"
+    "X2540Y2540\n"
+    "X5080\n"
+    "T01\n"
+    "X2540Y5080\n"
+    "R2X2540\n"
+    "T03\n"
+    "X0Y0G85X0Y2540\n"
+    "G00X10160Y0\n"
+    "M15\n"
+    "G01Y2540\n"
+    "M16\n"
+    "G05\n"
+    "M30\n";
+
+TEST(ConversionTest, ADrillFilesHolesAreFlashesAndSlotsStrokesOfOneDcodeASize) {
+    const Converted converted = convertText(kDrillBoard, drillSettings());
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.flat,
+              "D11*\n"
+              "X1000Y1000D03*\n"
+              "X2000Y1000D03*\n"
+              "D10*\n"
+              "X1000Y2000D03*\n"
+              "X2000Y2000D03*\n"
+              "X3000Y2000D03*\n"
+              "X0Y0D02*\n"
+              "G01X0Y1000D01*\n"
+              "X4000Y0D02*\n"
+              "X4000Y1000D01*\n"
+              "M02*\n");
+    EXPECT_EQ(listRows(converted.list),
+              "D10 T1+T3 C 31.4961 31.4961 0 - - 3 2 merged: tools of one size; kept\n"
+              "D11 T2 C 39.3701 39.3701 0 - - 2 0 kept\n");
+    EXPECT_NE(converted.list.find("# a drill file: its drill film is plotted with kpx not "
+                                  "mirrored\n"),
+              std::string::npos);
+    EXPECT_NE(converted.header.find("units of the source: millimetre, format 3.3, trailing zeros kept"),
+              std::string::npos);
+    EXPECT_TRUE(converted.facts.drill);
+    EXPECT_EQ(converted.warnings, "");
+}
+
+TEST(ConversionTest, OriginMovesADrillFilesHolesWithTheirEdges) {
+    ConversionSettings settings = drillSettings();
+    settings.origin = true;
+    const Converted converted =
+        convertText("M48\nINCH,TZ\nT1C0.100\n%\nT1\nX20000Y30000\nX25000\nM30\n", settings);
+    ASSERT_EQ(converted.error, "");
+    // The 100 mil hole's edge at 1.95 inch, 2.95 inch goes to 0,0.
+    EXPECT_EQ(converted.flat, "D10*\nX500Y500D03*\nX5500Y500D03*\nM02*\n");
+}
+
+TEST(ConversionTest, ADrillHoleWithoutAToolStopsOrIsPassedOver) {
+    const std::string file = "M48\nINCH,TZ\nT1C0.02\n%\nX1000Y1000\nT1\nX2000Y1000\nT5\nX1\nM30\n";
+    EXPECT_EQ(convertText(file, drillSettings()).error,
+              "kxd: t.drl:5:1: error: a hole with no tool in the spindle (none taken up, or T0) "
+              "(--lenient passes over it)");
+    ConversionSettings lenient = drillSettings();
+    lenient.lenient = true;
+    const Converted converted = convertText(file, lenient);
+    ASSERT_EQ(converted.error, "");
+    EXPECT_EQ(converted.flat, "D10*\nX2000Y1000D03*\nM02*\n");
+    // Each fault said once, though the file is read twice.
+    EXPECT_EQ(converted.warnings,
+              "kxd: t.drl:5:1: warning: a hole with no tool in the spindle (none taken up, or "
+              "T0): passed over\n"
+              "kxd: t.drl:9:1: warning: a hole of T5, which has no size (T5C...): passed over\n");
+}
+
+TEST(ConversionTest, SegmentsChangeNothingOfADrillFileOfAFileWithoutArcs) {
+    ConversionSettings settings = drillSettings();
+    settings.segments = true;
+    const Converted plain = convertText(kDrillBoard, drillSettings());
+    const Converted segments = convertText(kDrillBoard, settings);
+    ASSERT_EQ(segments.error, "");
+    EXPECT_EQ(segments.flat, plain.flat);
+}
+
+// The demo's drill file drills its boards' pads: every hole is flashed where a pad of
+// the top or bottom copper is, and the test point's slot runs along its oblong pad.
+std::string demoFile(const std::string& name) {
+    std::ifstream in(std::string(DEMO_FOLDER) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> flashes(const std::string& flat) {
+    std::vector<std::string> places;
+    std::istringstream lines(flat);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.ends_with("D03*")) places.push_back(line.substr(0, line.size() - 4));
+    }
+    return places;
+}
+
+TEST(ConversionTest, TheDemosDrillFileDrillsItsPads) {
+    ConversionSettings settings;
+    settings.sourceName = "drill.drl";
+    const Converted drill = convertText(demoFile("drill.drl"), settings);
+    ASSERT_EQ(drill.error, "");
+    std::vector<std::string> pads = flashes(convertText(demoFile("ext-top.gbr")).flat);
+    for (const std::string& pad : flashes(convertText(demoFile("ext-bottom.gbr")).flat))
+        pads.push_back(pad);
+    const std::vector<std::string> holes = flashes(drill.flat);
+    EXPECT_EQ(holes.size(), 7u);
+    for (const std::string& hole : holes)
+        EXPECT_NE(std::find(pads.begin(), pads.end(), hole), pads.end()) << hole;
+    // The slot, 0.8 mm long, centred on TP1's oblong pad (35, 10 mm, which kxd paints:
+    // it has no flash to find).
+    EXPECT_NE(drill.flat.find("X13780Y3780D02*\nG01X13780Y4094D01*\n"), std::string::npos);
+    EXPECT_NE(demoFile("ext-top.gbr").find("D12*\n%TO.C,TP1*%\nX35000000Y10000000D03*"),
+              std::string::npos);
+}
 
 }  // namespace

@@ -26,6 +26,8 @@ inline const char* const kKxdUsage =
     "Usage: kxd [options] IN.gbr\n"
     "Converts an extended Gerber file (RS-274X) into plain blocks that kpx and ktx read:\n"
     "coordinates in 0.1 mil (Date Format xxxxx.), D-codes D10 to D99, and an aperture list.\n"
+    "An Excellon drill file, told by its content, becomes a drill film: each hole a flash\n"
+    "of its size, each slot a stroke.\n"
     "\n"
     "  -o FILE              the flat file (default: IN with the extension .274)\n"
     "  --origin             move the image's lower left corner to 0,0\n"

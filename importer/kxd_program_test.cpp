@@ -299,41 +299,21 @@ TEST(KxdProgramTest, AMemoryFailureIsReportedAndLeavesTheEarlierOutputs) {
     }
 }
 
-// Files that are no extended Gerber are named for what they are, by their content: a
-// drill file (with its header, or a bare one named as a Gerber file) and the plain
-// dialect that kpx plots as it is (the demo's own top copper). Nothing is written.
-TEST(KxdProgramTest, ADrillFileAndAPlainFileAreNamedAsSuch) {
+// A plain file is named for what it is, by its content (the demo's own top copper,
+// which kpx plots as it is). Nothing is written.
+TEST(KxdProgramTest, APlainFileIsNamedAsSuch) {
     std::ifstream demo(std::string(DEMO_FOLDER) + "/top.gbr", std::ios::binary);
     const std::string plain{std::istreambuf_iterator<char>(demo), {}};
     ASSERT_FALSE(plain.empty());
-    const struct {
-        const char* name;
-        std::string bytes;
-        std::string report;
-    } cases[] = {
-        {"drill0.exc",
-         "M48\r\n; DRILL file\r\nINCH,LZ\r\nT01C0.0300\r\n%\r\nT01\r\nX10000Y10000\r\n"
-         "M30\r\n",
-         "kxd: drill0.exc:1:1: error: drill0.exc is an Excellon drill file: line 1 \"M48\" "
-         "opens a drill file's header; it goes to the drilling machine as it is, and kxd "
-         "converts Gerber files only\n"},
-        {"holes.gbr", "T01C0.032\nT01\nX1000Y1000\nX2000Y1000\nM30\n",
-         "kxd: holes.gbr:1:1: error: holes.gbr is an Excellon drill file: line 1 \"T01C0.032\" "
-         "is a drill file's tool; it goes to the drilling machine as it is, and kxd converts "
-         "Gerber files only\n"},
-        {"top.gbr", plain,
-         "kxd: top.gbr:3:1: error: top.gbr is a plain RS-274D file: plot it with kpx as it is; "
-         "its apertures live in its D-code file in X005000Y010000D03*\n"},
-    };
-    for (const auto& c : cases) {
-        TempFolder folder;
-        folder.write(c.name, c.bytes);
-        const BinaryRun run = runBinary(kKxd, folder.path, "", {c.name});
-        EXPECT_EQ(run.exitStatus, 1) << c.name;
-        EXPECT_EQ(run.standardError, c.report);
-        EXPECT_EQ(run.standardOutput, "") << c.name;
-        EXPECT_EQ(filesIn(folder), (std::vector<std::string>{c.name}));
-    }
+    TempFolder folder;
+    folder.write("top.gbr", plain);
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"top.gbr"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError,
+              "kxd: top.gbr:3:1: error: top.gbr is a plain RS-274D file: plot it with kpx as it "
+              "is; its apertures live in its D-code file in X005000Y010000D03*\n");
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"top.gbr"}));
 }
 
 TEST(KxdProgramTest, AMissingInputIsReported) {
@@ -465,6 +445,42 @@ std::string shapeFile(const std::vector<std::pair<int, std::array<float, 3>>>& e
     for (const float v : values)
         text += screenNumber(v) + "\r\n";
     return text;
+}
+
+// A drill file is told by its content, whatever its name (here one without a header,
+// named as a Gerber file): its holes become flashes of one round D-code a size, smallest
+// first, which --ktx-inf and --wheel set as they do for Gerber.
+TEST(KxdProgramTest, ADrillFileConvertsWithItsShapesAndPadKinds) {
+    TempFolder folder;
+    folder.write("holes.gbr",
+                 "T01C0.040\r\nT02C0.020\r\nT01\r\nX1000Y1000\r\nX2000Y1000\r\nT02\r\n"
+                 "X3000Y1000\r\nM30\r\n");
+    folder.write("wheel.txt", "1 round 20\n2 round 40\n");
+    const BinaryRun run = runBinary(kKxd, folder.path, "",
+                                    {"--ktx-inf", "ktx.inf", "--wheel", "wheel.txt",
+                                     "--dcode-file", "D_code.05", "holes.gbr"});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_NE(run.standardOutput.find("kxd: holes.274: 9 blocks, 2 D-codes; aperture list "
+                                      "holes.apt\n"),
+              std::string::npos)
+        << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("kxd: a drill file: its drill film is plotted with kpx not "
+                                      "mirrored\n"),
+              std::string::npos);
+    const std::string flat = folder.read("holes.274");
+    EXPECT_NE(flat.find("D11*\nX1000Y1000D03*\nX2000Y1000D03*\nD10*\nX3000Y1000D03*\nM02*\n"),
+              std::string::npos)
+        << flat;
+    EXPECT_NE(folder.read("holes.apt").find("D10 T2 C 20 20 0 - - 1 0 kept\n"
+                                            "D11 T1 C 40 40 0 - - 2 0 kept\n"),
+              std::string::npos);
+    EXPECT_EQ(folder.read("ktx.inf"), shapeFile({{10, {20, 20, 1}}, {11, {40, 40, 1}}}));
+    // The file's first line is D1 to D10: the 20 mil holes take class 1, the 40 mil class 2.
+    std::string dcodes = "0,0,0,0,0,0,0,0,0,1\r\n2,0,0,0,0,0,0,0,0,0\r\n";
+    for (int line = 2; line < 24; ++line)
+        dcodes += "0,0,0,0,0,0,0,0,0,0\r\n";
+    EXPECT_EQ(folder.read("D_code.05"), dcodes + "0,0,0,0,0,0,0,0,0\r\n");
 }
 
 TEST(KxdProgramTest, KtxInfGetsTheFlatFilesDcodesAndKeepsTheRest) {

@@ -125,7 +125,7 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
 
     const SourceFacts& facts = conversion.record.facts;
     const FlatWriter& writer = conversion.writer;
-    const LayerAdvice advice = layerAdvice(facts.fileFunction);
+    const LayerAdvice advice = facts.drill ? drillLayerAdvice() : layerAdvice(facts.fileFunction);
     ReplacementFile list = beginReplacement(options.apertureList, "writing the aperture list");
     writeLines(list, apertureListText(writer, conversion.painting, options.flatFile, advice));
 

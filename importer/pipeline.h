@@ -4,6 +4,9 @@
 // after a clear object), and so do the tests, so that they run the wiring kxd runs.
 #pragma once
 
+#include <vector>
+
+#include "importer/image/image_extent.h"
 #include "importer/image/image_record.h"
 #include "importer/image/interpreter_state.h"
 #include "importer/painting/clear_areas.h"
@@ -32,3 +35,18 @@ struct WritingSettings {
 PaintingReport writeImage(RecordFile source, ImageRecord& record, FlatWriter& writer,
                           Diagnostics& diagnostics, const ClearAreas* clears,
                           const WritingSettings& settings);
+
+// A drill file's first reading: the sizes its holes and slots use, smallest first, and
+// the image's extent.
+struct DrillSizes {
+    std::vector<double> diameters;  // tenths of a mil
+    ImageExtent extent;
+};
+DrillSizes measureDrillFile(RecordFile source, Diagnostics& diagnostics);
+
+// A drill file's writing reading: the holes and slots of `source` into `writer`, on the
+// writer's thread (`writerThread`), its D-codes numbered in the order of `sizes`, which
+// are entered in `record` first. Throws ImportError at a fault of the file, the
+// writer's if it lies earlier.
+void writeDrillImage(RecordFile source, const DrillSizes& sizes, ImageRecord& record,
+                     FlatWriter& writer, Diagnostics& diagnostics, bool writerThread);

@@ -14,6 +14,7 @@ struct SourceFacts {
     std::string format;
     std::string fileFunction;  // the value of TF.FileFunction, when given
     bool negativeImage = false;
+    bool drill = false;  // an Excellon drill file: its shapes' sources are its tools
     long regions = 0;
     long clearObjects = 0;
 };

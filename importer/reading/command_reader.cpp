@@ -75,7 +75,7 @@ void CommandReader::failAsDrillFile(const Diagnostics& diagnostics) {
     if (evidence.empty()) return;
     fail(diagnostics, {start.line, 1}, "",
          diagnostics.fileName + " is an Excellon drill file: " + evidence +
-             "; it goes to the drilling machine as it is, and kxd converts Gerber files only");
+             "; kxd reads it as a drill file, not as Gerber");
 }
 
 void CommandReader::keep(const Diagnostics& diagnostics, const Command& command, int c) {

@@ -27,10 +27,12 @@ std::string templateName(const ApertureShape& shape) {
     return name;
 }
 
-std::string sourcesText(const ApertureShape& shape) {
+// The D-codes of a Gerber file, the tools of a drill file.
+std::string sourcesText(const ApertureShape& shape, bool drill) {
+    const std::string letter = drill ? "T" : "D";
     std::string text;
     for (const int source : shape.sources)
-        text += (text.empty() ? "D" : "+D") + std::to_string(source);
+        text += (text.empty() ? "" : "+") + letter + std::to_string(source);
     return text.empty() ? "-" : text;
 }
 
@@ -44,10 +46,11 @@ std::string degreesText(double degrees) {
     return shown;
 }
 
-std::string doneText(const ApertureShape& shape, const ShapeUse& use, bool paint) {
+std::string doneText(const ApertureShape& shape, const ShapeUse& use, bool paint, bool drill) {
     std::string done;
     const auto add = [&](const std::string& part) { done += (done.empty() ? "" : "; ") + part; };
-    if (shape.sources.size() > 1) add("merged: the same aperture");
+    if (shape.sources.size() > 1)
+        add(drill ? "merged: tools of one size" : "merged: the same aperture");
     add(paint ? (shape.sources.empty() ? "paint aperture" : "kept; also the paint aperture")
               : "kept");
     if (use.strokes > 0 && shape.holeX > 0) add("its hole does not stroke");
@@ -55,7 +58,7 @@ std::string doneText(const ApertureShape& shape, const ShapeUse& use, bool paint
 }
 
 // The fields after "new": the sources, the template and the sizes.
-std::string shapeFields(const ApertureShape& shape) {
+std::string shapeFields(const ApertureShape& shape, bool drill = false) {
     std::string hole = shape.holeX > 0 ? milsText(shape.holeX) : "0";
     if (shape.rectangularHole) hole = milsText(shape.holeX) + "x" + milsText(shape.holeY);
     double xSize = shape.xSize;
@@ -67,7 +70,7 @@ std::string shapeFields(const ApertureShape& shape) {
     }
     const bool polygon = shape.kind == ShapeKind::kPolygon;
     const bool turned = shape.rotation != 0 || polygon;
-    return sourcesText(shape) + " " + templateName(shape) + " " + milsText(xSize) + " " +
+    return sourcesText(shape, drill) + " " + templateName(shape) + " " + milsText(xSize) + " " +
            milsText(ySize) + " " + hole + " " + (polygon ? std::to_string(shape.vertices) : "-") +
            " " + (turned ? degreesText(shape.rotation) : "-");
 }
@@ -114,6 +117,11 @@ std::string apertureListText(const FlatWriter& writer, const PaintingReport& pai
     text += "# source units " + facts.units;
     if (!facts.format.empty()) text += ", format " + facts.format;
     text += "\n# " + advice.text + "\n";
+    if (facts.drill) {
+        text +=
+            "# drill file: each hole a flash of its tool's size, each slot a stroke of its "
+            "width; one D-code a size, smallest first; flashes are holes, strokes slots\n";
+    }
     if (writer.extent.any) {
         const Box& b = writer.extent.box;
         text += "# image extent in the flat file, mils: x " + milsText(b.minX + writer.shiftX) +
@@ -160,11 +168,12 @@ std::string apertureListText(const FlatWriter& writer, const PaintingReport& pai
     for (std::size_t n = 0; n < writer.codeShapes.size(); ++n) {
         const auto index = static_cast<std::size_t>(writer.codeShapes[n]);
         const ShapeUse& use = writer.uses[index];
-        text +=
-            "D" + std::to_string(use.code) + " " + shapeFields(shapes.shapes[index]) + " " +
-            std::to_string(use.flashes) + " " + std::to_string(use.strokes) + " " +
-            doneText(shapes.shapes[index], use, paints(painting, static_cast<int>(index))) +
-            "\n";
+        text += "D" + std::to_string(use.code) + " " +
+                shapeFields(shapes.shapes[index], facts.drill) + " " + std::to_string(use.flashes) +
+                " " + std::to_string(use.strokes) + " " +
+                doneText(shapes.shapes[index], use, paints(painting, static_cast<int>(index)),
+                         facts.drill) +
+                "\n";
     }
     return text;
 }

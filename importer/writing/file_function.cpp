@@ -53,3 +53,9 @@ LayerAdvice layerAdvice(std::string_view function) {
         advice.mirror ? "; plot it with kpx mirrored" : "; plot it with kpx not mirrored";
     return advice;
 }
+
+LayerAdvice drillLayerAdvice() {
+    LayerAdvice advice;
+    advice.text = "a drill file: its drill film is plotted with kpx not mirrored";
+    return advice;
+}

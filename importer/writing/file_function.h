@@ -14,3 +14,7 @@ struct LayerAdvice {
 // `function` is the attribute's value, such as "Copper,L2,Bot" or "Legend,Top"; empty
 // when the file gives none.
 LayerAdvice layerAdvice(std::string_view function);
+
+// A drill file's: no row of the form; its film is plotted as the copper's top side is,
+// not mirrored.
+LayerAdvice drillLayerAdvice();

@@ -211,13 +211,7 @@ int nextCode(FlatWriter& w, const WriterShape& shape, SourcePlace place) {
 
 void select(FlatWriter& w, const ImageObject& object) {
     ShapeUse& use = w.uses[static_cast<std::size_t>(object.shape)];
-    if (use.code == 0) {
-        const WriterShape& shape = w.known[static_cast<std::size_t>(object.shape)];
-        const int next = nextCode(w, shape, object.place);
-        use.code = next;
-        w.codeTaken[next] = true;
-        w.codeShapes.push_back(object.shape);
-    }
+    if (use.code == 0) numberShape(w, object.shape, object.place);
     if (use.code != w.code) {
         Block block(w);
         block.add('D', use.code);
@@ -337,6 +331,15 @@ void arc(FlatWriter& w, const ImageObject& object) {
 }
 
 }  // namespace
+
+void numberShape(FlatWriter& w, int shape, SourcePlace place) {
+    ShapeUse& use = w.uses[static_cast<std::size_t>(shape)];
+    if (use.code != 0) return;
+    const int next = nextCode(w, w.known[static_cast<std::size_t>(shape)], place);
+    use.code = next;
+    w.codeTaken[next] = true;
+    w.codeShapes.push_back(shape);
+}
 
 std::string safeCommentText(std::string_view text) {
     std::string safe;

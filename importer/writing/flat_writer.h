@@ -91,6 +91,11 @@ WriterShape writerShapeOf(const ShapeTable& table, int shape);
 // Tells the writer of the next shape, before the first object that uses it.
 void learnShape(FlatWriter& writer, const WriterShape& shape);
 
+// Gives the learned `shape` its D-code now rather than at its first use, so that the
+// D-codes follow the order of these calls (a drill file's: its sizes, smallest first).
+// Throws ImportError, naming `place`, as writeObject does when no D-code is left.
+void numberShape(FlatWriter& writer, int shape, SourcePlace place);
+
 // Hands the object to the flat file; its shape was learned. Throws ImportError for a coordinate
 // that does not fit, a 91st distinct aperture, or no D-code left free in the shape table.
 void writeObject(FlatWriter& writer, const ImageObject& object);

@@ -103,6 +103,8 @@ void WriterThread::stop() {
 WriterThread::WriterThread(FlatWriter& writer, const ImageRecord& record,
                            const Diagnostics& diagnostics, bool ownThread)
     : ownThread_(ownThread), writer_(writer), record_(record) {
+    // Shapes the writer learned before (a drill file's, numbered by size) are not told again.
+    shapesSent_ = writer.known.size();
     reports_.fileName = diagnostics.fileName;
     reports_.lenient = diagnostics.lenient;
     reports_.out = &reportText_;

@@ -1,4 +1,4 @@
-// Converting an extended Gerber text held in memory, for the importer's tests: the
+// Converting an extended Gerber text (or a drill file's) held in memory, for the importer's tests: the
 // flat file's text without its header, the aperture list, the warnings, and the error
 // report of a conversion that stopped.
 #pragma once
@@ -43,7 +43,9 @@ inline Converted convertText(const std::string& gerber, ConversionSettings setti
     result.flat = text.substr(body);
     result.facts = conversion.record.facts;
     result.list = apertureListText(conversion.writer, conversion.painting, "t.274",
-                                   layerAdvice(conversion.record.facts.fileFunction));
+                                   conversion.record.facts.drill
+                                       ? drillLayerAdvice()
+                                       : layerAdvice(conversion.record.facts.fileFunction));
     return result;
 }
 
