@@ -55,14 +55,16 @@ struct PaintTile {
 
 // The tiles `paintWithPens` cuts `area` into: its box halved again and again, each
 // half's piece cut by the polygon library from its parent's, until a piece has no more
-// than `mostVertices` points or its core is less than four margins across. The cores
-// cover the area's box without overlapping.
+// than `mostVertices` points: into columns while a core is at least eight margins wide,
+// then into rows while it is at least eight margins high. The cores cover the area's
+// box without overlapping.
 std::vector<PaintTile> paintTiles(const Area& area, double margin, std::size_t mostVertices);
 
 // How far a tile's piece reaches beyond its core, in area units, for painting with
-// `pens`: twice the widest pen tried and four paint widths. There the piece's edges along
-// the cut, which the area does not have, are farther from the core than any pen that
-// paints the core reaches, and each pen paints the core as it paints the whole area.
+// `pens`: twice the widest pen tried and four paint widths. The piece's edges along the
+// cut, which the area does not have, are then farther from the core than a pen that
+// paints the core reaches from its loops along them, and near the core the piece is
+// the area, so the paint width exposes there what it exposes of the whole area.
 double tileMargin(const PaintPens& pens);
 
 // An area of more points than this is painted tile by tile: the polygon library's work
