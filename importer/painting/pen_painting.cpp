@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
@@ -278,6 +279,32 @@ Path boxContour(ClipperLib::IntRect box) {
             {box.left, box.bottom}};
 }
 
+// What of `area` lies within `box`. Only the contours that cross the box's edge go
+// through the polygon library, a pour's outline and the few clearances on the cut, not
+// the thousands of clearances wholly on one side: a contour wholly outside is dropped,
+// and one wholly inside is kept as it is. That is the same area, for the contours of an
+// area do not cross: one wholly inside lies in the same contours that enclose it as
+// before, and those that enclose a contour that crosses the edge cross it too (their
+// boxes hold its box, which is neither inside the box nor apart from it).
+Area withinBox(const Area& area, ClipperLib::IntRect box) {
+    Area inside;
+    Area crossing;
+    for (const Path& path : area) {
+        const ClipperLib::IntRect bounds = areaBounds({path});
+        if (bounds.right < box.left || bounds.left > box.right || bounds.bottom < box.top ||
+            bounds.top > box.bottom)
+            continue;
+        const bool within = bounds.left > box.left && bounds.right < box.right &&
+                            bounds.top > box.top && bounds.bottom < box.bottom;
+        (within ? inside : crossing).push_back(path);
+    }
+    if (crossing.empty()) return inside;
+    Area result = areaIntersection(crossing, {boxContour(box)});
+    result.insert(result.end(), std::make_move_iterator(inside.begin()),
+                  std::make_move_iterator(inside.end()));
+    return result;
+}
+
 // Halves `core` of `piece` until each holds few enough vertices or is too small beside
 // its margin to pay, each half's piece the area less all farther than `margin` from it.
 // The cuts run up the film, into columns, while the columns are wide enough: the
@@ -302,7 +329,7 @@ void cutIntoTiles(Area piece, ClipperLib::IntRect core, cInt margin, std::size_t
         first.bottom = second.top = core.top + height / 2;
     }
     for (const ClipperLib::IntRect& half : {first, second}) {
-        Area part = areaIntersection(piece, {boxContour(widenedBox(half, margin))});
+        Area part = withinBox(piece, widenedBox(half, margin));
         if (!part.empty()) cutIntoTiles(std::move(part), half, margin, mostVertices, tiles);
     }
 }

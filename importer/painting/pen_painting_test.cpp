@@ -298,6 +298,8 @@ Area tiledPour() {
     area.push_back(hole(600, 125, 12));  // across a row's edge
     area.push_back(hole(250, 250, 20));  // on a tile's corner
     area.push_back(hole(430, 330, 10));  // inside a tile
+    area.push_back(rectangle(426, 326, 434, 334));  // an island in that hole
+    area.push_back(hole(875, 125, 8));   // on a corner of the columns' and rows' cuts
     return area;
 }
 
