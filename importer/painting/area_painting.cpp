@@ -913,6 +913,16 @@ void appendNearestFirst(std::vector<PaintStroke> pending, IntPoint& at,
     }
 }
 
+IntPoint lowestPoint(const Paths& paths) {
+    IntPoint lowest{std::numeric_limits<cInt>::max(), std::numeric_limits<cInt>::max()};
+    for (const Path& path : paths) {
+        for (IntPoint point : path) {
+            if (point.Y < lowest.Y || (point.Y == lowest.Y && point.X < lowest.X)) lowest = point;
+        }
+    }
+    return lowest;
+}
+
 // Paints one connected piece of the area: boundary loops, hatching, narrow parts.
 void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& at,
                 Painting& painting) {
@@ -920,10 +930,12 @@ void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& 
     if (parts == PaintParts::kReached && inset.empty()) return;
     if (inset.empty() && offsetArea(piece, -kHairline * pen.width, pen).empty()) {
         ++painting.hairlines;
+        painting.hairlinesAt.push_back(lowestPoint(piece));
         return;
     }
     if (inset.empty()) {
         ++painting.narrowParts;
+        painting.narrowPartsAt.push_back(lowestPoint(piece));
         appendNearestFirst(narrowPartStrokes(piece, reachOf(piece, pen), pen), at,
                            painting.strokes);
         return;
@@ -949,6 +961,7 @@ void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& 
     std::vector<PaintStroke> narrow;
     for (const Paths& part : narrowParts(unexposed, reach, pen)) {
         ++painting.narrowParts;
+        painting.narrowPartsAt.push_back(lowestPoint(part));
         for (PaintStroke& stroke : narrowPartStrokes(part, reach, pen)) {
             narrow.push_back(std::move(stroke));
         }

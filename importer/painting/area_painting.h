@@ -58,6 +58,10 @@ struct Painting {
     std::vector<PaintStroke> strokes;  // in plotting order, pen-up moves kept short
     long narrowParts = 0;              // pieces exposed along their centre line
     long hairlines = 0;                // pieces thinner than a tenth of the pen, left clear
+    // The lowest point (least y, then least x) of each narrow part and each hairline
+    // counted, so that an area painted tile by tile counts each in one tile only.
+    std::vector<ClipperLib::IntPoint> narrowPartsAt{};
+    std::vector<ClipperLib::IntPoint> hairlinesAt{};
 };
 
 // Paints `area` (area units) with a round pen `paintWidth` tenths of a mil wide.

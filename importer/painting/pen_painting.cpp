@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
@@ -12,6 +13,7 @@
 
 namespace {
 
+using ClipperLib::cInt;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
@@ -132,6 +134,10 @@ void append(Painting& into, Painting&& painting, int pen) {
     }
     into.narrowParts += painting.narrowParts;
     into.hairlines += painting.hairlines;
+    into.narrowPartsAt.insert(into.narrowPartsAt.end(), painting.narrowPartsAt.begin(),
+                              painting.narrowPartsAt.end());
+    into.hairlinesAt.insert(into.hairlinesAt.end(), painting.hairlinesAt.begin(),
+                            painting.hairlinesAt.end());
 }
 
 // Whether every arc of `arcs` keeps within the box of the chords it stands for, `slack`
@@ -223,11 +229,8 @@ Painting paintedArcs(Painting painting, double paintWidth) {
     return kPaintArcs ? withArcs(std::move(painting), paintWidth) : painting;
 }
 
-}  // namespace
-
-Painting paintWithPens(const Area& area, const PaintPens& pens) {
-    if (pens.empty() || pens[0].shape != PenShape::kRound)
-        throw std::invalid_argument("painting needs a round pen first, the paint width");
+// Paints `area` in one piece, whatever its size.
+Painting paintWhole(const Area& area, const PaintPens& pens) {
     const double paintWidth = pens[0].xSize;
     Painting painting;
     Area unexposed = area;
@@ -310,5 +313,210 @@ Painting paintWithPens(const Area& area, const PaintPens& pens) {
             stroke.pen = 0;
         return alone;
     }
+    return painting;
+}
+
+std::size_t vertexCount(const Area& area) {
+    std::size_t count = 0;
+    for (const Path& path : area)
+        count += path.size();
+    return count;
+}
+
+ClipperLib::IntRect widenedBox(ClipperLib::IntRect box, cInt by) {
+    return {box.left - by, box.top - by, box.right + by, box.bottom + by};
+}
+
+Path boxContour(ClipperLib::IntRect box) {
+    return {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
+            {box.left, box.bottom}};
+}
+
+// What of `area` lies within `box`. Only the contours that cross the box's edge go
+// through the polygon library, a pour's outline and the few clearances on the cut, not
+// the thousands of clearances wholly on one side: a contour wholly outside is dropped,
+// and one wholly inside is kept as it is. That is the same area, for the contours of an
+// area do not cross: one wholly inside lies in the same contours that enclose it as
+// before, and those that enclose a contour that crosses the edge cross it too (their
+// boxes hold its box, which is neither inside the box nor apart from it).
+Area withinBox(const Area& area, ClipperLib::IntRect box) {
+    Area inside;
+    Area crossing;
+    for (const Path& path : area) {
+        const ClipperLib::IntRect bounds = areaBounds({path});
+        if (bounds.right < box.left || bounds.left > box.right || bounds.bottom < box.top ||
+            bounds.top > box.bottom)
+            continue;
+        const bool within = bounds.left > box.left && bounds.right < box.right &&
+                            bounds.top > box.top && bounds.bottom < box.bottom;
+        (within ? inside : crossing).push_back(path);
+    }
+    if (crossing.empty()) return inside;
+    Area result = areaIntersection(crossing, {boxContour(box)});
+    result.insert(result.end(), std::make_move_iterator(inside.begin()),
+                  std::make_move_iterator(inside.end()));
+    return result;
+}
+
+// Halves `core` of `piece` until each holds few enough vertices or is too small beside
+// its margin to pay, each half's piece the area less all farther than `margin` from it.
+// The cuts run up the film, into columns, while the columns are wide enough: the
+// library's sweep runs up the film too, and its work at each step is the edges across
+// the piece there, which a narrow column keeps few; and the hatch lines of a tall column
+// run up it, along the cuts, not across them. Only a column that holds too many
+// vertices at its narrowest is cut across.
+void cutIntoTiles(Area piece, ClipperLib::IntRect core, cInt margin, std::size_t mostVertices,
+                  std::vector<PaintTile>& tiles) {
+    const cInt width = core.right - core.left;
+    const cInt height = core.bottom - core.top;
+    const bool across = width < 8 * margin;
+    if (vertexCount(piece) <= mostVertices || (across && height < 8 * margin)) {
+        tiles.push_back({core, std::move(piece)});
+        return;
+    }
+    ClipperLib::IntRect first = core;
+    ClipperLib::IntRect second = core;
+    if (!across) {
+        first.right = second.left = core.left + width / 2;
+    } else {
+        first.bottom = second.top = core.top + height / 2;
+    }
+    for (const ClipperLib::IntRect& half : {first, second}) {
+        Area part = withinBox(piece, widenedBox(half, margin));
+        if (!part.empty()) cutIntoTiles(std::move(part), half, margin, mostVertices, tiles);
+    }
+}
+
+bool inCore(ClipperLib::IntPoint point, ClipperLib::IntRect core) {
+    return point.X >= core.left && point.X < core.right && point.Y >= core.top &&
+           point.Y < core.bottom;
+}
+
+// Whether the straight move from `a` to `b` meets `box` (edges included).
+bool meetsBox(ClipperLib::IntPoint a, ClipperLib::IntPoint b, ClipperLib::IntRect box) {
+    double t0 = 0;
+    double t1 = 1;
+    const double dx = static_cast<double>(b.X - a.X);
+    const double dy = static_cast<double>(b.Y - a.Y);
+    const auto within = [&](double towards, double room) {
+        if (towards == 0) return room >= 0;
+        const double t = room / towards;
+        if (towards < 0) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        return t0 <= t1;
+    };
+    return within(-dx, static_cast<double>(a.X - box.left)) &&
+           within(dx, static_cast<double>(box.right - a.X)) &&
+           within(-dy, static_cast<double>(a.Y - box.top)) &&
+           within(dy, static_cast<double>(box.bottom - a.Y));
+}
+
+bool boxesMeet(ClipperLib::IntRect a, ClipperLib::IntRect b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// The runs of `stroke`'s moves that come within `box`, each a stroke of its own; an
+// arc is kept whole where its circle's box meets `box`.
+void keepWithin(const PaintStroke& stroke, ClipperLib::IntRect box,
+                std::vector<PaintStroke>& kept) {
+    const Path& points = stroke.points;
+    if (points.size() == 1) {
+        if (meetsBox(points[0], points[0], box)) kept.push_back(stroke);
+        return;
+    }
+    std::vector<bool> keep(points.size(), false);
+    std::size_t bend = 0;
+    bool all = true;
+    for (std::size_t n = 1; n < points.size(); ++n) {
+        if (bend < stroke.bends.size() && stroke.bends[bend].index == n) {
+            const ClipperLib::IntPoint centre = stroke.bends[bend++].centre;
+            const auto radius = static_cast<cInt>(std::ceil(
+                std::hypot(static_cast<double>(points[n - 1].X - centre.X),
+                           static_cast<double>(points[n - 1].Y - centre.Y))));
+            keep[n] = boxesMeet(widenedBox({centre.X, centre.Y, centre.X, centre.Y}, radius + 1),
+                                box);
+        } else {
+            keep[n] = meetsBox(points[n - 1], points[n], box);
+        }
+        all = all && keep[n];
+    }
+    if (all) {
+        kept.push_back(stroke);
+        return;
+    }
+    for (std::size_t n = 1; n < points.size();) {
+        if (!keep[n]) {
+            ++n;
+            continue;
+        }
+        const std::size_t from = n - 1;
+        std::size_t to = n;
+        while (to + 1 < points.size() && keep[to + 1])
+            ++to;
+        PaintStroke run{Path(points.begin() + static_cast<std::ptrdiff_t>(from),
+                             points.begin() + static_cast<std::ptrdiff_t>(to + 1)),
+                        stroke.pen,
+                        {}};
+        for (const PaintBend& b : stroke.bends) {
+            if (b.index > from && b.index <= to)
+                run.bends.push_back({b.index - from, b.centre, b.clockwise});
+        }
+        kept.push_back(std::move(run));
+        n = to + 1;
+    }
+}
+
+}  // namespace
+
+std::vector<PaintTile> paintTiles(const Area& area, double margin, std::size_t mostVertices) {
+    std::vector<PaintTile> tiles;
+    if (area.empty()) return tiles;
+    ClipperLib::IntRect core = areaBounds(area);
+    ++core.right;
+    ++core.bottom;
+    cutIntoTiles(area, core, static_cast<cInt>(std::ceil(margin)), mostVertices, tiles);
+    return tiles;
+}
+
+double tileMargin(const PaintPens& pens) {
+    double widest = pens.empty() ? 0 : pens[0].xSize;
+    for (const int k : pensToTry(pens))
+        widest = std::max(widest, pens[static_cast<std::size_t>(k)].xSize);
+    return (2 * widest + 4 * (pens.empty() ? 0 : pens[0].xSize)) * kAreaUnitsPerTenthMil;
+}
+
+Painting paintWithPens(const Area& area, const PaintPens& pens, std::size_t tileVertices) {
+    if (pens.empty() || pens[0].shape != PenShape::kRound)
+        throw std::invalid_argument("painting needs a round pen first, the paint width");
+    if (vertexCount(area) <= tileVertices) return paintWhole(area, pens);
+    Painting painting;
+    for (const PaintTile& tile : paintTiles(area, tileMargin(pens), tileVertices)) {
+        const Painting part = paintWhole(tile.piece, pens);
+        for (const PaintStroke& stroke : part.strokes) {
+            const double radius =
+                pens[static_cast<std::size_t>(stroke.pen)].xSize * kAreaUnitsPerTenthMil / 2;
+            keepWithin(stroke, widenedBox(tile.core, static_cast<cInt>(std::ceil(radius * 0)) - 20),
+                       painting.strokes);
+        }
+        for (const ClipperLib::IntPoint at : part.narrowPartsAt) {
+            if (!inCore(at, tile.core)) continue;
+            ++painting.narrowParts;
+            painting.narrowPartsAt.push_back(at);
+        }
+        for (const ClipperLib::IntPoint at : part.hairlinesAt) {
+            if (!inCore(at, tile.core)) continue;
+            ++painting.hairlines;
+            painting.hairlinesAt.push_back(at);
+        }
+    }
+    // Widest pen first, as a whole area's are.
+    std::stable_sort(painting.strokes.begin(), painting.strokes.end(),
+                     [&](const PaintStroke& a, const PaintStroke& b) {
+                         return pens[static_cast<std::size_t>(a.pen)].xSize >
+                                pens[static_cast<std::size_t>(b.pen)].xSize;
+                     });
     return painting;
 }

@@ -52,9 +52,43 @@ Painting withArcs(Painting painting, double paintWidth);
 // wider than pens[0], from pens[0] up each at least twice the one before.
 std::vector<int> pensToTry(const PaintPens& pens);
 
+// A part of a large area painted on its own: `piece` is the area less all that lies
+// farther than the margin from `core`, a box (left and top edges in, right and bottom
+// out). The painting of the piece is kept where it reaches into the core.
+struct PaintTile {
+    ClipperLib::IntRect core;
+    Area piece;
+};
+
+// The tiles `paintWithPens` cuts `area` into: its box halved again and again, each
+// half's piece cut by the polygon library from its parent's, until a piece has no more
+// than `mostVertices` points: into columns while a core is at least eight margins wide,
+// then into rows while it is at least eight margins high. The cores cover the area's
+// box without overlapping.
+std::vector<PaintTile> paintTiles(const Area& area, double margin, std::size_t mostVertices);
+
+// How far a tile's piece reaches beyond its core, in area units, for painting with
+// `pens`: twice the widest pen tried and four paint widths. The piece's edges along the
+// cut, which the area does not have, are then farther from the core than a pen that
+// paints the core reaches from its loops along them, and near the core the piece is
+// the area, so the paint width exposes there what it exposes of the whole area.
+double tileMargin(const PaintPens& pens);
+
+// An area of more points than this is painted tile by tile: the polygon library's work
+// on one piece grows faster than the piece.
+inline constexpr std::size_t kTileVertices = 20000;
+
 // Paints `area` (area units) with the round pens of `pens`, whose first is the paint
 // width, a round pen; the strokes name their pen, the widest pen's first, and bend into
 // arcs where they follow a circle. With no pen wider than pens[0] that pays, it is
 // paintArea(area, pens[0]'s width) with its arcs fitted. Throws as paintArea does, and
 // std::invalid_argument when pens is empty or pens[0] is not round.
-Painting paintWithPens(const Area& area, const PaintPens& pens);
+//
+// An area of more than `tileVertices` points is painted by tiles (paintTiles): each
+// tile's piece is painted whole, and of its strokes only the moves that come within a
+// pen's radius of the tile's core are kept. The piece lies inside the area, so no light
+// falls outside it; every point of a core that the piece's painting exposes is within
+// a pen's radius of a move kept; and a narrow part or hairline counts in the tile whose
+// core holds its lowest point.
+Painting paintWithPens(const Area& area, const PaintPens& pens,
+                       std::size_t tileVertices = kTileVertices);

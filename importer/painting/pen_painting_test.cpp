@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <ostream>
 #include <stdexcept>
@@ -289,6 +290,146 @@ TEST(PenPaintingTest, ArcsWhereTheChordsFollowACircleOfTheFilm) {
               2);
     EXPECT_EQ(arcs.strokes[1].points, straight.points);
     EXPECT_TRUE(arcs.strokes[1].bends.empty());
+}
+
+// Tiles: with no vertices allowed a tile, a pour a thousand mils by five hundred is cut, for
+// the paint width alone (a margin of 30 mils), into columns and then rows 125 mils
+// across, the cuts on x and y multiples of 125 mils.
+constexpr std::size_t kFewVertices = 0;
+
+Area tiledPour() {
+    Area area{rectangle(0, 0, 1000, 500)};
+    area.push_back(hole(250, 100, 15));  // across a column's edge
+    area.push_back(hole(600, 125, 12));  // across a row's edge
+    area.push_back(hole(250, 250, 20));  // on a tile's corner
+    area.push_back(hole(430, 330, 10));  // inside a tile
+    area.push_back(rectangle(426, 326, 434, 334));  // an island in that hole
+    area.push_back(hole(875, 125, 8));   // on a corner of the columns' and rows' cuts
+    return area;
+}
+
+// Two pads joined by a neck of 3 mils, narrower than the paint width, across the edge
+// of two columns at x = 250.
+Area tiledNeck() {
+    return unitedArea({rectangle(0, 0, 240, 500), rectangle(239, 198.5, 261, 201.5),
+                       rectangle(260, 0, 1000, 500)});
+}
+
+// A pad with a slot narrower than the paint width running in from its edge to a
+// tile's corner, and a spike reaching across a row's edge.
+Area tiledSlotAndSpike() {
+    const Path spike{{std::llround(700 * kMil), std::llround(499 * kMil)},
+                     {std::llround(720 * kMil), std::llround(499 * kMil)},
+                     {std::llround(708 * kMil), std::llround(640 * kMil)}};
+    const Area slotted =
+        areaDifference({rectangle(0, 0, 1000, 500)}, {rectangle(0, 248, 250, 252)});
+    Area both = slotted;
+    both.push_back(spike);
+    return unitedArea(both);
+}
+
+struct TileCase {
+    std::string name;
+    Area area;
+    PaintPens pens;
+    friend std::ostream& operator<<(std::ostream& out, const TileCase& c) { return out << c.name; }
+};
+
+class PaintingByTilesTest : public ::testing::TestWithParam<TileCase> {};
+
+// Judged by area against the painting of the area in one piece: the tiles' strokes
+// expose nothing of the film that the area and the whole painting leave clear, beyond
+// the polygons' rounding; they leave clear nothing of the area that the whole painting
+// exposes; and they count the same narrow parts and hairlines, each once.
+TEST_P(PaintingByTilesTest, ExposesWhatThePaintingInOnePieceDoes) {
+    const TileCase& c = GetParam();
+    const std::vector<PaintTile> tiles = paintTiles(c.area, tileMargin(c.pens), kFewVertices);
+    ASSERT_GT(tiles.size(), 1u);
+    const Painting tiled = paintWithPens(c.area, c.pens, kFewVertices);
+    const Painting whole = paintWithPens(c.area, c.pens, std::numeric_limits<std::size_t>::max());
+
+    const Area exposed = footprint(tiled, c.pens);
+    const Area byWhole = footprint(whole, c.pens);
+    const double rounding = perimeter(c.area);
+    const Area allowed = unitedArea([&] {
+        Area both = c.area;
+        both.insert(both.end(), byWhole.begin(), byWhole.end());
+        return both;
+    }());
+    EXPECT_LE(areaSize(areaDifference(exposed, allowed)), rounding);
+    for (const Path& beyond : areaDifference(exposed, widened(allowed, 3)))
+        ADD_FAILURE() << "exposed beyond the area near " << beyond.front().X << ", "
+                      << beyond.front().Y << ": " << ClipperLib::Area(beyond) << " square units";
+
+    const Area missed = areaDifference(areaIntersection(byWhole, c.area), exposed);
+    EXPECT_LE(areaSize(missed), rounding);
+    for (const Path& clear : areaDifference(missed, widened(exposed, 3)))
+        ADD_FAILURE() << "left clear near " << clear.front().X << ", " << clear.front().Y << ": "
+                      << ClipperLib::Area(clear) << " square units";
+    EXPECT_EQ(tiled.narrowParts, whole.narrowParts);
+    EXPECT_EQ(tiled.hairlines, whole.hairlines);
+    EXPECT_EQ(tiled.narrowPartsAt.size(), static_cast<std::size_t>(tiled.narrowParts));
+    for (std::size_t n = 1; n < tiled.strokes.size(); ++n) {
+        EXPECT_GE(c.pens[static_cast<std::size_t>(tiled.strokes[n - 1].pen)].xSize,
+                  c.pens[static_cast<std::size_t>(tiled.strokes[n].pen)].xSize);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, PaintingByTilesTest,
+    ::testing::Values(TileCase{"PourWithHolesOnTheCuts", tiledPour(), {round(5)}},
+                      TileCase{"NeckAcrossAColumnEdge", tiledNeck(), {round(5)}},
+                      TileCase{"SlotToATileCornerAndSpikeAcrossARow", tiledSlotAndSpike(),
+                               {round(5)}},
+                      TileCase{"PourWithThePens",
+                               Area{rectangle(0, 0, 3000, 1000), hole(1500, 500, 40),
+                                    hole(1500, 150, 15), hole(700, 500, 15)},
+                               wheelPens()}),
+    [](const ::testing::TestParamInfo<TileCase>& info) { return info.param.name; });
+
+// The cores cover the area's box once, and each piece is the area within the margin of
+// its core, as the polygon library cuts it from the whole.
+TEST(PaintingByTilesTest, TilesCoverTheBoxOnceEachPieceTheAreaNearItsCore) {
+    const Area area = tiledPour();
+    const double margin = tileMargin({round(5)});
+    EXPECT_EQ(margin, 3000);
+    const std::vector<PaintTile> tiles = paintTiles(area, margin, kFewVertices);
+    ASSERT_EQ(tiles.size(), 32u);
+    const ClipperLib::IntRect box = areaBounds(area);
+    double covered = 0;
+    for (std::size_t n = 0; n < tiles.size(); ++n) {
+        const ClipperLib::IntRect& core = tiles[n].core;
+        EXPECT_NEAR(static_cast<double>(core.right - core.left), 12500, 1);
+        covered += static_cast<double>(core.right - core.left) *
+                   static_cast<double>(core.bottom - core.top);
+        for (std::size_t m = 0; m < n; ++m) {
+            const ClipperLib::IntRect& other = tiles[m].core;
+            EXPECT_FALSE(core.left < other.right && other.left < core.right &&
+                         core.top < other.bottom && other.top < core.bottom)
+                << n << " overlaps " << m;
+        }
+        const auto grow = static_cast<cInt>(margin);
+        const Path reach{{core.left - grow, core.top - grow},
+                         {core.right + grow, core.top - grow},
+                         {core.right + grow, core.bottom + grow},
+                         {core.left - grow, core.bottom + grow}};
+        const Area expected = areaIntersection(area, {reach});
+        EXPECT_NEAR(areaSize(tiles[n].piece), areaSize(expected), 1);
+        EXPECT_NEAR(areaSize(areaDifference(expected, tiles[n].piece)), 0, 1);
+    }
+    EXPECT_EQ(covered, static_cast<double>(box.right - box.left + 1) *
+                           static_cast<double>(box.bottom - box.top + 1));
+}
+
+// A small area is painted in one piece, as it was.
+TEST(PaintingByTilesTest, AnAreaOfFewPointsIsPaintedWhole) {
+    const Area area = tiledPour();
+    const Painting painting = paintWithPens(area, {round(5)});
+    Painting onePen = paintArea(area, 50);
+    if (kPaintArcs) onePen = withArcs(std::move(onePen), 50);
+    ASSERT_EQ(painting.strokes.size(), onePen.strokes.size());
+    for (std::size_t n = 0; n < painting.strokes.size(); ++n)
+        EXPECT_EQ(painting.strokes[n].points, onePen.strokes[n].points);
 }
 
 }  // namespace
