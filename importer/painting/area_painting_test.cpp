@@ -1,4 +1,5 @@
 #include "importer/painting/area_painting.h"
+#include "tests/support/area_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,13 +65,6 @@ Area unionOf(const Paths& subject, const Paths& clip, ClipperLib::ClipType type)
     return result;
 }
 
-Area offsetBy(const Area& area, double delta) {
-    ClipperLib::ClipperOffset offset(2, 0.25);
-    offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    Area result;
-    offset.Execute(result, delta);
-    return result;
-}
 
 bool inside(const Area& area, IntPoint point) {
     int winding = 0;
@@ -210,8 +204,8 @@ bool nearCorner(const std::vector<Corner>& corners, IntPoint p) {
 FilmCheck checkFilm(const Area& area, const Painting& painting, double spillMargin) {
     const Film film = expose(area, painting);
     const std::vector<Corner> corners = convexCorners(area);
-    const Area mustExpose = offsetBy(area, -0.1 * kPenUnits);
-    const Area mayExpose = offsetBy(area, spillMargin);
+    const Area mustExpose = widenedBy(area, -0.1 * kPenUnits);
+    const Area mayExpose = widenedBy(area, spillMargin);
     FilmCheck check;
     for (int row = 0; row < film.rows; ++row) {
         for (int column = 0; column < film.columns; ++column) {

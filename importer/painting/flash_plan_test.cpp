@@ -105,13 +105,6 @@ Area clipped(const Area& a, const Area& b, ClipperLib::ClipType type) {
     return result;
 }
 
-Area grownBy(const Area& area, double by) {
-    ClipperLib::ClipperOffset offset(2, 0.25);
-    offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    Area result;
-    offset.Execute(result, by);
-    return result;
-}
 
 // Objects the flat file gets: a flash, a line or an arc one each, a full circle two.
 int objectsOf(const Painting& painting) {
@@ -128,9 +121,9 @@ int objectsOf(const Painting& painting) {
 void expectExposesExactly(const Painting& painting, const PaintPens& pens, const Area& shape) {
     const Area exposed = exposedBy(painting, pens);
     const double outside =
-        areaOf(clipped(exposed, grownBy(shape, kTolerance), ClipperLib::ctDifference));
+        areaOf(clipped(exposed, widenedBy(shape, kTolerance), ClipperLib::ctDifference));
     const double missed =
-        areaOf(clipped(shape, grownBy(exposed, kTolerance), ClipperLib::ctDifference));
+        areaOf(clipped(shape, widenedBy(exposed, kTolerance), ClipperLib::ctDifference));
     EXPECT_LE(outside, 0.1) << "square tenths of a mil exposed outside the shape";
     EXPECT_LE(missed, 0.1) << "square tenths of a mil of the shape left clear";
     // And the areas agree to a sliver of the tolerance along the outline.

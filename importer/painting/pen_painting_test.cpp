@@ -12,6 +12,7 @@
 
 #include "importer/painting/arc_fitting.h"
 #include "importer/painting/area_operations.h"
+#include "tests/support/area_fixture.h"
 
 namespace {
 
@@ -98,13 +99,6 @@ Area footprint(const Painting& painting, const PaintPens& pens) {
     return unitedArea(exposed);
 }
 
-Area widened(const Area& area, double by) {
-    ClipperLib::ClipperOffset offset(2, 0.25);
-    offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    Paths result;
-    offset.Execute(result, by);
-    return result;
-}
 
 // What the plotter moves: a track for each straight move, one arc for each bend.
 long moves(const Painting& painting) {
@@ -167,7 +161,7 @@ TEST_P(PenPaintingTest, ExposesWhatOnePenDoesInsideTheAreaWithFewerMoves) {
     const double rounding = perimeter(c.area);
     EXPECT_LE(areaSize(areaDifference(exposed, byOnePen)), rounding);
     const double chords = std::max(0.25, widest * 100 / 2 / 500);
-    for (const Path& beyond : areaDifference(exposed, widened(byOnePen, 2 * chords + 2)))
+    for (const Path& beyond : areaDifference(exposed, widenedBy(byOnePen, 2 * chords + 2)))
         ADD_FAILURE() << "exposed beyond the rounding near " << beyond.front().X << ", "
                       << beyond.front().Y << ": " << ClipperLib::Area(beyond) << " square units";
 
@@ -357,13 +351,13 @@ TEST_P(PaintingByTilesTest, ExposesWhatThePaintingInOnePieceDoes) {
         return both;
     }());
     EXPECT_LE(areaSize(areaDifference(exposed, allowed)), rounding);
-    for (const Path& beyond : areaDifference(exposed, widened(allowed, 3)))
+    for (const Path& beyond : areaDifference(exposed, widenedBy(allowed, 3)))
         ADD_FAILURE() << "exposed beyond the area near " << beyond.front().X << ", "
                       << beyond.front().Y << ": " << ClipperLib::Area(beyond) << " square units";
 
     const Area missed = areaDifference(areaIntersection(byWhole, c.area), exposed);
     EXPECT_LE(areaSize(missed), rounding);
-    for (const Path& clear : areaDifference(missed, widened(exposed, 3)))
+    for (const Path& clear : areaDifference(missed, widenedBy(exposed, 3)))
         ADD_FAILURE() << "left clear near " << clear.front().X << ", " << clear.front().Y << ": "
                       << ClipperLib::Area(clear) << " square units";
     EXPECT_EQ(tiled.narrowParts, whole.narrowParts);

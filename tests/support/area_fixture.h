@@ -27,6 +27,16 @@ inline Box boundsOf(const Area& area) {
     return box;
 }
 
+// `area` grown (or, with `by` below 0, shrunk) by `by` area units with round corners, the
+// chords within a quarter unit: the margins a test allows the painting's footprints.
+inline Area widenedBy(const Area& area, double by) {
+    ClipperLib::ClipperOffset offset(2, 0.25);
+    offset.AddPaths(area, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    Area result;
+    offset.Execute(result, by);
+    return result;
+}
+
 // Inside an odd number of its contours (outer ones and holes), not on an edge.
 inline bool exposes(const Area& area, Point point) {
     int inside = 0;
