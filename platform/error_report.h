@@ -28,6 +28,7 @@ enum class ErrorCode {
     kExtendedGerber,
     kDrillFile,
     kNotGerber,
+    kBoardJob,
 };
 
 // The number and text that the report shows for a code; one table for both programs.

@@ -61,7 +61,7 @@ TEST(ErrorReportTest, OnlyWellFormedPrintableUtf8ReachesTheTerminal) {
 
 TEST(ErrorReportTest, EveryCodeHasItsOwnNumber) {
     std::set<int> numbers;
-    for (int code = 0; code <= static_cast<int>(ErrorCode::kNotGerber); ++code) {
+    for (int code = 0; code <= static_cast<int>(ErrorCode::kBoardJob); ++code) {
         const ErrorText text = errorText(static_cast<ErrorCode>(code));
         EXPECT_NE(text.number, 99) << code;
         EXPECT_TRUE(numbers.insert(text.number).second) << code;
