@@ -10,6 +10,8 @@ namespace {
 constexpr ProgramInfo kKpx{
     "kpx",
     "Plots up to 16 Gerber files, one after the other, on a photoplotter.\n"
+    "With a board job (written by kxd --board) the plot-file list starts filled from it,\n"
+    "and the list the plot starts with is written back into the job.\n"
     "Keys come from standard input (a terminal or a pipe); the screen is drawn when\n"
     "standard output is a terminal.\n"
     "Files, in the current directory:\n"
@@ -24,9 +26,9 @@ constexpr ProgramInfo kKpx{
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runProgram(kKpx, argc, argv, [](Console& console) {
+    return runProgram(kKpx, argc, argv, [](Console& console, const std::string& boardJob) {
         auto context = std::make_unique<KpxContext>(console);
-        runKpx(*context);
+        runKpx(*context, boardJob);
         return 0;
     });
 }

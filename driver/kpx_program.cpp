@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "driver/board_job_list.h"
 #include "driver/film_loading.h"
 #include "driver/job_panel.h"
 #include "driver/job_setup.h"
 #include "driver/plot_file_editor.h"
 #include "driver/settings_file.h"
+#include "formats/board_job.h"
 #include "gerber/gerber_pass.h"
 #include "platform/ending_signals.h"
 #include "platform/error_report.h"
@@ -92,6 +94,14 @@ void endPlotting(KpxContext& context, const std::string& plottedFiles,
                      "plotting");
 }
 
+// The list the plot starts with goes into the board job, whole or not at all, before
+// the first film: the next run of the board starts from it.
+void keepListInJob(const KpxContext& context, BoardJob& job, const std::string& jobFile) {
+    takePlotFilesIntoJob(job, context.plotFiles, jobFile);
+    ReplacementFile file = writeBoardJob(jobFile, job);
+    commitReplacement(file);
+}
+
 }  // namespace
 
 std::string plotSummary(const std::string& plottedFiles, const std::string& device,
@@ -100,7 +110,10 @@ std::string plotSummary(const std::string& plottedFiles, const std::string& devi
            ", " + std::to_string(droppedBytes) + " dropped";
 }
 
-void runKpx(KpxContext& context) {
+void runKpx(KpxContext& context, const std::string& boardJob) {
+    // A job that cannot be read ends the run before anything is drawn.
+    BoardJob job;
+    if (!boardJob.empty()) job = loadBoardJob(boardJob);
     context.settings = loadSettings(kSettingsFileName);
     context.link = openPlotterLink(context.settings.serialPort);
     // The operator sees what the plotter is waited for: the screen is shown before
@@ -108,9 +121,11 @@ void runKpx(KpxContext& context) {
     Console& console = context.console;
     context.link.beforeWait = [&console] { flushScreen(console); };
     context.plotFiles = PlotFileTable{};
+    if (!boardJob.empty()) fillPlotFiles(context.plotFiles, job, boardJob);
     std::string plottedFiles;
     std::string spoiledFiles;
     if (editPlotFiles(context) == EditorResult::kPlot) {
+        if (!boardJob.empty()) keepListInJob(context, job, boardJob);
         refuseFilesOfNoGerber(context);
         bool goOn = true;
         for (int row = 1; row <= kPlotFiles && goOn; ++row) {

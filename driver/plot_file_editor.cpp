@@ -45,9 +45,16 @@ enum class OptionForm {
 
 enum class VerifyAnswer { kPlot, kEndProgram, kBackToList };
 
+// A name longer than the row's name cells, from a board job in another folder, shows
+// its end, the file's own name, after "..": it never runs over the panel's edge.
+std::string shownName(const std::string& name) {
+    if (name.size() <= static_cast<std::size_t>(kNameCells)) return name;
+    return ".." + name.substr(name.size() - (kNameCells - 2));
+}
+
 std::string entryText(const PlotFileTable& table, int entry) {
     std::string text = entry < 10 ? " " : "";
-    return text + std::to_string(entry) + ": " + table[entry].gerberPath;
+    return text + std::to_string(entry) + ": " + shownName(table[entry].gerberPath);
 }
 
 // Blanks the entry's bar cells in the current colours and writes the entry on them.

@@ -517,6 +517,21 @@ TEST_F(PlotFileEditorTest, FillsSeveralEntriesAsTyped) {
     EXPECT_EQ(barRow(), 6);
 }
 
+TEST_F(PlotFileEditorTest, ANameLongerThanItsRowShowsItsEndInsideThePanel) {
+    // Names filled from a board job in another folder; a typed name is 29 at most.
+    KpxContext& context = start(kConfirm);
+    const std::string thirty = "boards/demo/out/top_copper.274";
+    const std::string longer = "../../boards/demo/out/bottom_copper.274";
+    context.plotFiles[1].gerberPath = thirty;
+    context.plotFiles[2].gerberPath = longer;
+    EXPECT_EQ(editPlotFiles(context), EditorResult::kPlot);
+    EXPECT_EQ(bytesAt(screen(), 5, 5, 34), " 1: " + thirty);
+    EXPECT_EQ(bytesAt(screen(), 6, 5, 34), " 2: ..s/demo/out/bottom_copper.274");
+    EXPECT_EQ(cellAt(screen(), 6, 39), (Cell{0xB3, 1, 3}));
+    // The table keeps the whole name.
+    EXPECT_EQ(table()[2].gerberPath, longer);
+}
+
 TEST(CanOpenForReadingTest, OnlyARegularFileThatOpensCounts) {
     TempFolder folder;
     folder.write("PLAIN.GBR", "*");

@@ -45,27 +45,40 @@ void sayWhatWasDone(const ProgramInfo& info, const Console& console) {
 
 }  // namespace
 
+bool namesBoardJob(std::string_view argument) {
+    constexpr std::string_view kEnding = ".job";
+    // "-x.job" would be an option to the eye; "./-x.job" names the file.
+    return argument.size() > kEnding.size() && argument.front() != '-' &&
+           argument.substr(argument.size() - kEnding.size()) == kEnding;
+}
+
 int runProgram(const ProgramInfo& info, int argc, char** argv,
-               const std::function<int(Console&)>& run) {
+               const std::function<int(Console&, const std::string& boardJob)>& run) {
     openClosedStandardDescriptors();
+    std::string boardJob;
     if (argc > 1) {
         const std::string_view argument = argv[1];
         if (argc == 2 && argument == "--help") {
-            std::cout << "Usage: " << info.name << " [--help | --version]\n" << info.usage;
+            std::cout << "Usage: " << info.name << " [board.job | --help | --version]\n"
+                      << info.usage;
             return 0;
         }
         if (argc == 2 && argument == "--version") {
             std::cout << info.name << " " << KPX_VERSION << "\n";
             return 0;
         }
-        std::cerr << info.name << ": takes no arguments (try " << info.name << " --help)\n";
-        return 2;
+        if (argc > 2 || !namesBoardJob(argument)) {
+            std::cerr << info.name << ": takes one board job (a name ending in \".job\") or "
+                      << "nothing (try " << info.name << " --help)\n";
+            return 2;
+        }
+        boardJob = argument;
     }
 
     Console console;
     try {
         startConsole(console, STDIN_FILENO, STDOUT_FILENO);
-        const int status = run(console);
+        const int status = run(console, boardJob);
         endConsole(console);
         endIfSignalled();
         sayWhatWasDone(info, console);

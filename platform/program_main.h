@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -18,8 +19,15 @@ struct ProgramInfo {
     std::string_view usage;  // what --help prints after the first line
 };
 
-// Handles --help and --version (exit status 0) and refuses any other argument (2);
-// otherwise starts the console on standard input and output, runs `run` and returns
-// its exit status, or 1 after an error report.
+// The one argument both programs take besides --help and --version: a board job, a
+// name ending in ".job" (kxd writes "board.job"). Any other name is refused as a
+// usage error rather than read, so a PCB or Gerber file given by mistake is never
+// taken for the job.
+bool namesBoardJob(std::string_view argument);
+
+// Handles --help and --version (exit status 0) and refuses any argument but one board
+// job (2); otherwise starts the console on standard input and output, runs `run` with
+// the board job's name ("" without one) and returns its exit status, or 1 after an
+// error report.
 int runProgram(const ProgramInfo& info, int argc, char** argv,
-               const std::function<int(Console&)>& run);
+               const std::function<int(Console&, const std::string& boardJob)>& run);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/board_job.h"
 #include "gerber/parsed_block.h"
 #include "tests/support/plotter_sim_process.h"
 #include "tests/support/pty_plotter.h"
@@ -76,11 +77,12 @@ class KpxProgramTest : public testing::Test {
     }
 
     // Runs kpx with `keys` against plotter-sim; the bytes the plotter received.
-    std::string plot(const std::string& keys, int expectedStatus = 0) {
+    std::string plot(const std::string& keys, int expectedStatus = 0,
+                     const std::vector<std::string>& arguments = {}) {
         PlotterSim sim(folder, {"--capture", folder.file("capture.bin"), "--once"},
                        PLOTTER_SIM_PATH);
         linkPath = sim.linkPath;
-        run = runBinary(kKpx, folder.path, keys, {}, {"KPX_COM1=" + sim.linkPath});
+        run = runBinary(kKpx, folder.path, keys, arguments, {"KPX_COM1=" + sim.linkPath});
         EXPECT_EQ(run.exitStatus, expectedStatus) << run.standardError;
         // kpx has drained the link before it ends. A session in which nothing was sent
         // may end unseen by the simulator, which is then stopped.
@@ -123,32 +125,166 @@ const std::string kTwoFiles = kEnter + "a.gbr" + kEnter + kDown + kDown + kEnter
                               kEnter + kRight + kEnter + kDown + "+" + kDown + kDown + kEnter +
                               kDown + kEnter + kDown + kEnter + kDown + "+" + kDown + "+" + kLeft;
 
+// What row 1 of kTwoFiles sends, after the operator's wait at the plotter (`wait`).
+std::string rowOneAfter(const std::string& wait) {
+    return kInit + "PU;PA0,0;" + wait +
+           // D10: class 3.
+           "PU;OC;" + change(3) + kWindow + "SC 0, 16000, 0, 11000;" + kFrame + "VS 10;PA 0, 0;" +
+           "PU 1000, 1000;" +
+           // The track ends on the pad flashed later with D11: pulled back by 25.
+           "PD 1975, 1000;PU 2000, 1000;" +
+           // D11, a circle pad (kind 20): class 19 on the plotter.
+           "PU;OC;" + change(19) + kWindow + "SC 0, 16000, 0, 11000;" + kFrame +
+           "VS 0;PA 2000, 1000;" + "PU;PA 2010, 1010;PA 2000, 1000;CI12,45;" + "PU;" + kHomeScale +
+           "PU;PA0,0;PA0,0;";
+}
+
+// What row 3 of kTwoFiles sends.
+std::string rowThree() {
+    return kInit + "PU;PA17272,0;" + "PU;OC;" + change(4) + kWindow + "SC 15500,-500, 0, 11000;" +
+           kFrame + "VS 0;PA 0, 0;" + "PU 1000, 500;PD 2000, 500;PU 1500, 1500;" +
+           "PU;PA 1500, 1500;PD;PU;" + "PU;" +
+           // The hole pass with D12, the first D-code of kind 7.
+           "PU;OC;" + change(7) + kWindow + "SC 15500,-500, 0, 11000;" + kFrame +
+           "VS 5;PA 1500, 1500;" + "PA 1500, 1500;PD;PU;" + kHomeScale + "PU;PA17272,0;PA0,0;";
+}
+
 TEST_F(KpxProgramTest, PlotsTwoFilesWithTheirOptionsInRowOrder) {
     const std::string received = plot(kTwoFiles + kEscape + "y");
+    // The operator's wait: ten polls with a point waiting, then the point is read.
     const std::string rowOne =
-        kInit + "PU;PA0,0;" +
-        // The operator's wait: ten polls with a point waiting, then the point is read.
-        "DP;" + std::string("OS;OS;OS;OS;OS;OS;OS;OS;OS;OS;") + "OD;" +
-        // D10: class 3.
-        "PU;OC;" + change(3) + kWindow + "SC 0, 16000, 0, 11000;" + kFrame + "VS 10;PA 0, 0;" +
-        "PU 1000, 1000;" +
-        // The track ends on the pad flashed later with D11: pulled back by 25.
-        "PD 1975, 1000;PU 2000, 1000;" +
-        // D11, a circle pad (kind 20): class 19 on the plotter.
-        "PU;OC;" + change(19) + kWindow + "SC 0, 16000, 0, 11000;" + kFrame +
-        "VS 0;PA 2000, 1000;" + "PU;PA 2010, 1010;PA 2000, 1000;CI12,45;" + "PU;" + kHomeScale +
-        "PU;PA0,0;PA0,0;";
-    const std::string rowThree =
-        kInit + "PU;PA17272,0;" + "PU;OC;" + change(4) + kWindow + "SC 15500,-500, 0, 11000;" +
-        kFrame + "VS 0;PA 0, 0;" + "PU 1000, 500;PD 2000, 500;PU 1500, 1500;" +
-        "PU;PA 1500, 1500;PD;PU;" + "PU;" +
-        // The hole pass with D12, the first D-code of kind 7.
-        "PU;OC;" + change(7) + kWindow + "SC 15500,-500, 0, 11000;" + kFrame +
-        "VS 5;PA 1500, 1500;" + "PA 1500, 1500;PD;PU;" + kHomeScale + "PU;PA17272,0;PA0,0;";
-    EXPECT_EQ(received, rowOne + rowThree);
+        rowOneAfter("DP;" + std::string("OS;OS;OS;OS;OS;OS;OS;OS;OS;OS;") + "OD;");
+    EXPECT_EQ(received, rowOne + rowThree());
     EXPECT_EQ(run.standardError, "");
     EXPECT_EQ(run.standardOutput, summary("a.gbr, b.gbr", received));
 }
+
+// The board of kTwoFiles as kxd would list it in the folder "job": a.gbr on row 1 and
+// b.gbr on row 3 with row 3's options of kTwoFiles, and an outline on no row.
+const std::string kTwoFilesJob =
+    "BOARD JOB 1\n"
+    "# by hand, as kxd --board would write it\n"
+    "board two\n"
+    "layer top copper\n"
+    "plot a.gbr\n"
+    "translate a.gbr\n"
+    "list 1\n"
+    "layer bottom copper\n"
+    "plot ./b.gbr\n"
+    "list 3\n"
+    "mirror yes\n"
+    "x-offset 0.5\n"
+    "hole-in-pad no\n"
+    "quality normal\n"
+    "wait no\n"
+    "dcode-file 2\n"
+    "date-format 10\n"
+    "layer outline\n"
+    "plot outline.gbr\n"
+    "plot-time 3 s\n";
+
+class KpxBoardJobTest : public KpxProgramTest {
+  protected:
+    void SetUp() override {
+        KpxProgramTest::SetUp();
+        std::filesystem::create_directory(folder.file("job"));
+        folder.write("job/a.gbr", folder.read("a.gbr"));
+        folder.write("job/b.gbr", folder.read("b.gbr"));
+        folder.write("job/outline.gbr", "G54D10*X0Y0D02*X100Y0D01*M02*");
+        folder.write("job/board.job", kTwoFilesJob);
+    }
+
+    BoardJob jobAsWritten() {
+        BoardJob job;
+        EXPECT_EQ(readBoardJob(folder.read("job/board.job"), "board.job", job), "");
+        return job;
+    }
+};
+
+TEST_F(KpxBoardJobTest, PlotsTheJobsListWithItsOptionsAndKeepsItInTheJob) {
+    // The list as the job fills it; Enter is the operator's at the plotter for row 1.
+    const std::string received = plot(kEscape + "y" + kEnter, 0, {"job/board.job"});
+    EXPECT_EQ(received, rowOneAfter("DP;OD;") + rowThree());
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.standardOutput, summary("job/a.gbr, job/b.gbr", received));
+    // The job is written again in its own form, holding the same list.
+    BoardJob before;
+    ASSERT_EQ(readBoardJob(kTwoFilesJob, "board.job", before), "");
+    EXPECT_EQ(folder.read("job/board.job"), boardJobText(before));
+}
+
+TEST_F(KpxBoardJobTest, TheListTheOperatorChangedIsWhatTheNextRunStartsFrom) {
+    // Row 3 emptied (Enter alone: "File not Found", a key); b.gbr typed into row 2,
+    // with its start options, so it waits at the plotter; the outline on row 4.
+    const std::string keys = kDown + kDown + kEnter + kEnter + "x" + kUp + kEnter + "job/b.gbr" +
+                             kEnter + kDown + kDown + kEnter + "job/outline.gbr" + kEnter +
+                             kEscape + "y" + kEnter + kEnter + kEnter;
+    plot(keys, 0, {"job/board.job"});
+    EXPECT_EQ(run.standardOutput.find("kpx: plotted job/a.gbr, job/b.gbr, job/outline.gbr: "), 0u)
+        << run.standardOutput << run.standardError;
+    const BoardJob job = jobAsWritten();
+    ASSERT_EQ(job.layers.size(), 3u);
+    EXPECT_EQ(job.layers[0].listRow, 1);
+    const BoardLayer& bottom = job.layers[1];
+    EXPECT_EQ(bottom.listRow, 2);
+    EXPECT_EQ(bottom.plotFile, "./b.gbr");
+    EXPECT_EQ(bottom.options.mirror, 0);
+    EXPECT_EQ(bottom.options.dcodeFileNumber, 1);
+    EXPECT_EQ(job.layers[2].listRow, 4);
+    EXPECT_EQ(job.layers[2].plotTime, "3 s");
+}
+
+TEST_F(KpxBoardJobTest, NoAtTheQuestionLeavesTheJobAsItWas) {
+    EXPECT_EQ(plot(kEscape + "n", 0, {"job/board.job"}), "");
+    EXPECT_EQ(folder.read("job/board.job"), kTwoFilesJob);
+}
+
+struct BadJob {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string text;  // of job/bad.job; "" for none
+    int status;
+    std::string reportPart;
+};
+
+void PrintTo(const BadJob& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KpxBadJobTest : public KpxBoardJobTest, public testing::WithParamInterface<BadJob> {};
+
+TEST_P(KpxBadJobTest, EndsBeforeAnythingIsDrawnOrSent) {
+    const BadJob& c = GetParam();
+    if (!c.text.empty()) folder.write("job/bad.job", c.text);
+    EXPECT_EQ(plot(kEscape + "y", c.status, c.arguments), "");
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_NE(run.standardError.find(c.reportPart), std::string::npos) << run.standardError;
+    EXPECT_EQ(std::count(run.standardError.begin(), run.standardError.end(), '\n'), 1);
+    EXPECT_EQ(folder.read("job/board.job"), kTwoFilesJob);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KpxBadJobTest,
+    testing::Values(
+        BadJob{"NotAJob",
+               {"job/bad.job"},
+               "plot a.gbr\n",
+               1,
+               "kpx: error 17: not a board job: \"job/bad.job\": job/bad.job:1: "},
+        BadJob{"TwoOnARow",
+               {"job/bad.job"},
+               "BOARD JOB 1\nlayer top copper\nplot a.gbr\nlist 2\n"
+               "layer outline\nplot b.gbr\nlist 2\n",
+               1,
+               "job/bad.job:7: row 2 of the list is given to two layers (the other on line 4)"},
+        BadJob{"Missing",
+               {"job/none.job"},
+               "",
+               1,
+               "kpx: error 1: cannot open \"job/none.job\": No such file"},
+        BadJob{"NotAJobsName", {"job/a.gbr"}, "", 2, "kpx: takes one board job"},
+        BadJob{"TwoJobs", {"job/board.job", "job/board.job"}, "", 2, "kpx: takes one board job"}),
+    [](const testing::TestParamInfo<BadJob>& info) { return info.param.name; });
 
 TEST_F(KpxProgramTest, EmptyListOrNoAtTheQuestionSendsNothing) {
     // Nothing was plotted: there is nothing to say either.

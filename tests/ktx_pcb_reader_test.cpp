@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -106,31 +107,40 @@ std::string shapeFile() {
     return text;
 }
 
-TEST(KtxPcbReaderTest, PcbRndReadsEveryRecordBelowZeroInItsPlace) {
-    const std::string reader = onPath("pcb-rnd");
-    if (reader.empty()) {
-        GTEST_SKIP() << "pcb-rnd is not installed, so ktx's PCB file is not read back by it "
-                        "(bash tools/install-build-tools tests installs it)";
-    }
-    TempFolder folder;
-    folder.write("ktx.inf", shapeFile());
-    // Every track has a number below zero after another number; the first point of
-    // every layer file is (0, 0).
-    folder.write("top.gbr",
-                 "G54D10*X-500Y-600D02*X300Y-600D01*X300Y400*D02*X-100Y200*"
-                 "D01*X-700Y-800*");
-    folder.write("bottom.gbr",
-                 "G54D11*X-400Y-300D03*X250Y-150D03*G54D10*X-400Y-300D02*"
-                 "X250Y-150D01*");
-    folder.write("silk.gbr", "G54D12*X-50Y-60D02*X-50Y90D01*X100Y90*");
-    const BinaryRun ktx = runBinary(KTX_PATH, folder.path,
-                                    "board.pcb\rtop.gbr\r\r\r\r\rbottom.gbr\rsilk.gbr\r\r1\rg");
-    ASSERT_EQ(ktx.exitStatus, 0) << ktx.standardError;
+// Every track has a number below zero after another number; the first point of every
+// layer file is (0, 0). In mils.
+const std::string kTop =
+    "G54D10*X-500Y-600D02*X300Y-600D01*X300Y400*D02*X-100Y200*"
+    "D01*X-700Y-800*";
+const std::string kBottom =
+    "G54D11*X-400Y-300D03*X250Y-150D03*G54D10*X-400Y-300D02*"
+    "X250Y-150D01*";
+const std::string kSilk = "G54D12*X-50Y-60D02*X-50Y90D01*X100Y90*";
 
+// The same layer in tenths of a mil, as kxd writes for ktx: every coordinate ten times.
+std::string inTenths(const std::string& gerber) {
+    std::string tenths;
+    bool inCoordinate = false;
+    for (const char c : gerber) {
+        const bool digit = c >= '0' && c <= '9';
+        if (inCoordinate && !digit && c != '-') tenths += '0';
+        if (c == 'X' || c == 'Y')
+            inCoordinate = true;
+        else if (!digit && c != '-')
+            inCoordinate = false;
+        tenths += c;
+    }
+    return tenths;
+}
+
+// Loads `pcbFile` in `folder` into pcb-rnd (`reader`), saves the board in pcb-rnd's own
+// form, and checks every track and pad of kTop, kBottom and kSilk in it.
+void expectEveryRecordInItsPlace(const std::string& reader, const TempFolder& folder,
+                                 const std::string& pcbFile) {
     // pcb-rnd without its window: load the file, save the board in its own format.
     const BinaryRun read = runBinary(
         reader, folder.path, "SaveTo(LayoutAs, " + folder.file("board.lht") + ", lihata)\n",
-        {"--gui", "batch", folder.file("board.pcb")}, {"HOME=" + folder.path});
+        {"--gui", "batch", folder.file(pcbFile)}, {"HOME=" + folder.path});
     ASSERT_EQ(read.exitStatus, 0) << read.standardError;
     const Board board = readBoard(folder.read("board.lht"));
 
@@ -174,6 +184,46 @@ TEST(KtxPcbReaderTest, PcbRndReadsEveryRecordBelowZeroInItsPlace) {
                     near(y, shiftY - expectedPads[n].second))
             << "pad " << n << " read at (" << x - shiftX << ", " << shiftY - y << ")";
     }
+}
+
+const char* const kNoReader =
+    "pcb-rnd is not installed, so ktx's PCB file is not read back by it "
+    "(bash tools/install-build-tools tests installs it)";
+
+TEST(KtxPcbReaderTest, PcbRndReadsEveryRecordBelowZeroInItsPlace) {
+    const std::string reader = onPath("pcb-rnd");
+    if (reader.empty()) GTEST_SKIP() << kNoReader;
+    TempFolder folder;
+    folder.write("ktx.inf", shapeFile());
+    folder.write("top.gbr", kTop);
+    folder.write("bottom.gbr", kBottom);
+    folder.write("silk.gbr", kSilk);
+    const BinaryRun ktx = runBinary(KTX_PATH, folder.path,
+                                    "board.pcb\rtop.gbr\r\r\r\r\rbottom.gbr\rsilk.gbr\r\r1\rg");
+    ASSERT_EQ(ktx.exitStatus, 0) << ktx.standardError;
+    expectEveryRecordInItsPlace(reader, folder, "board.pcb");
+}
+
+// The PCB file of a board job, Enter through the form: its layers from the job's
+// functions, in tenths of a mil with the Date Format 10.
+TEST(KtxPcbReaderTest, PcbRndReadsThePcbFileOfABoardJob) {
+    const std::string reader = onPath("pcb-rnd");
+    if (reader.empty()) GTEST_SKIP() << kNoReader;
+    TempFolder folder;
+    folder.write("ktx.inf", shapeFile());
+    std::filesystem::create_directory(folder.file("out"));
+    folder.write("out/top.ktx.274", inTenths(kTop));
+    folder.write("out/bottom.ktx.274", inTenths(kBottom));
+    folder.write("out/silk.ktx.274", inTenths(kSilk));
+    folder.write("out/board.job",
+                 "BOARD JOB 1\nboard below\n"
+                 "layer top copper\nplot top.274\ntranslate top.ktx.274\n"
+                 "layer bottom copper\nplot bottom.274\ntranslate bottom.ktx.274\n"
+                 "layer top overlay\nplot silk.274\ntranslate silk.ktx.274\n");
+    const BinaryRun ktx =
+        runBinary(KTX_PATH, folder.path, std::string(10, '\r') + "g", {"out/board.job"});
+    ASSERT_EQ(ktx.exitStatus, 0) << ktx.standardError;
+    expectEveryRecordInItsPlace(reader, folder, "out/below.pcb");
 }
 
 }  // namespace

@@ -310,6 +310,65 @@ TEST_F(KtxProgramTest, ShapeFileMissingOrShortIsAClearError) {
     }
 }
 
+// The board's layers as kxd lists them in the folder "job": the top and the bottom
+// copper with their files for ktx, an overlay without one, and an outline, which the
+// form has no row for.
+const std::string kBoardJob =
+    "BOARD JOB 1\n"
+    "board two\n"
+    "layer top copper\n"
+    "plot top.274\n"
+    "translate top.gbr\n"
+    "list 1\n"
+    "layer bottom copper\n"
+    "plot bottom.274\n"
+    "translate bottom.gbr\n"
+    "list 2\n"
+    "layer top overlay\n"
+    "plot silk.274\n"
+    "layer outline\n"
+    "plot outline.274\n"
+    "translate outline.gbr\n";
+
+TEST_F(KtxProgramTest, ABoardJobFillsTheFormAndEnterThroughItWritesThePcbFileBesideTheJob) {
+    std::filesystem::create_directory(folder.file("job"));
+    folder.write("job/top.gbr", kTopLayer);
+    folder.write("job/bottom.gbr", kBottomLayer);
+    folder.write("job/outline.gbr", kTopLayer);
+    folder.write("job/board.job", kBoardJob);
+    const std::string shapes = folder.read("ktx.inf");
+    // The same board typed in: the PCB file, the top, four empty inner layers, the
+    // bottom, two empty overlays and the divisor 10.
+    const BinaryRun typed =
+        ktx(formKeys("typed.pcb", {"job/top.gbr", "", "", "", "", "job/bottom.gbr"}, "10") + "g");
+    ASSERT_EQ(typed.exitStatus, 0) << typed.standardError;
+    folder.write("ktx.inf", shapes);
+
+    const BinaryRun run =
+        runBinary(kKtx, folder.path, std::string(10, '\r') + "g", {"job/board.job"});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run.standardOutput,
+              "ktx: wrote job/two.pcb: 5 track and 2 pad records from 2 layer files\n");
+    EXPECT_EQ(folder.read("job/two.pcb"), folder.read("typed.pcb"));
+    EXPECT_EQ(folder.read("job/board.job"), kBoardJob);  // ktx only reads it
+}
+
+TEST_F(KtxProgramTest, ABoardJobThatCannotBeReadEndsTheRunBeforeTheForm) {
+    folder.write("bad.job", "BOARD JOB 1\nlist 1\n");
+    const BinaryRun run = runBinary(kKtx, folder.path, std::string(10, '\r') + "g", {"bad.job"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError,
+              "ktx: error 17: not a board job: \"bad.job\": bad.job:2: \"list\" before the first "
+              "\"layer\" (reading the board job)\n");
+    EXPECT_EQ(folder.read("ktx.inf"), shapeFile({{10, 8, 8, 1},
+                                                 {11, 12, 12, 2},
+                                                 {12, 60, 62, 1},
+                                                 {13, 70, 70, 3},
+                                                 {200, 1.5f, 2.25f, 9}}));
+}
+
 TEST_F(KtxProgramTest, HelpVersionAndUsage) {
     EXPECT_EQ(runBinary(kKtx, folder.path, "", {"--help"}).exitStatus, 0);
     EXPECT_NE(runBinary(kKtx, folder.path, "", {"--help"}).standardOutput.find("ktx.inf"),

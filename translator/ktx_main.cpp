@@ -8,6 +8,7 @@ namespace {
 constexpr ProgramInfo kKtx{
     "ktx",
     "Translates up to eight Gerber layer files of one board into one PCB file.\n"
+    "With a board job (written by kxd --board) the layer form starts filled from it.\n"
     "Keys come from standard input (a terminal or a pipe); the screen is drawn when\n"
     "standard output is a terminal.\n"
     "Files, in the current directory:\n"
@@ -19,9 +20,9 @@ constexpr ProgramInfo kKtx{
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runProgram(kKtx, argc, argv, [](Console& console) {
+    return runProgram(kKtx, argc, argv, [](Console& console, const std::string& boardJob) {
         KtxContext context(console);
-        runKtx(context);
+        runKtx(context, boardJob);
         return 0;
     });
 }

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "formats/board_job.h"
 #include "screens/title_box.h"
 #include "translator/aperture_search.h"
+#include "translator/board_job_form.h"
 #include "translator/layer_form.h"
 #include "translator/pcb_file.h"
 #include "translator/shape_table.h"
@@ -27,10 +29,13 @@ std::string translationSummary(const std::string& pcbFileName, const Translation
     return line;
 }
 
-void runKtx(KtxContext& context) {
+void runKtx(KtxContext& context, const std::string& boardJob) {
+    // A job that cannot be read ends the run before the form is drawn.
+    LayerFormStart start;
+    if (!boardJob.empty()) start = layerFormFromJob(loadBoardJob(boardJob), boardJob);
     Screen& screen = context.console.screen;
     context.foundDcodes.fill(0);
-    editLayerFiles(context);
+    editLayerFiles(context, start);
     drawTitleBox(screen, kKtxBanner);
     searchApertures(context);
     drawTitleBox(screen, kKtxBanner);

@@ -54,23 +54,24 @@ void drawDateFormatBox(Screen& screen) {
 
 }  // namespace
 
-void editLayerFiles(KtxContext& context) {
+void editLayerFiles(KtxContext& context, const LayerFormStart& start) {
     Screen& screen = context.console.screen;
     drawTitleBox(screen, kKtxBanner);
     drawForm(screen, context);
 
     setColours(screen, 14, 1);
     context.console.step = "typing the layer file names";
-    context.outputFileName = readTypedText(context.console, kOutputNameField);
+    context.outputFileName = readTypedText(context.console, kOutputNameField, start.outputFileName);
     for (int slot = 1; slot <= kLayerSlots; ++slot) {
-        context.layers[slot].fileName = readTypedText(context.console, layerNameField(slot));
+        context.layers[slot].fileName =
+            readTypedText(context.console, layerNameField(slot), start.fileNames[slot]);
     }
 
     // The divisor box appears only once every layer has been answered.
     drawDateFormatBox(screen);
     setColours(screen, 14, 1);
     context.console.step = "typing the Date Format divisor";
-    context.coordinateDivisor = readTypedNumber(context.console, kDivisorField);
+    context.coordinateDivisor = readTypedNumber(context.console, kDivisorField, start.divisor);
 }
 
 void drawStatusBox(KtxContext& context) {

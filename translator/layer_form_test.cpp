@@ -26,10 +26,10 @@ std::string formKeys(const std::string& output, const std::vector<std::string>& 
 class LayerFormTest : public testing::Test {
   protected:
     // Runs the form with `keys`; a FatalError (the keys ran out) is left to the caller.
-    void run(const std::string& keys) {
+    void run(const std::string& keys, const LayerFormStart& start = {}) {
         KeyPipe pipe(keys);
         startTestConsole(console, pipe);
-        editLayerFiles(context);
+        editLayerFiles(context, start);
     }
 
     // Runs the form with keys that end before it does, and checks that they did.
@@ -305,6 +305,38 @@ TEST_F(LayerFormTest, DateFormatBoxComesOnlyAfterTheEighthLayer) {
             }
         }
     }
+}
+
+// A board job's names: each field shows its start as if typed, Enter keeps it, and
+// Backspace takes it back from its end; a typed line goes on after it.
+TEST_F(LayerFormTest, AFieldStartsWithItsBoardsNameAndIsTypedOnFromThere) {
+    LayerFormStart start;
+    start.outputFileName = "job/demo.pcb";
+    start.fileNames[1] = "job/top.ktx.274";
+    start.fileNames[6] = "job/bottom.ktx.274";
+    start.fileNames[7] = "job/silk.ktx.274";
+    start.fileNames[8] = "job/a-much-longer-name-of-the-overlay.ktx.274";
+    start.divisor = "10";
+    // Enter on the PCB name and the top; "\b\b\b" and "gbr" on the bottom; Backspace
+    // through the whole top overlay and "o.gbr"; "0" after the divisor.
+    run("\r\r\r\r\r\r" + std::string("\b\b\bgbr\r") + std::string(16, '\b') + "o.gbr\r\r0\r",
+        start);
+    EXPECT_EQ(context.outputFileName, "job/demo.pcb");
+    EXPECT_EQ(context.layers[1].fileName, "job/top.ktx.274");
+    EXPECT_EQ(context.layers[2].fileName, "");
+    EXPECT_EQ(context.layers[6].fileName, "job/bottom.ktx.gbr");
+    EXPECT_EQ(context.layers[7].fileName, "o.gbr");
+    EXPECT_EQ(context.layers[8].fileName, start.fileNames[8]);
+    EXPECT_EQ(context.coordinateDivisor, 100);
+
+    EXPECT_EQ(bytesAt(screen(), 5, 15, 13), "job/demo.pcb ");
+    expectColours(screen(), 5, 15, 12, 14, 1);
+    EXPECT_EQ(bytesAt(screen(), 15, 15, 19), "job/bottom.ktx.gbr ");
+    EXPECT_EQ(bytesAt(screen(), 16, 15, 6), "o.gbr ");
+    // A name longer than its field shows its end, as a long typed line does.
+    const std::string& longName = start.fileNames[8];
+    EXPECT_EQ(bytesAt(screen(), 17, 15, 26), longName.substr(longName.size() - 25) + " ");
+    EXPECT_EQ(bytesAt(screen(), 7, 52, 4), "100 ");
 }
 
 }  // namespace

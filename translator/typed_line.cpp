@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gerber/number_item.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -54,11 +55,26 @@ void showLine(Screen& screen, const TypedField& field, const std::vector<TypedCh
     showCursorAt(screen, field.row, column);
 }
 
-std::string readTypedLine(Console& console, const TypedField& field) {
+// `text` as the characters a line holds: one byte of ASCII, or one UTF-8 character,
+// each shown as its glyph; any byte else (or a character without a glyph) as "?".
+std::vector<TypedCharacter> charactersOf(std::string_view text) {
+    std::vector<TypedCharacter> line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = std::max<std::size_t>(utf8Length(text, at), 1);
+        const std::string bytes(text.substr(at, length));
+        const int code = codeOfCharacter(bytes);
+        line.push_back({bytes, static_cast<std::uint8_t>(code >= 0 ? code : '?')});
+        at += length;
+    }
+    return line;
+}
+
+std::string readTypedLine(Console& console, const TypedField& field, std::string_view start) {
     Screen& screen = console.screen;
     const std::vector<Cell> under = cellsUnder(screen, field);
     const Cell echo{' ', screen.foreground, screen.background};
-    std::vector<TypedCharacter> line;
+    std::vector<TypedCharacter> line = charactersOf(start);
     showLine(screen, field, line, under, echo);
     for (;;) {
         const Key key = waitKey(console);
@@ -83,8 +99,8 @@ std::string readTypedLine(Console& console, const TypedField& field) {
 
 }  // namespace
 
-std::string readTypedText(Console& console, const TypedField& field) {
-    std::string line = readTypedLine(console, field);
+std::string readTypedText(Console& console, const TypedField& field, std::string_view start) {
+    std::string line = readTypedLine(console, field, start);
     line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
                                                                    : line.find_first_not_of(' '));
     const std::size_t comma = line.find(',');
@@ -92,8 +108,8 @@ std::string readTypedText(Console& console, const TypedField& field) {
     return line;
 }
 
-float readTypedNumber(Console& console, const TypedField& field) {
-    const std::string line = readTypedLine(console, field);
+float readTypedNumber(Console& console, const TypedField& field, std::string_view start) {
+    const std::string line = readTypedLine(console, field, start);
     // The whole line is the number's text: its leading numeric part counts, the rest
     // (after a blank or a comma, say) is left.
     return numberItemValue(line, line, "", "reading a typed number");

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/console.h"
 
@@ -26,10 +27,11 @@ struct TypedField {
 };
 
 // A text entry in `field`, echoed in the current colours: leading blanks are dropped
-// and everything from the first comma on.
-std::string readTypedText(Console& console, const TypedField& field);
+// and everything from the first comma on. The line begins as `start` (a board job's
+// name), shown as if typed: Enter keeps it, Backspace takes it back from its end.
+std::string readTypedText(Console& console, const TypedField& field, std::string_view start = {});
 
 // A number entry, converted as every number is (textToNumber): text that is not a
 // number gives its leading numeric part, or 0. Throws FatalError (kNumberTooLarge)
-// for a value beyond the float range.
-float readTypedNumber(Console& console, const TypedField& field);
+// for a value beyond the float range. The line begins as `start`, as above.
+float readTypedNumber(Console& console, const TypedField& field, std::string_view start = {});
