@@ -132,7 +132,7 @@ std::string readBoardJob(std::string_view text, const std::string& name, BoardJo
         ++number;
         const std::string where = name + ":" + std::to_string(number) + ": ";
         if (!started) {
-            if (line != kFirstLine) return where + "not a board job (it begins \"BOARD JOB 1\")";
+            if (line != kFirstLine) return where + "it does not begin \"BOARD JOB 1\"";
             started = true;
             continue;
         }
@@ -171,7 +171,7 @@ std::string readBoardJob(std::string_view text, const std::string& name, BoardJo
             earlier = number;
         }
     }
-    if (!started) return name + ": empty, not a board job";
+    if (!started) return name + ": empty; a board job begins \"BOARD JOB 1\"";
     if (!read.layers.empty() && read.layers.back().plotFile.empty())
         return name + ": the last layer names no \"plot\" file";
     job = std::move(read);

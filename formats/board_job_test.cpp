@@ -90,8 +90,8 @@ TEST(BoardJobTest, ItsTextReadsBackAsTheSameJob) {
 TEST(BoardJobTest, SaysWhichLineIsWrong) {
     const std::string head = "BOARD JOB 1\nlayer top copper\nplot top.274\n";
     const std::vector<std::pair<std::string, std::string>> faults = {
-        {"PCB FILE 4\n", "j:1: not a board job (it begins \"BOARD JOB 1\")"},
-        {"", "j: empty, not a board job"},
+        {"PCB FILE 4\n", "j:1: it does not begin \"BOARD JOB 1\""},
+        {"", "j: empty; a board job begins \"BOARD JOB 1\""},
         {"BOARD JOB 1\nplot top.274\n", "j:2: \"plot\" before the first \"layer\""},
         {"BOARD JOB 1\nlayer\n", "j:2: \"layer\" names no function"},
         {"BOARD JOB 1\nlayer top copper\nlayer outline\n",
@@ -127,7 +127,7 @@ TEST(BoardJobTest, LoadingAFileThatIsNoJobNamesIt) {
     } catch (const FatalError& error) {
         EXPECT_EQ(error.code, ErrorCode::kBoardJob);
         EXPECT_EQ(error.subject, bad);
-        EXPECT_EQ(error.reason, bad + ":1: not a board job (it begins \"BOARD JOB 1\")");
+        EXPECT_EQ(error.reason, bad + ":1: it does not begin \"BOARD JOB 1\"");
     }
     EXPECT_THROW(loadBoardJob(folder.path), FatalError);  // a folder
     EXPECT_THROW(loadBoardJob(folder.file("missing.job")), FatalError);

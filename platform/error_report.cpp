@@ -30,7 +30,7 @@ constexpr std::array kErrorTable{
     ErrorRow{ErrorCode::kExtendedGerber, {14, "extended Gerber in"}},
     ErrorRow{ErrorCode::kDrillFile, {15, "an Excellon drill file, not Gerber:"}},
     ErrorRow{ErrorCode::kNotGerber, {16, "no Gerber in"}},
-    ErrorRow{ErrorCode::kBoardJob, {17, "not a board job:"}},
+    ErrorRow{ErrorCode::kBoardJob, {17, "bad board job:"}},
 };
 
 // A name typed by the operator or taken from a file may hold any byte; the report

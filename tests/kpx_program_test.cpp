@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"job/bad.job"},
                "plot a.gbr\n",
                1,
-               "kpx: error 17: not a board job: \"job/bad.job\": job/bad.job:1: "},
+               "kpx: error 17: bad board job: \"job/bad.job\": job/bad.job:1: "},
         BadJob{"TwoOnARow",
                {"job/bad.job"},
                "BOARD JOB 1\nlayer top copper\nplot a.gbr\nlist 2\n"

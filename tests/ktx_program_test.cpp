@@ -360,7 +360,7 @@ TEST_F(KtxProgramTest, ABoardJobThatCannotBeReadEndsTheRunBeforeTheForm) {
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(run.standardError,
-              "ktx: error 17: not a board job: \"bad.job\": bad.job:2: \"list\" before the first "
+              "ktx: error 17: bad board job: \"bad.job\": bad.job:2: \"list\" before the first "
               "\"layer\" (reading the board job)\n");
     EXPECT_EQ(folder.read("ktx.inf"), shapeFile({{10, 8, 8, 1},
                                                  {11, 12, 12, 2},
