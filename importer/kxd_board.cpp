@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -478,6 +477,13 @@ int buildBoard(const KxdOptions& options, std::ostream& out, std::ostream& error
         errors << "kxd: " << mismatch << "\n";
 
     std::stable_sort(layers.begin(), layers.end(), boardBefore);
+    // Two films of one layer are the operator's to sort out: ktx's form takes the first.
+    for (std::size_t n = 1; n < layers.size(); ++n) {
+        const std::string& function = layers[n].found.function;
+        if (function == kLayerUnknown || function != layers[n - 1].found.function) continue;
+        errors << "kxd: " << layers[n - 1].source.file << " and " << layers[n].source.file
+               << " are both " << function << "; ktx's layer form takes the first\n";
+    }
     std::vector<std::string> names;
     for (const ConvertedLayer& layer : layers)
         names.push_back(layer.source.file);

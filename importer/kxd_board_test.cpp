@@ -309,6 +309,45 @@ TEST(KxdBoardTest, OneDcodeIsOneApertureOnEveryLayerOfTheBoard) {
             << code;
 }
 
+TEST(KxdBoardTest, FilesThatShareTheirNameKeepTheirExtensionsAndTwoOfOneLayerAreReported) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.file("cad"));
+    folder.write("cad/board.GBL", gerber("", kCopperApertures, kCopperBody));
+    folder.write("cad/board.GKO", gerber("", kOutlineApertures, kOutlineBody));
+    folder.write("cad/board.GTL", gerber("", kCopperApertures, kCopperBody));
+    folder.write("cad/board.top.gbr", gerber("", kCopperApertures, kCopperBody));
+    const BinaryRun run = runBinary(kKxd, folder.path, "", {"--board", "out", "cad"});
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    const BoardJob job = loadBoardJob(folder.file("out/board.job"));
+    EXPECT_EQ(job.name, "board");
+    expectLayers(job, {{"top copper", "board-GTL", false},
+                       {"top copper", "board.top", false},
+                       {"bottom copper", "board-GBL", true},
+                       {"outline", "board-GKO", false}});
+    EXPECT_EQ(run.standardError,
+              "kxd: cad/board.GTL and cad/board.top.gbr are both top copper; ktx's layer form "
+              "takes the first\n");
+}
+
+TEST(KxdBoardTest, KpxsListHoldsTheFirstSixteenLayers) {
+    TempFolder folder;
+    std::vector<std::string> arguments = {"--board", "out"};
+    for (int n = 1; n <= 17; ++n) {
+        const std::string name = "p" + std::to_string(100 + n) + "-In" + std::to_string(n) + "_Cu.gbr";
+        folder.write(name, gerber("", kOutlineApertures, kOutlineBody));
+        arguments.push_back(name);
+    }
+    const BinaryRun run = runBinary(kKxd, folder.path, "", arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    const BoardJob job = loadBoardJob(folder.file("out/board.job"));
+    ASSERT_EQ(job.layers.size(), 17U);
+    for (std::size_t n = 0; n < 17; ++n) {
+        EXPECT_EQ(job.layers[n].function, "inner copper " + std::to_string(n + 1));
+        EXPECT_EQ(job.layers[n].listRow, n < 16 ? static_cast<int>(n) + 1 : 0) << n;
+    }
+    EXPECT_NE(run.standardOutput.find("not in kpx's list, which holds 16 rows"), std::string::npos);
+}
+
 TEST(KxdBoardTest, AFailureLeavesTheEarlierBoardAsItWas) {
     TempFolder folder;
     std::filesystem::create_directory(folder.file("cad"));
