@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "importer/kxd_board.h"
 #include "importer/kxd_options.h"
 #include "importer/kxd_outputs.h"
 #include "importer/kxd_run.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
         std::cout << "kxd " << KPX_VERSION << "\n";
         return 0;
     }
-    const std::string clash = outputClash(options);
+    const std::string clash = options.board.empty() ? outputClash(options) : std::string();
     if (!clash.empty()) {
         std::cerr << "kxd: " << clash << " (try kxd --help)\n";
         return 2;
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     installEndingSignalHandlers(nullptr);
     endOnMemoryFailure("kxd");
     try {
+        if (!options.board.empty()) return runBoard(options, std::cout, std::cerr);
         return runKxd(options, std::cout, std::cerr);
     } catch (const EndingSignal& ending) {
         // It came while the outputs were renamed, and waited for them to be in place.

@@ -22,6 +22,36 @@ bool readWidth(std::string_view text, double& width) {
            width >= 0.5 && width <= 500;
 }
 
+// A board's outputs are named by its layers and land in its folder; the options that
+// name one file's outputs, or move one layer against the others, have no place there.
+std::string readBoardOptions(KxdOptions& options) {
+    if (options.inputs.empty()) return "--board needs the board's files or folders";
+    if (!options.flatFile.empty()) return "-o names one file's output; --board names them by layer";
+    if (!options.ktxInf.empty())
+        return "--ktx-inf with --board: the board writes its own ktx.inf into its folder";
+    if (options.segments)
+        return "--segments with --board: the board writes each layer for ktx, arcs as segments, "
+               "beside the one for kpx";
+    if (options.origin)
+        return "--origin with --board: each layer would move by its own extent and the films "
+               "would no longer lie over each other";
+    if (!options.dcodeFile.empty()) {
+        if (options.wheel.empty()) return "--dcode-file with --board goes with --wheel";
+        const std::string& name = options.dcodeFile;
+        const bool numbered = name.size() == 9 && name.starts_with("D_code.") &&
+                              name[7] >= '0' && name[7] <= '9' && name[8] >= '0' && name[8] <= '9' &&
+                              name != "D_code.00";
+        if (!numbered) {
+            return "--dcode-file with --board is the name of the board's D-code file in its "
+                   "folder, D_code.01 to D_code.99, not \"" +
+                   name + "\"";
+        }
+    } else if (!options.wheel.empty()) {
+        options.dcodeFile = "D_code.01";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions& options) {
@@ -39,10 +69,8 @@ std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions
         if (optionsEnded || argument.empty() || argument == "-" || argument[0] != '-') {
             if (argument.empty()) {
                 problem = "an empty input file name";
-            } else if (!options.input.empty()) {
-                problem = "one input file only";
             } else {
-                options.input = argument;
+                options.inputs.push_back(argument);
             }
         } else if (argument == "--") {
             optionsEnded = true;
@@ -50,6 +78,8 @@ std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
+        } else if (argument == "--board") {
+            problem = value(options.board);
         } else if (argument == "-o") {
             problem = value(options.flatFile);
         } else if (argument == "--origin") {
@@ -93,7 +123,10 @@ std::string readKxdOptions(const std::vector<std::string>& arguments, KxdOptions
         if (!problem.empty()) return problem;
     }
     if (options.help || options.version) return {};
-    if (options.input.empty()) return "no input file";
+    if (!options.board.empty()) return readBoardOptions(options);
+    if (options.inputs.empty()) return "no input file";
+    if (options.inputs.size() > 1) return "one input file only";
+    options.input = options.inputs.front();
     if (options.wheel.empty() != options.dcodeFile.empty())
         return "--wheel and --dcode-file go together";
     if (options.flatFile.empty()) options.flatFile = withExtension(options.input, ".274");

@@ -6,6 +6,10 @@
 
 struct KxdOptions {
     std::string input;
+    // --board OUTDIR: the board's folder; its inputs are Gerber files, drill files,
+    // folders of them and Gerber job files.
+    std::string board;
+    std::vector<std::string> inputs;
     std::string flatFile;      // -o; by default the input with the extension .274
     std::string apertureList;  // the flat file with the extension .apt
     bool origin = false;       // --origin
@@ -24,6 +28,7 @@ struct KxdOptions {
 
 inline const char* const kKxdUsage =
     "Usage: kxd [options] IN.gbr\n"
+    "       kxd --board OUTDIR [options] INPUT...\n"
     "Converts an extended Gerber file (RS-274X) into plain blocks that kpx and ktx read:\n"
     "coordinates in 0.1 mil (Date Format xxxxx.), D-codes D10 to D99, and an aperture list.\n"
     "An Excellon drill file, told by its content, becomes a drill film: each hole a flash\n"
@@ -43,6 +48,11 @@ inline const char* const kKxdUsage =
     "  --paint-widths MILS,...\n"
     "                       wider round apertures that paint the inside of what is\n"
     "                       painted (default: the wheel's round ones, else none)\n"
+    "  --board OUTDIR       convert a whole board into OUTDIR: each INPUT a Gerber file,\n"
+    "                       a drill file, a folder of them or a Gerber job file\n"
+    "                       (.gbrjob); every layer's flat files for kpx and ktx, one\n"
+    "                       ktx.inf, with --wheel one D-code file (D_code.01, or as\n"
+    "                       --dcode-file names it), and board.job for kpx and ktx\n"
     "  --help, --version\n"
     "\n"
     "The aperture list goes beside the flat file, with the extension .apt. Every output is\n"

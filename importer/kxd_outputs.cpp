@@ -37,15 +37,15 @@ std::string landingName(const std::string& name) {
     return (failed ? full.lexically_normal() : resolved).string();
 }
 
-bool oneFile(const std::string& a, const std::string& b) {
+}  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
     if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     return landingName(a) == landingName(b);
 }
-
-}  // namespace
 
 std::string outputClash(const KxdOptions& options) {
     std::vector<NamedFile> inputs = {{"the input file", options.input}};
@@ -56,13 +56,13 @@ std::string outputClash(const KxdOptions& options) {
     if (!options.dcodeFile.empty()) outputs.push_back({"--dcode-file", options.dcodeFile});
     for (const NamedFile& output : outputs) {
         for (const NamedFile& input : inputs) {
-            if (oneFile(output.name, input.name))
+            if (sameFile(output.name, input.name))
                 return shown(output) + " would replace " + shown(input);
         }
     }
     for (std::size_t n = 0; n < outputs.size(); ++n) {
         for (std::size_t m = n + 1; m < outputs.size(); ++m) {
-            if (oneFile(outputs[n].name, outputs[m].name))
+            if (sameFile(outputs[n].name, outputs[m].name))
                 return shown(outputs[n]) + " and " + shown(outputs[m]) + " would be one file";
         }
     }

@@ -13,3 +13,6 @@
 // full names are the same once a dangling link is followed to the name it gives.
 // --ktx-inf and --dcode-file are read and written, as intended.
 std::string outputClash(const KxdOptions& options);
+
+// True when the two names are one file, as outputClash tells it.
+bool sameFile(const std::string& a, const std::string& b);

@@ -57,10 +57,7 @@ void reportPlotTime(const FlatWriter& writer, const std::string& flatFile,
             RecordFile flat = openRecordFile(flatFile, "estimating the plot time");
             plot = estimatePlot(flat, kinds);
         }
-        out << "kxd: plot time about " << plotDuration(plotSeconds(static_cast<double>(plot.bytes)))
-            << " at " << kPlotRoomBaud
-            << " baud: " << counted(plot.tracks + plot.arcs, "stroke", "strokes") << ", "
-            << counted(plot.flashes, "flash", "flashes") << "\n";
+        out << "kxd: plot time " << plotTimeText(plot) << "\n";
     } catch (const FatalError& error) {
         errors << errorReportLine("kxd", error) << " (the outputs are written; no plot time)\n";
     }
@@ -86,6 +83,29 @@ std::vector<double> widerPens(const KxdOptions& options, const Wheel* wheel, dou
     return widths;
 }
 
+}  // namespace
+
+ConversionSettings conversionSettings(const KxdOptions& options, const Wheel* wheel) {
+    const double paintWidth = paintWidthMils(options, wheel);
+    ConversionSettings settings;
+    settings.paintWidth = paintWidth * 10;
+    settings.widerPens = widerPens(options, wheel, paintWidth);
+    settings.wheel = wheel;
+    settings.origin = options.origin;
+    settings.segments = options.segments;
+    settings.lenient = options.lenient;
+    return settings;
+}
+
+std::string plotTimeText(const PlotEstimate& plot) {
+    return "about " + plotDuration(plotSeconds(static_cast<double>(plot.bytes))) + " at " +
+           std::to_string(kPlotRoomBaud) +
+           " baud: " + counted(plot.tracks + plot.arcs, "stroke", "strokes") + ", " +
+           counted(plot.flashes, "flash", "flashes");
+}
+
+namespace {
+
 int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
     Wheel wheel;
     if (!options.wheel.empty()) {
@@ -95,16 +115,9 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
             return 1;
         }
     }
-    const double paintWidth = paintWidthMils(options, options.wheel.empty() ? nullptr : &wheel);
-    ConversionSettings settings;
-    settings.paintWidth = paintWidth * 10;
-    settings.widerPens =
-        widerPens(options, options.wheel.empty() ? nullptr : &wheel, paintWidth);
-    if (!options.wheel.empty()) settings.wheel = &wheel;
+    ConversionSettings settings =
+        conversionSettings(options, options.wheel.empty() ? nullptr : &wheel);
     settings.sourceName = options.input;
-    settings.origin = options.origin;
-    settings.segments = options.segments;
-    settings.lenient = options.lenient;
     settings.warnings = &errors;
     Conversion conversion(settings);
     DcodeShapes table{};

@@ -6,8 +6,20 @@
 
 #include <ostream>
 
+#include "formats/wheel_file.h"
+#include "importer/conversion.h"
 #include "importer/kxd_options.h"
+#include "importer/writing/plot_estimate.h"
 
 // Gives the exit status: 0, or 1 after an error, reported on `errors` as one line.
 // Warnings go to `errors` too; what was written, and the layer's advice, to `out`.
 int runKxd(const KxdOptions& options, std::ostream& out, std::ostream& errors);
+
+// The settings every conversion of the options shares (the paint apertures from the
+// options or the wheel, which may be null); the source's name and where warnings go are
+// the caller's.
+ConversionSettings conversionSettings(const KxdOptions& options, const Wheel* wheel);
+
+// How long kpx takes for the plot, as the operator reads it: "about 1.8 s at 2400 baud:
+// 1 stroke, 1 flash".
+std::string plotTimeText(const PlotEstimate& plot);
