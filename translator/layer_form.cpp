@@ -1,6 +1,8 @@
 #include "translator/layer_form.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/number_text.h"
 #include "screens/title_box.h"
@@ -60,11 +62,19 @@ void editLayerFiles(KtxContext& context, const LayerFormStart& start) {
     drawForm(screen, context);
 
     setColours(screen, 14, 1);
+    // A form filled from a board job is shown filled before the first field is typed.
+    std::array<std::vector<Cell>, kLayerSlots + 1> shownOver{};
+    for (int slot = 1; slot <= kLayerSlots; ++slot) {
+        const std::string& name = start.fileNames[static_cast<std::size_t>(slot)];
+        if (!name.empty())
+            shownOver[static_cast<std::size_t>(slot)] = showTypedStart(screen, layerNameField(slot), name);
+    }
     context.console.step = "typing the layer file names";
     context.outputFileName = readTypedText(context.console, kOutputNameField, start.outputFileName);
     for (int slot = 1; slot <= kLayerSlots; ++slot) {
+        const auto at = static_cast<std::size_t>(slot);
         context.layers[slot].fileName =
-            readTypedText(context.console, layerNameField(slot), start.fileNames[slot]);
+            readTypedText(context.console, layerNameField(slot), start.fileNames[at], shownOver[at]);
     }
 
     // The divisor box appears only once every layer has been answered.

@@ -339,4 +339,38 @@ TEST_F(LayerFormTest, AFieldStartsWithItsBoardsNameAndIsTypedOnFromThere) {
     EXPECT_EQ(bytesAt(screen(), 7, 52, 4), "100 ");
 }
 
+// The operator sees the board's whole form before typing a key, and a name taken back
+// with Backspace leaves the field as blank as a form without a job.
+TEST_F(LayerFormTest, AFilledFormIsSeenWholeBeforeTheFirstKey) {
+    LayerFormStart start;
+    start.outputFileName = "demo.pcb";
+    start.fileNames[1] = "top.ktx.274";
+    start.fileNames[6] = "bot.ktx.274";
+    start.divisor = "10";
+    try {
+        run("", start);
+        FAIL() << "the form returned without a key";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(error.code, ErrorCode::kKeyboardEnded);
+    }
+    EXPECT_EQ(bytesAt(screen(), 10, 15, 12), "top.ktx.274 ");
+    EXPECT_EQ(bytesAt(screen(), 15, 15, 12), "bot.ktx.274 ");
+    expectColours(screen(), 15, 15, 11, 14, 1);
+
+    Console blankConsole;
+    KtxContext blankContext{blankConsole};
+    KeyPipe blankKeys(formKeys("", std::vector<std::string>(8, ""), ""));
+    startTestConsole(blankConsole, blankKeys);
+    editLayerFiles(blankContext);
+    run("\r" + std::string(11, '\b') + "\r\r\r\r\r" + std::string(11, '\b') + "\r\r\r\r", start);
+    EXPECT_EQ(context.layers[1].fileName, "");
+    EXPECT_EQ(context.layers[6].fileName, "");
+    for (const int row : {10, 15}) {
+        for (int column = 15; column < 41; ++column) {
+            EXPECT_EQ(cellAt(screen(), row, column), cellAt(blankConsole.screen, row, column))
+                << row << "," << column;
+        }
+    }
+}
+
 }  // namespace

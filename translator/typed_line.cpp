@@ -70,9 +70,11 @@ std::vector<TypedCharacter> charactersOf(std::string_view text) {
     return line;
 }
 
-std::string readTypedLine(Console& console, const TypedField& field, std::string_view start) {
+std::string readTypedLine(Console& console, const TypedField& field, std::string_view start,
+                          const std::vector<Cell>& shownOver) {
     Screen& screen = console.screen;
-    const std::vector<Cell> under = cellsUnder(screen, field);
+    const std::vector<Cell> under =
+        shownOver.size() == static_cast<std::size_t>(field.width) ? shownOver : cellsUnder(screen, field);
     const Cell echo{' ', screen.foreground, screen.background};
     std::vector<TypedCharacter> line = charactersOf(start);
     showLine(screen, field, line, under, echo);
@@ -99,8 +101,17 @@ std::string readTypedLine(Console& console, const TypedField& field, std::string
 
 }  // namespace
 
-std::string readTypedText(Console& console, const TypedField& field, std::string_view start) {
-    std::string line = readTypedLine(console, field, start);
+std::vector<Cell> showTypedStart(Screen& screen, const TypedField& field, std::string_view start) {
+    std::vector<Cell> under = cellsUnder(screen, field);
+    const Cell echo{' ', screen.foreground, screen.background};
+    showLine(screen, field, charactersOf(start), under, echo);
+    hideCursor(screen);
+    return under;
+}
+
+std::string readTypedText(Console& console, const TypedField& field, std::string_view start,
+                          const std::vector<Cell>& shownOver) {
+    std::string line = readTypedLine(console, field, start, shownOver);
     line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
                                                                    : line.find_first_not_of(' '));
     const std::size_t comma = line.find(',');
@@ -109,7 +120,7 @@ std::string readTypedText(Console& console, const TypedField& field, std::string
 }
 
 float readTypedNumber(Console& console, const TypedField& field, std::string_view start) {
-    const std::string line = readTypedLine(console, field, start);
+    const std::string line = readTypedLine(console, field, start, {});
     // The whole line is the number's text: its leading numeric part counts, the rest
     // (after a blank or a comma, say) is left.
     return numberItemValue(line, line, "", "reading a typed number");

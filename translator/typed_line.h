@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -29,7 +30,15 @@ struct TypedField {
 // A text entry in `field`, echoed in the current colours: leading blanks are dropped
 // and everything from the first comma on. The line begins as `start` (a board job's
 // name), shown as if typed: Enter keeps it, Backspace takes it back from its end.
-std::string readTypedText(Console& console, const TypedField& field, std::string_view start = {});
+// `shownOver` is what showTypedStart gave when the start was shown before the line was
+// begun: what Backspace gives back is then the field as it was before that.
+std::string readTypedText(Console& console, const TypedField& field, std::string_view start = {},
+                          const std::vector<Cell>& shownOver = {});
+
+// Shows `start` in `field` in the current colours, as readTypedText will begin it, so
+// that a form filled from a board job is seen whole before the operator reaches each
+// field. Gives the cells it covered.
+std::vector<Cell> showTypedStart(Screen& screen, const TypedField& field, std::string_view start);
 
 // A number entry, converted as every number is (textToNumber): text that is not a
 // number gives its leading numeric part, or 0. Throws FatalError (kNumberTooLarge)
