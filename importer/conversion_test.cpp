@@ -207,6 +207,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "D10*\nX11400Y5200D02*\nG75*\nG03X14800Y8600I-1400J4800D01*\nM02*\n"}),
     [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
 
+// kpx plots in whole mils and reads an arc whose ends fall on one mil as a whole turn:
+// such an arc, from a pour's outline round a clearance, is written as its chord, each way
+// round, and so is one whose end kpx rounds straight towards the centre. A short arc
+// that kpx reads the right way round stays an arc.
+INSTANTIATE_TEST_SUITE_P(
+    ArcsAsKpxReadsThem, FlatBlocksTest,
+    testing::Values(
+        FlatCase{"EndsOnOneMilCounterClockwise",
+                 kInch + "G74*X47403Y7457D02*G03X47403Y7464I183J0D01*M02*",
+                 "D10*\nX47403Y7457D02*\nG75*\nG01X47403Y7464D01*\nM02*\n"},
+        FlatCase{"EndsOnOneMilClockwise",
+                 kInch + "G75*X47403Y7464D02*G02X47403Y7457I-183J-7D01*M02*",
+                 "D10*\nX47403Y7464D02*\nG75*\nG01X47403Y7457D01*\nM02*\n"},
+        FlatCase{"EndTowardsTheCentre", kInch + "G75*X10008Y9904D02*G03X10013Y9905I-5J100D01*M02*",
+                 "D10*\nX10008Y9904D02*\nG75*\nG01X10013Y9905D01*\nM02*\n"},
+        FlatCase{"ShortArcKpxReadsRight",
+                 kInch + "G75*X47403Y7457D02*G03X47398Y7500I-183J0D01*M02*",
+                 "D10*\nX47403Y7457D02*\nG75*\nG03X47398Y7500I-183J0D01*\nM02*\n"}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
+
 struct ListCase {
     const char* name;
     std::string gerber;

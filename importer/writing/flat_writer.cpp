@@ -259,11 +259,22 @@ void arcAsMoves(FlatWriter& w, const ImageObject& arc) {
     }
 }
 
+// One arc block to (x, y) about (cx, cy) that turns by `sweep` (radians). kpx plots in
+// whole mils: an arc so short that its ends and centre, rounded, send the head the other
+// way round (a whole turn where the ends fall on one mil) is written as its chord, which
+// lies within a tenth of a mil of it at any radius kpx draws an arc for.
 void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long long cx,
-           long long cy) {
+           long long cy, double sweep) {
     const long long i = cx - w.x;
     const long long j = cy - w.y;
     if (i == 0 && j == 0) {
+        lineTo(w, x, y);
+        return;
+    }
+    const long long fi = flat(w, arc, static_cast<double>(i), 0, 'I');
+    const long long fj = flat(w, arc, static_cast<double>(j), 0, 'J');
+    const float kpxSweep = kpxArcSweep(arc.clockwise, w.x, w.y, x, y, fi, fj);
+    if (kpxSweep != 0 && std::fabs(std::fabs(kpxSweep) - sweep * 180 / std::numbers::pi) > 180) {
         lineTo(w, x, y);
         return;
     }
@@ -275,8 +286,6 @@ void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long
     }
     block.add('X', x);
     block.add('Y', y);
-    const long long fi = flat(w, arc, static_cast<double>(i), 0, 'I');
-    const long long fj = flat(w, arc, static_cast<double>(j), 0, 'J');
     block.add('I', fi);
     block.add('J', fj);
     block.add("D01*\n", 5);
@@ -325,9 +334,11 @@ void arc(FlatWriter& w, const ImageObject& object) {
             std::hypot(object.from.x - object.centre.x, object.from.y - object.centre.y);
         const long long mx = flat(w, object, object.centre.x + r * std::cos(half), w.shiftX, 'X');
         const long long my = flat(w, object, object.centre.y + r * std::sin(half), w.shiftY, 'Y');
-        arcTo(w, object, mx, my, cx, cy);
+        arcTo(w, object, mx, my, cx, cy, object.sweep / 2);
+        arcTo(w, object, ex, ey, cx, cy, object.sweep / 2);
+        return;
     }
-    arcTo(w, object, ex, ey, cx, cy);
+    arcTo(w, object, ex, ey, cx, cy, object.sweep);
 }
 
 }  // namespace

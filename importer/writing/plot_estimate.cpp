@@ -391,6 +391,22 @@ PlotEstimate withFileEnds(PlotEstimate estimate) {
 
 }  // namespace
 
+float kpxArcSweep(bool clockwise, long long fromX, long long fromY, long long toX, long long toY,
+                  long long i, long long j) {
+    const std::string name = "the flat file";
+    const auto mils = [&](long long tenths) {
+        return convertCoordinate(static_cast<float>(tenths), kDivisor, name);
+    };
+    const float ci = mils(i);
+    const float cj = mils(j);
+    const auto radius =
+        static_cast<float>(std::sqrt(static_cast<double>(ci) * ci + static_cast<double>(cj) * cj));
+    if (radius < kLeastArcRadius) return 0;
+    const float toEndX = mils(toX) - mils(fromX) - ci;
+    const float toEndY = mils(toY) - mils(fromY) - cj;
+    return sweepOf(clockwise ? 0 : 1, vectorAngle(-ci, -cj), vectorAngle(toEndX, toEndY));
+}
+
 struct StreamedPlot {
     // About 128 kB of blocks a batch; the writer waits when this many are not counted
     // yet, so that a slow count holds back no more memory than that.

@@ -155,6 +155,63 @@ INSTANTIATE_TEST_SUITE_P(
                      "PD-1234, 100000;"}),
     [](const testing::TestParamInfo<EstimateCase>& info) { return info.param.name; });
 
+// The sweeps of the "AA" commands that kpx sent, in order.
+std::vector<float> sentSweeps(const std::string& sent) {
+    std::vector<float> sweeps;
+    for (std::size_t at = sent.find("AA"); at != std::string::npos; at = sent.find("AA", at + 2)) {
+        const std::size_t end = sent.find(';', at);
+        const std::size_t comma = sent.rfind(',', end);
+        sweeps.push_back(std::stof(sent.substr(comma + 1, end - comma - 1)));
+    }
+    return sweeps;
+}
+
+struct SweepCase {
+    const char* name;
+    bool clockwise;
+    long long fromX, fromY, toX, toY, i, j;  // as the flat file writes them, tenths of a mil
+};
+
+// The sweep the writer expects kpx to send for an arc block is the one kpx sends: a
+// quarter and three quarters of a turn, an arc whose ends kpx rounds to one mil (from
+// a pour's outline round a clearance, each way), one whose end kpx rounds straight
+// towards the centre, and a radius under 10 mils, which kpx draws straight.
+TEST(PlotEstimateTest, ArcSweepIsTheOneKpxSends) {
+    const std::vector<SweepCase> cases{
+        {"quarter clockwise", true, 10000, 10000, 20000, 20000, 10000, 0},
+        {"three quarters counter-clockwise", false, 10000, 10000, 20000, 20000, 10000, 0},
+        {"ends on one mil counter-clockwise", false, 47403, 7457, 47403, 7464, -183, 0},
+        {"ends on one mil clockwise", true, 47403, 7464, 47403, 7457, -183, -7},
+        {"end towards the centre", false, 10008, 9904, 10013, 9905, -5, 100},
+        {"radius under 10 mils", false, 10000, 10000, 10050, 10050, 60, 0},
+    };
+    for (const SweepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string to = "X" + std::to_string(c.toX) + "Y" + std::to_string(c.toY) + "I" +
+                               std::to_string(c.i) + "J" + std::to_string(c.j) + "D01*\n";
+        const std::string flat = kHeader + "D10*\nG75*\nX" + std::to_string(c.fromX) + "Y" +
+                                 std::to_string(c.fromY) + "D02*\n" +
+                                 (c.clockwise ? "G02" : "G03") + to + "M02*\n";
+        const KpxPlot kpx(flat, kindsOf({{10, 2}}));
+        ASSERT_FALSE(HasFailure());
+        const std::vector<float> sent = sentSweeps(kpx.sent);
+        const float sweep = kpxArcSweep(c.clockwise, c.fromX, c.fromY, c.toX, c.toY, c.i, c.j);
+        if (sweep == 0) {
+            EXPECT_TRUE(sent.empty()) << kpx.sent;
+        } else {
+            ASSERT_EQ(sent.size(), 1u) << kpx.sent;
+            EXPECT_FLOAT_EQ(sent[0], sweep) << kpx.sent;
+        }
+    }
+    // The cases are what they say.
+    EXPECT_FLOAT_EQ(kpxArcSweep(true, 10000, 10000, 20000, 20000, 10000, 0), 90);
+    EXPECT_FLOAT_EQ(kpxArcSweep(false, 10000, 10000, 20000, 20000, 10000, 0), -270);
+    EXPECT_FLOAT_EQ(kpxArcSweep(false, 47403, 7457, 47403, 7464, -183, 0), -360);
+    EXPECT_FLOAT_EQ(kpxArcSweep(true, 47403, 7464, 47403, 7457, -183, -7), 360);
+    EXPECT_FLOAT_EQ(kpxArcSweep(false, 10008, 9904, 10013, 9905, -5, 100), -360);
+    EXPECT_EQ(kpxArcSweep(false, 10000, 10000, 10050, 10050, 60, 0), 0);
+}
+
 // Without a D-code file each D-code is a class of its own on class 1's row: what kpx
 // sends when they are classes 1, 2 and 3, whose rows differ only in figures of the same
 // length, and none of them a pad of the flash map.
