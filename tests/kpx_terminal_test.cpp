@@ -177,7 +177,9 @@ TEST_F(KpxTerminalTest, ThePanelSaysWhenThePlotIsLargerThanTheWindow) {
             EXPECT_NE(vtCellAt(run->vt, 17, 45).background, vtCellAt(run->vt, 15, 45).background);
         }
         run->type(kEnter);
-        const int status = run->awaitEnd();
+        // The whole of the demo's top copper goes to film, which on a loaded machine
+        // takes longer than a question's answer is waited for.
+        const int status = run->awaitEnd(60s);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << status;
         sim.waitForEnd();
     }
