@@ -1,12 +1,7 @@
 #include "formats/board_job.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +9,7 @@
 #include <set>
 
 #include "platform/error_report.h"
+#include "platform/record_file.h"
 
 namespace {
 
@@ -180,36 +176,16 @@ std::string readBoardJob(std::string_view text, const std::string& name, BoardJo
 
 BoardJob loadBoardJob(const std::string& name) {
     const std::string step = "reading the board job";
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw systemError(ErrorCode::kCannotOpen, name, errno, step);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const int reason = errno;
-        ::close(fd);
-        throw systemError(ErrorCode::kCannotRead, name, reason, step);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw FatalError(ErrorCode::kBoardJob, name, "not a regular file", step);
-    }
+    RecordFile file = openRecordFile(name, step);
+    if (file.length > static_cast<std::int64_t>(kLargestBoardJob))
+        throw FatalError(ErrorCode::kBoardJob, name, "larger than 1 MB", step);
     std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int reason = errno;
-            ::close(fd);
-            throw systemError(ErrorCode::kCannotRead, name, reason, step);
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kLargestBoardJob) {
-            ::close(fd);
-            throw FatalError(ErrorCode::kBoardJob, name, "larger than 1 MB", step);
-        }
+    char record[kRecordSize];
+    for (std::int64_t number = 1; !recordPastEnd(file, number); ++number) {
+        readRecord(file, number, record);
+        const std::int64_t left = file.length - (number - 1) * kRecordSize;
+        text.append(record, static_cast<std::size_t>(std::min<std::int64_t>(left, kRecordSize)));
     }
-    ::close(fd);
     BoardJob job;
     const std::string problem = readBoardJob(text, name, job);
     if (!problem.empty()) throw FatalError(ErrorCode::kBoardJob, name, problem, step);

@@ -87,7 +87,8 @@ struct BoardJob {
 std::string readBoardJob(std::string_view text, const std::string& name, BoardJob& job);
 
 // The same from a file, which must be a regular file. Throws FatalError when it cannot
-// be opened or read, and (kBoardJob, naming the file) when its text is not a board job.
+// be opened or read (a folder, a pipe), and (kBoardJob, naming the file) when its text
+// is not a board job.
 BoardJob loadBoardJob(const std::string& name);
 
 // The job's text, LF line ends, which readBoardJob reads back as the same job.
