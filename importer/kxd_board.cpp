@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -30,7 +29,6 @@
 #include "importer/writing/file_function.h"
 #include "importer/writing/plot_estimate.h"
 #include "platform/error_report.h"
-#include "platform/memory_failure.h"
 #include "platform/record_file.h"
 #include "platform/replacement_file.h"
 
@@ -562,17 +560,14 @@ std::string commonBoardName(const std::vector<std::string>& fileNames) {
 }
 
 int runBoard(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
-    try {
-        return buildBoard(options, out, errors);
-    } catch (const BoardUsage& usage) {
-        errors << "kxd: " << usage.text << " (try kxd --help)\n";
-        return 2;
-    } catch (const ImportError& error) {
-        errors << error.what() << "\n";
-    } catch (const FatalError& error) {
-        errors << errorReportLine("kxd", error) << "\n";
-    } catch (const std::bad_alloc&) {
-        errors << "kxd: " << memoryFailureText() << "\n";
-    }
-    return 1;
+    return runReporting(
+        [&] {
+            try {
+                return buildBoard(options, out, errors);
+            } catch (const BoardUsage& usage) {
+                errors << "kxd: " << usage.text << " (try kxd --help)\n";
+                return 2;
+            }
+        },
+        errors);
 }

@@ -207,8 +207,12 @@ int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& erro
 }  // namespace
 
 int runKxd(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
+    return runReporting([&] { return convertFile(options, out, errors); }, errors);
+}
+
+int runReporting(const std::function<int()>& work, std::ostream& errors) {
     try {
-        return convertFile(options, out, errors);
+        return work();
     } catch (const ImportError& error) {
         errors << error.what() << "\n";
     } catch (const FatalError& error) {

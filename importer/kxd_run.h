@@ -4,6 +4,7 @@
 // whole conversion succeeded.
 #pragma once
 
+#include <functional>
 #include <ostream>
 
 #include "formats/wheel_file.h"
@@ -14,6 +15,10 @@
 // Gives the exit status: 0, or 1 after an error, reported on `errors` as one line.
 // Warnings go to `errors` too; what was written, and the layer's advice, to `out`.
 int runKxd(const KxdOptions& options, std::ostream& out, std::ostream& errors);
+
+// Runs `work` and gives its exit status; a failure it throws (a conversion's problem, a
+// file that cannot be written, memory) is its one line on `errors` and status 1.
+int runReporting(const std::function<int()>& work, std::ostream& errors);
 
 // The settings every conversion of the options shares (the paint apertures from the
 // options or the wheel, which may be null); the source's name and where warnings go are
