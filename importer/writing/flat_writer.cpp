@@ -7,12 +7,21 @@
 #include <cstring>
 #include <numbers>
 
+#include "importer/writing/kpx_arc.h"
+
 namespace {
 
 // The largest distance of an arc's chord from the arc, in tenths of a mil: with the
 // rounding of the ends to whole tenths (at most 0.71 each way) the moves stay within a
 // tenth of a mil of the arc.
 constexpr double kChordError = 0.25;
+
+// How far, in mils, the arc kpx plots may stray from the arc the flat file means: about
+// as far as its rounding of a straight move's ends to whole mils takes the move. An arc
+// that would stray farther (kpx_arc.h) is written as straight moves, this many tenths
+// of a mil from it at most.
+constexpr double kPlottedArcStray = 0.75;
+constexpr double kPlottedChordError = 1;
 
 // Straight moves an arc may take under --segments. An arc that lies on the flat file's
 // film (110 inches square) takes fewer than 5,000; more are an arc whose centre lies
@@ -226,14 +235,14 @@ void select(FlatWriter& w, const ImageObject& object) {
     }
 }
 
-void arcAsMoves(FlatWriter& w, const ImageObject& arc) {
+void arcAsMoves(FlatWriter& w, const ImageObject& arc, double chordError) {
     const double r0 = std::hypot(arc.from.x - arc.centre.x, arc.from.y - arc.centre.y);
     const double r1 = std::hypot(arc.to.x - arc.centre.x, arc.to.y - arc.centre.y);
     const double a0 = std::atan2(arc.from.y - arc.centre.y, arc.from.x - arc.centre.x);
     const double r = std::max(r0, r1);
     int pieces = 1;
-    if (r > kChordError) {
-        const double step = 2 * std::acos(1 - kChordError / r);
+    if (r > chordError) {
+        const double step = 2 * std::acos(1 - chordError / r);
         const double needed = std::ceil(arc.sweep / step);
         if (!(needed <= kMostArcPieces)) {
             char count[32], inches[32];
@@ -297,7 +306,35 @@ void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long
 
 void arc(FlatWriter& w, const ImageObject& object) {
     if (w.segments) {
-        arcAsMoves(w, object);
+        arcAsMoves(w, object, kChordError);
+        return;
+    }
+    const long long cx = flat(w, object, object.centre.x, w.shiftX, 'X');
+    const long long cy = flat(w, object, object.centre.y, w.shiftY, 'Y');
+    const long long ex = flat(w, object, object.to.x, w.shiftX, 'X');
+    const long long ey = flat(w, object, object.to.y, w.shiftY, 'Y');
+    // A full circle (and any arc that ends where it began once rounded) in two halves:
+    // kpx sends the sweep from the angles of its ends, which a whole turn makes 0.
+    const bool halves = object.sweep > std::numbers::pi * 1.5 || (ex == w.x && ey == w.y);
+    long long mx = ex, my = ey;
+    if (halves) {
+        const double a0 =
+            std::atan2(object.from.y - object.centre.y, object.from.x - object.centre.x);
+        const double half = a0 + (object.clockwise ? -1 : 1) * object.sweep / 2;
+        const double r =
+            std::hypot(object.from.x - object.centre.x, object.from.y - object.centre.y);
+        mx = flat(w, object, object.centre.x + r * std::cos(half), w.shiftX, 'X');
+        my = flat(w, object, object.centre.y + r * std::sin(half), w.shiftY, 'Y');
+    }
+    // An arc of no radius is drawn straight (arcTo), as kpx draws it. Any other that
+    // kpx would plot off the arc is written as straight moves.
+    const bool noRadius = cx == w.x && cy == w.y;
+    const double sweep = halves ? object.sweep / 2 : object.sweep;
+    const auto plotsStray = [&](long long x0, long long y0, long long x1, long long y1) {
+        return kpxArcStray(x0, y0, x1, y1, cx, cy, sweep, object.clockwise) > kPlottedArcStray;
+    };
+    if (!noRadius && (plotsStray(w.x, w.y, mx, my) || (halves && plotsStray(mx, my, ex, ey)))) {
+        arcAsMoves(w, object, kPlottedChordError);
         return;
     }
     if (!w.multiQuadrant) {
@@ -311,22 +348,7 @@ void arc(FlatWriter& w, const ImageObject& object) {
             plotBlock(*w.plot, multiQuadrant);
         }
     }
-    const long long cx = flat(w, object, object.centre.x, w.shiftX, 'X');
-    const long long cy = flat(w, object, object.centre.y, w.shiftY, 'Y');
-    const long long ex = flat(w, object, object.to.x, w.shiftX, 'X');
-    const long long ey = flat(w, object, object.to.y, w.shiftY, 'Y');
-    // A full circle (and any arc that ends where it began once rounded) in two halves:
-    // kpx sends the sweep from the angles of its ends, which a whole turn makes 0.
-    if (object.sweep > std::numbers::pi * 1.5 || (ex == w.x && ey == w.y)) {
-        const double a0 =
-            std::atan2(object.from.y - object.centre.y, object.from.x - object.centre.x);
-        const double half = a0 + (object.clockwise ? -1 : 1) * object.sweep / 2;
-        const double r =
-            std::hypot(object.from.x - object.centre.x, object.from.y - object.centre.y);
-        const long long mx = flat(w, object, object.centre.x + r * std::cos(half), w.shiftX, 'X');
-        const long long my = flat(w, object, object.centre.y + r * std::sin(half), w.shiftY, 'Y');
-        arcTo(w, object, mx, my, cx, cy);
-    }
+    if (halves) arcTo(w, object, mx, my, cx, cy);
     arcTo(w, object, ex, ey, cx, cy);
 }
 
