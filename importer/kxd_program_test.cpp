@@ -615,10 +615,12 @@ TEST(KxdProgramTest, DemoWheelGivesAPadKindOnlyToWhatItExposesAsItIs) {
     const DcodeTable kinds = readDcodeFile(items);
     EXPECT_EQ(kinds[10], 17);
     for (int dcode = 11; dcode <= kHighestDcode; ++dcode) {
-        // The paint aperture, the wheel's 5 mil (the wider ones do not pay on pads this
-        // small while their loops are chords), and the class the wheel keeps for the hole
-        // pass on the last D-code, which kpx's hole pass looks for; nothing else.
+        // The paint apertures, the wheel's 5 mil, which hatches the 30 mil track, and
+        // its 40 mil, a full circle of which paints a 70.9 mil pad whole; and the class
+        // the wheel keeps for the hole pass on the last D-code, which kpx's hole pass
+        // looks for; nothing else.
         const float expected = dcode == 11               ? 1
+                               : dcode == 12             ? 8
                                : dcode == kHighestDcode ? 7
                                                         : 0;
         EXPECT_EQ(kinds[dcode], expected) << "D" << dcode;

@@ -114,7 +114,7 @@ double loopMoves(const Paths& insets, double radius) {
     for (const Path& contour : insets) {
         PaintStroke loop{contour, 0, {}};
         if (!contour.empty()) loop.points.push_back(contour.front());
-        fitArcs(loop, arcTolerance(radius) + 1);
+        fitArcs(loop, arcTolerance(radius) + 1, kLeastPlottedArcRadius);
         count += static_cast<double>(loop.points.size());
     }
     return count;
@@ -194,7 +194,7 @@ Painting withArcs(Painting painting, double paintWidth) {
     const double radius = paintWidth * kAreaUnitsPerTenthMil / 2;
     for (PaintStroke& stroke : painting.strokes) {
         PaintStroke arcs = stroke;
-        fitArcs(arcs, arcTolerance(radius) + 1);
+        fitArcs(arcs, arcTolerance(radius) + 1, kLeastPlottedArcRadius);
         if (keepsToItsChords(arcs, stroke, arcTolerance(radius) + 3)) stroke = std::move(arcs);
     }
     return painting;
@@ -223,11 +223,6 @@ std::vector<int> pensToTry(const PaintPens& pens) {
 }
 
 namespace {
-
-// The strokes as the film gets them: with their arcs where kPaintArcs.
-Painting paintedArcs(Painting painting, double paintWidth) {
-    return kPaintArcs ? withArcs(std::move(painting), paintWidth) : painting;
-}
 
 // Paints `area` in one piece, whatever its size.
 Painting paintWhole(const Area& area, const PaintPens& pens) {
@@ -273,7 +268,7 @@ Painting paintWhole(const Area& area, const PaintPens& pens) {
         if (reached.empty()) continue;
         Painting wide = paintArea(reached, width, PaintParts::kReached);
         if (widerPainted) wide = keptWithin(std::move(wide), near(unexposed, radius));
-        wide = paintedArcs(std::move(wide), width);
+        wide = withArcs(std::move(wide), width);
         if (wide.strokes.empty()) continue;
         // What its loops and hatch lines expose: what it reaches of `reached`.
         const Paths exposed = offsetArea(offsetArea(reached, -radius, radius), radius, radius);
@@ -291,7 +286,7 @@ Painting paintWhole(const Area& area, const PaintPens& pens) {
     }
     const double paintRadius = paintWidth * kAreaUnitsPerTenthMil / 2;
     if (!widerPainted) {
-        append(painting, paintedArcs(paintArea(area, paintWidth), paintWidth), 0);
+        append(painting, withArcs(paintArea(area, paintWidth), paintWidth), 0);
         return painting;
     }
     // The edges that the wider pens left; then what the paint width cannot reach of the
@@ -301,13 +296,13 @@ Painting paintWhole(const Area& area, const PaintPens& pens) {
         const Area edges = areaIntersection(area, near(unexposed, 2 * paintRadius));
         if (!edges.empty()) {
             append(painting,
-                   paintedArcs(paintArea(edges, paintWidth, PaintParts::kReached), paintWidth), 0);
+                   withArcs(paintArea(edges, paintWidth, PaintParts::kReached), paintWidth), 0);
         }
     }
-    append(painting, paintedArcs(paintArea(area, paintWidth, PaintParts::kNarrow), paintWidth), 0);
+    append(painting, withArcs(paintArea(area, paintWidth, PaintParts::kNarrow), paintWidth), 0);
     // A small area's corners and necks can cost the paint width more after the wider
     // pens than the whole area would have: then it paints it alone.
-    Painting alone = paintedArcs(paintArea(area, paintWidth), paintWidth);
+    Painting alone = withArcs(paintArea(area, paintWidth), paintWidth);
     if (moves(alone) <= moves(painting)) {
         for (PaintStroke& stroke : alone.strokes)
             stroke.pen = 0;

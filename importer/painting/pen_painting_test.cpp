@@ -172,10 +172,8 @@ TEST_P(PenPaintingTest, ExposesWhatOnePenDoesInsideTheAreaWithFewerMoves) {
     EXPECT_EQ(painting.hairlines, onePen.hairlines);
 
     Painting onePenArcs = onePen;
-    if (kPaintArcs) {
-        for (PaintStroke& stroke : onePenArcs.strokes)
-            fitArcs(stroke, 1.5);
-    }
+    for (PaintStroke& stroke : onePenArcs.strokes)
+        fitArcs(stroke, 1.5, kLeastPlottedArcRadius);
     if (c.fewerMoves) {
         EXPECT_LT(moves(painting), moves(onePenArcs));
     } else {
@@ -207,8 +205,7 @@ Area neck() {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PenPaintingTest,
     ::testing::Values(PenCase{"Plane", {rectangle(0, 0, 2000, 1500)}, 80, true},
-                      // Round its holes the wider pens pay with the loops as circles only.
-                      PenCase{"PourWithRoundHoles", pour(), kPaintArcs ? 80.0 : 5.0, kPaintArcs},
+                      PenCase{"PourWithRoundHoles", pour(), 80, true},
                       PenCase{"SmallRectangle", {rectangle(0, 0, 500, 300)}, 80, true},
                       PenCase{"ThinNeck", neck(), 5, false},
                       PenCase{"LShape",
@@ -220,15 +217,13 @@ TEST(PenPaintingTest, OnlyThePaintWidthIsTheOnePenPaintingWithItsArcs) {
     Area area{rectangle(0, 0, 100, 50), hole(50, 25, 10)};
     const Painting painting = paintWithPens(area, {round(5)});
     Painting onePen = paintArea(area, 50);
-    if (kPaintArcs) {
-        for (PaintStroke& stroke : onePen.strokes)
-            fitArcs(stroke, 1.5);
-        // The loop round the hole is one full circle.
-        bool circle = false;
-        for (const PaintStroke& stroke : painting.strokes)
-            circle = circle || (stroke.points.size() == 2 && stroke.bends.size() == 1);
-        EXPECT_TRUE(circle);
-    }
+    for (PaintStroke& stroke : onePen.strokes)
+        fitArcs(stroke, 1.5, kLeastPlottedArcRadius);
+    // The loop round the hole is one full circle.
+    bool circle = false;
+    for (const PaintStroke& stroke : painting.strokes)
+        circle = circle || (stroke.points.size() == 2 && stroke.bends.size() == 1);
+    EXPECT_TRUE(circle);
     ASSERT_EQ(painting.strokes.size(), onePen.strokes.size());
     for (std::size_t n = 0; n < painting.strokes.size(); ++n) {
         EXPECT_EQ(painting.strokes[n].points, onePen.strokes[n].points);
@@ -420,7 +415,7 @@ TEST(PaintingByTilesTest, AnAreaOfFewPointsIsPaintedWhole) {
     const Area area = tiledPour();
     const Painting painting = paintWithPens(area, {round(5)});
     Painting onePen = paintArea(area, 50);
-    if (kPaintArcs) onePen = withArcs(std::move(onePen), 50);
+    onePen = withArcs(std::move(onePen), 50);
     ASSERT_EQ(painting.strokes.size(), onePen.strokes.size());
     for (std::size_t n = 0; n < painting.strokes.size(); ++n)
         EXPECT_EQ(painting.strokes[n].points, onePen.strokes[n].points);
