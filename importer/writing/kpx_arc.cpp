@@ -105,21 +105,38 @@ KpxArc kpxArc(float headX, float headY, float x, float y, float i, float j, bool
     return arc;
 }
 
-double kpxArcStray(long long x0, long long y0, long long x1, long long y1, long long cx,
-                   long long cy, double sweep, bool clockwise) {
-    const Spot start{static_cast<double>(x0) / 10, static_cast<double>(y0) / 10};
-    const Spot end{static_cast<double>(x1) / 10, static_cast<double>(y1) / 10};
-    const Spot centre{static_cast<double>(cx) / 10, static_cast<double>(cy) / 10};
-    const Curve meant{centre, apart(start, centre), apart(end, centre),
-                      std::atan2(start.y - centre.y, start.x - centre.x),
-                      clockwise ? -sweep : sweep};
+double kpxArcStray(const FlatArc& meant, long long i, long long j) {
+    const Spot start{static_cast<double>(meant.x0) / 10, static_cast<double>(meant.y0) / 10};
+    const Spot end{static_cast<double>(meant.x1) / 10, static_cast<double>(meant.y1) / 10};
+    const Spot centre{meant.cx / 10, meant.cy / 10};
+    const Curve arc{centre, apart(start, centre), apart(end, centre),
+                    std::atan2(start.y - centre.y, start.x - centre.x),
+                    meant.clockwise ? -meant.sweep : meant.sweep};
 
-    const float headX = kpxMils(x0), headY = kpxMils(y0);
+    // The file's own arc, about the centre it names, as a reader draws it: round that
+    // centre at the start's distance to the end's direction, then straight to the end.
+    const Spot named{start.x + static_cast<double>(i) / 10, start.y + static_cast<double>(j) / 10};
+    const double namedStart = std::atan2(start.y - named.y, start.x - named.x);
+    double namedSweep = std::atan2(end.y - named.y, end.x - named.x) - namedStart;
+    if (meant.clockwise) namedSweep = -namedSweep;
+    while (namedSweep <= 0)
+        namedSweep += kTurn;
+    while (namedSweep > kTurn)
+        namedSweep -= kTurn;
+    const double namedRadius = apart(start, named);
+    const Curve written{named, namedRadius, namedRadius, namedStart,
+                        meant.clockwise ? -namedSweep : namedSweep};
+    const Spot writtenEnd = written.at(1);
+    const auto toWritten = [&](Spot q) {
+        return std::min(written.distanceTo(q), distanceToSegment(q, writtenEnd, end));
+    };
+
+    const float headX = kpxMils(meant.x0), headY = kpxMils(meant.y0);
     const Spot head{headX, headY};
-    const Spot finish{kpxMils(x1), kpxMils(y1)};
-    const KpxArc sent =
-        kpxArc(headX, headY, static_cast<float>(finish.x), static_cast<float>(finish.y),
-               kpxMils(cx - x0), kpxMils(cy - y0), clockwise);
+    const Spot finish{kpxMils(meant.x1), kpxMils(meant.y1)};
+    const KpxArc sent = kpxArc(headX, headY, static_cast<float>(finish.x),
+                               static_cast<float>(finish.y), kpxMils(i), kpxMils(j),
+                               meant.clockwise);
     // What the plotter draws: its arc about the centre sent, from the head, and the
     // straight move to the end; or the straight move alone.
     Spot lineFrom = head;
@@ -138,18 +155,26 @@ double kpxArcStray(long long x0, long long y0, long long x1, long long y1, long 
     };
 
     double stray = 0;
-    const int meantLooks = meant.looks();
-    for (int k = 0; k <= meantLooks; ++k)
-        stray = std::max(stray, toPlotted(meant.at(static_cast<double>(k) / meantLooks)));
+    const int looks = arc.looks();
+    for (int k = 0; k <= looks; ++k) {
+        const Spot p = arc.at(static_cast<double>(k) / looks);
+        stray = std::max({stray, toPlotted(p), toWritten(p)});
+    }
+    const int writtenLooks = written.looks();
+    for (int k = 0; k <= writtenLooks; ++k)
+        stray = std::max(stray, arc.distanceTo(written.at(static_cast<double>(k) / writtenLooks)));
     if (sent.asArc) {
-        const int looks = plotted.looks();
-        for (int k = 0; k <= looks; ++k)
-            stray = std::max(stray, meant.distanceTo(plotted.at(static_cast<double>(k) / looks)));
+        const int plottedLooks = plotted.looks();
+        for (int k = 0; k <= plottedLooks; ++k)
+            stray = std::max(stray, arc.distanceTo(plotted.at(static_cast<double>(k) / plottedLooks)));
     }
     for (int k = 0; k <= kSegmentLooks; ++k) {
         const double t = static_cast<double>(k) / kSegmentLooks;
-        stray = std::max(stray, meant.distanceTo({lineFrom.x + t * (finish.x - lineFrom.x),
-                                                  lineFrom.y + t * (finish.y - lineFrom.y)}));
+        stray = std::max({stray,
+                          arc.distanceTo({lineFrom.x + t * (finish.x - lineFrom.x),
+                                          lineFrom.y + t * (finish.y - lineFrom.y)}),
+                          arc.distanceTo({writtenEnd.x + t * (end.x - writtenEnd.x),
+                                          writtenEnd.y + t * (end.y - writtenEnd.y)})});
     }
     return stray;
 }

@@ -8,7 +8,8 @@
 // whole chord where the radius is under 10 mils, and round the whole circle where the
 // rounded end lies at or just behind the rounded start (a short arc then plots as a
 // full circle). The flat writer asks how far the plotted arc strays before it writes
-// one, and writes straight moves instead where it strays too far.
+// one, names the centre (a whole mil, that kpx reads as it is written) with which it
+// strays least, and writes straight moves instead where it still strays too far.
 #pragma once
 
 // kpx's direction of a vector, degrees in [0, 360), as it works it out in floats.
@@ -31,10 +32,19 @@ struct KpxArc {
 };
 KpxArc kpxArc(float headX, float headY, float x, float y, float i, float j, bool clockwise);
 
-// How far, in mils, what kpx plots for the arc from (x0, y0) to (x1, y1) about (cx, cy)
-// (the flat file's tenths of a mil) turning `sweep` radians the given way strays from
-// that arc, each way: the farthest any point of either path lies from the other. The
-// arc as meant goes from its start's radius to its end's, which the rounding to tenths
-// can make differ by a little; kpx's is its arc and the straight move to the end.
-double kpxArcStray(long long x0, long long y0, long long x1, long long y1, long long cx,
-                   long long cy, double sweep, bool clockwise);
+// An arc of the flat file as it is meant, in its tenths of a mil: from (x0, y0) to
+// (x1, y1) about (cx, cy), turning `sweep` radians the given way. Its radius goes from
+// its start's to its end's, which the rounding to tenths can make differ by a little.
+struct FlatArc {
+    long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double cx = 0, cy = 0;
+    double sweep = 0;
+    bool clockwise = false;
+};
+
+// How far, in mils, the arc `meant` strays when the flat file gives it the centre
+// offsets i, j (tenths of a mil from its start): the farthest any point of the path as
+// drawn lies from the arc meant, or of the arc meant from the path, both for the path
+// that kpx plots (its arc and the straight move to the end) and for the file's own arc
+// about the centre it names, as any reader of the file draws it.
+double kpxArcStray(const FlatArc& meant, long long i, long long j);

@@ -57,9 +57,8 @@ TEST(KpxArcTest, TenthsAreRoundedToWholeMilsAsKpxReadsThem) {
 
 struct StrayCase {
     const char* name;
-    long long x0, y0, x1, y1, cx, cy;  // tenths of a mil
-    double sweep;                      // radians
-    bool clockwise;
+    FlatArc meant;     // tenths of a mil
+    long long i, j;    // the centre offsets the file gives
     double least, most;  // mils
 };
 
@@ -71,27 +70,49 @@ class KpxArcStrayTest : public testing::TestWithParam<StrayCase> {};
 
 TEST_P(KpxArcStrayTest, IsHowFarThePlottedArcLiesFromTheArcMeant) {
     const StrayCase& c = GetParam();
-    const double stray = kpxArcStray(c.x0, c.y0, c.x1, c.y1, c.cx, c.cy, c.sweep, c.clockwise);
+    const double stray = kpxArcStray(c.meant, c.i, c.j);
     EXPECT_GE(stray, c.least);
     EXPECT_LE(stray, c.most);
 }
 
 constexpr double kPi = std::numbers::pi;
+constexpr bool kClockwise = true, kCounter = false;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KpxArcStrayTest,
     testing::Values(
         // On whole mils nothing is rounded: the plotter's arc is the file's.
-        StrayCase{"WholeMilsHalfCircle", 5000, 0, -5000, 0, 0, 0, kPi, false, 0, 0.01},
-        StrayCase{"WholeMilsClockwiseQuarter", 0, 1000, 1000, 0, 0, 0, kPi / 2, true, 0, 0.01},
+        StrayCase{"WholeMilsHalfCircle", {5000, 0, -5000, 0, 0, 0, kPi, kCounter}, -5000, 0, 0,
+                  0.01},
+        StrayCase{"WholeMilsClockwiseQuarter", {0, 1000, 1000, 0, 0, 0, kPi / 2, kClockwise}, 0,
+                  -1000, 0, 0.01},
         // The centre 25.5 mils off reads as 26: the arc ends a mil past the end, at 52.
-        StrayCase{"CentreRoundedAway", 0, 0, 510, 0, 255, 0, kPi, false, 0.99, 1.01},
+        StrayCase{"CentreRoundedAway", {0, 0, 510, 0, 255, 0, kPi, kCounter}, 255, 0, 0.99, 1.01},
         // The start and the end both read as 50,2: kpx sees no turn, and turns once round,
         // the far side of the circle 100 mils from the arc.
-        StrayCase{"ShortArcRoundTheCircle", 500, 15, 500, 24, 0, 0,
-                  std::atan2(24.0, 500) - std::atan2(15.0, 500), false, 99, 101},
+        StrayCase{"ShortArcRoundTheCircle",
+                  {500, 15, 500, 24, 0, 0, std::atan2(24.0, 500) - std::atan2(15.0, 500), kCounter},
+                  -500, -15, 99, 101},
         // A radius of 5 mils is a straight move across, 5 mils from the arc's middle.
-        StrayCase{"RadiusUnderTenMils", 50, 0, -50, 0, 0, 0, kPi, false, 4.99, 5.01}),
+        StrayCase{"RadiusUnderTenMils", {50, 0, -50, 0, 0, 0, kPi, kCounter}, -50, 0, 4.99, 5.01},
+        // The file's own arc about a centre a mil off its arc's strays by that mil, even
+        // where kpx's would not.
+        StrayCase{"NamedCentreOff", {5000, 0, -5000, 0, 0, 0, kPi, kCounter}, -5000, 10, 0.99,
+                  1.2}),
     [](const testing::TestParamInfo<StrayCase>& info) { return std::string(info.param.name); });
+
+// A loop round a clearance of a pour in millimetres: its centre on a half mil, read by kpx
+// as offsets rounded on their own, strays more than the arc whose offsets name a point
+// 0.2 mil from the centre, which kpx reads as the whole mil next to it.
+TEST(KpxArcTest, OffsetsReadAsTheWholeMilNextToTheCentreCanStrayLess) {
+    // Clockwise from below right of the centre round to above left of it.
+    const double sweep = std::atan2(17906.0 - 18400, 2209.0 - 1875) -
+                         std::atan2(18564.0 - 18400, 1302.0 - 1875) + 2 * kPi;
+    const FlatArc meant{2209, 17906, 1302, 18564, 1875, 18400, sweep, kClockwise};
+    const double itself = kpxArcStray(meant, 1875 - 2209, 18400 - 17906);
+    const double nextMil = kpxArcStray(meant, 1873 - 2209, 18400 - 17906);
+    EXPECT_GT(itself, 0.75);
+    EXPECT_LT(nextMil, 0.75);
+}
 
 }  // namespace
