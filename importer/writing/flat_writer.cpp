@@ -343,14 +343,19 @@ void chooseCentre(ArcPlan& plan, bool halves, long long ex, long long ey, double
                                     static_cast<double>(ex), static_cast<double>(ey), cx, cy,
                                     clockwise);
     }
-    const auto stray = [&](long long nx, long long ny) {
-        double most = kpxArcStray(first, nx - first.x0, ny - first.y0);
-        if (halves) most = std::max(most, kpxArcStray(second, nx - second.x0, ny - second.y0));
+    // How far the arc strays about a centre, looked at only as far as it can still do
+    // better than `best`.
+    const auto stray = [&](long long nx, long long ny, double best) {
+        double most = kpxArcStray(first, nx - first.x0, ny - first.y0, best);
+        if (halves && most <= best)
+            most = std::max(most, kpxArcStray(second, nx - second.x0, ny - second.y0, best));
         return most;
     };
     plan.centreX = std::llround(cx);
     plan.centreY = std::llround(cy);
-    plan.stray = stray(plan.centreX, plan.centreY);
+    plan.stray = stray(plan.centreX, plan.centreY, std::numeric_limits<double>::infinity());
+    // The centre itself, read as kpx reads it, plots near enough as a rule.
+    if (plan.stray <= kPlottedArcStray) return;
     // kpx reads the offsets in whole mils, each rounded on its own: of the offsets it
     // reads as each of the whole mils round the centre, those nearest the centre's own.
     const auto nearestReadAs = [](long long start, double centre, long long k) {
@@ -363,7 +368,7 @@ void chooseCentre(ArcPlan& plan, bool halves, long long ex, long long ey, double
         for (long long dy = -1; dy <= 1; ++dy) {
             const long long nx = nearestReadAs(plan.startX, cx, nearX + dx);
             const long long ny = nearestReadAs(plan.startY, cy, nearY + dy);
-            const double s = stray(nx, ny);
+            const double s = stray(nx, ny, plan.stray);
             if (s < plan.stray) {
                 plan.stray = s;
                 plan.centreX = nx;

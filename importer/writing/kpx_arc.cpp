@@ -15,7 +15,7 @@ constexpr double kTurn = 2 * std::numbers::pi;
 // Both paths are looked at every few degrees of their turn: two circles about nearly one
 // centre lie apart by an amount that changes slowly round them, and where they part
 // most, at their ends, each path's ends are looked at too.
-constexpr double kLookEvery = 3 * std::numbers::pi / 180;
+constexpr double kLookEvery = 5 * std::numbers::pi / 180;
 constexpr int kSegmentLooks = 4;
 
 const std::string kFlatFileName = "the flat file";
@@ -24,7 +24,10 @@ struct Spot {
     double x = 0, y = 0;
 };
 
-double apart(Spot a, Spot b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double apart(Spot a, Spot b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 // An arc about `centre` from `start` radius, turning `sweep` radians (counter-clockwise
 // positive), its radius going over to `endRadius` along the way.
@@ -105,7 +108,7 @@ KpxArc kpxArc(float headX, float headY, float x, float y, float i, float j, bool
     return arc;
 }
 
-double kpxArcStray(const FlatArc& meant, long long i, long long j) {
+double kpxArcStray(const FlatArc& meant, long long i, long long j, double enough) {
     const Spot start{static_cast<double>(meant.x0) / 10, static_cast<double>(meant.y0) / 10};
     const Spot end{static_cast<double>(meant.x1) / 10, static_cast<double>(meant.y1) / 10};
     const Spot centre{meant.cx / 10, meant.cy / 10};
@@ -159,10 +162,12 @@ double kpxArcStray(const FlatArc& meant, long long i, long long j) {
     for (int k = 0; k <= looks; ++k) {
         const Spot p = arc.at(static_cast<double>(k) / looks);
         stray = std::max({stray, toPlotted(p), toWritten(p)});
+        if (stray > enough) return stray;
     }
     const int writtenLooks = written.looks();
     for (int k = 0; k <= writtenLooks; ++k)
         stray = std::max(stray, arc.distanceTo(written.at(static_cast<double>(k) / writtenLooks)));
+    if (stray > enough) return stray;
     if (sent.asArc) {
         const int plottedLooks = plotted.looks();
         for (int k = 0; k <= plottedLooks; ++k)

@@ -12,6 +12,8 @@
 // strays least, and writes straight moves instead where it still strays too far.
 #pragma once
 
+#include <limits>
+
 // kpx's direction of a vector, degrees in [0, 360), as it works it out in floats.
 float kpxVectorAngle(float dx, float dy);
 
@@ -46,5 +48,7 @@ struct FlatArc {
 // offsets i, j (tenths of a mil from its start): the farthest any point of the path as
 // drawn lies from the arc meant, or of the arc meant from the path, both for the path
 // that kpx plots (its arc and the straight move to the end) and for the file's own arc
-// about the centre it names, as any reader of the file draws it.
-double kpxArcStray(const FlatArc& meant, long long i, long long j);
+// about the centre it names, as any reader of the file draws it. Once it is beyond
+// `enough` it may stop looking and give what it found so far, still beyond `enough`.
+double kpxArcStray(const FlatArc& meant, long long i, long long j,
+                   double enough = std::numeric_limits<double>::infinity());
