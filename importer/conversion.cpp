@@ -43,6 +43,18 @@ void write(Conversion& conversion, const std::function<RecordFile()>& openSource
     writing.painting.pens = {{PenShape::kRound, settings.paintWidth, settings.paintWidth}};
     for (const double width : settings.widerPens)
         writing.painting.pens.push_back({PenShape::kRound, width, width});
+    // The wheel's square and rectangular apertures flash and stroke what they fit whole.
+    if (settings.wheel != nullptr && !settings.segments) {
+        for (const WheelAperture& aperture : *settings.wheel) {
+            if (aperture.holePass) continue;
+            if (aperture.shape == WheelShape::kSquare)
+                writing.painting.pens.push_back(
+                    {PenShape::kSquare, aperture.xSize * 10, aperture.xSize * 10});
+            else if (aperture.shape == WheelShape::kRectangle)
+                writing.painting.pens.push_back(
+                    {PenShape::kRectangle, aperture.xSize * 10, aperture.ySize * 10});
+        }
+    }
     writing.painting.wheel = settings.wheel;
     writing.painting.forKtx = settings.segments;
     writing.limits = settings.limits;

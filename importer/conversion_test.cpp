@@ -172,7 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
         FlatCase{"ThreeHundredDegreesClockwise",
                  kInch + "G75*X10000Y0D02*G02X5000Y8660I-10000J0D01*M02*",
                  "D10*\nX10000Y0D02*\nG75*\nG02X-8660Y-5000I-10000J0D01*\nX5000Y8660I8660J5000D01*"
-                 "\nM02*\n"}),
+                 "\nM02*\n"},
+        // kpx reads the start and the end as the same whole mils and would turn once
+        // round the circle: the arc is a straight move.
+        FlatCase{"ShortArcKpxWouldTurnRound", kInch + "G75*X500Y15D02*G03X500Y24I-500J-15D01*M02*",
+                 "D10*\nX500Y15D02*\nG01X500Y24D01*\nM02*\n"},
+        // kpx plots an arc of a radius under 10 mils as the straight move across it: the
+        // arc is straight moves along it.
+        FlatCase{"RadiusUnderTenMils", kInch + "G75*X50Y0D02*G03X-50Y0I-50J0D01*M02*",
+                 "D10*\nX50Y0D02*\nG01X46Y19D01*\nX35Y35D01*\nX19Y46D01*\nX0Y50D01*\n"
+                 "X-19Y46D01*\nX-35Y35D01*\nX-46Y19D01*\nX-50Y0D01*\nM02*\n"}),
     [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.name); });
 
 // Single-quadrant arcs whose offsets are both non-zero, unequal so that an offset read on
@@ -216,12 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FlatCase{"EndsOnOneMilCounterClockwise",
                  kInch + "G74*X47403Y7457D02*G03X47403Y7464I183J0D01*M02*",
-                 "D10*\nX47403Y7457D02*\nG75*\nG01X47403Y7464D01*\nM02*\n"},
+                 "D10*\nX47403Y7457D02*\nG01X47403Y7464D01*\nM02*\n"},
         FlatCase{"EndsOnOneMilClockwise",
                  kInch + "G75*X47403Y7464D02*G02X47403Y7457I-183J-7D01*M02*",
-                 "D10*\nX47403Y7464D02*\nG75*\nG01X47403Y7457D01*\nM02*\n"},
+                 "D10*\nX47403Y7464D02*\nG01X47403Y7457D01*\nM02*\n"},
+        // Offsets that kpx reads as a radius under 10 mils: its straight move, within
+        // the 0.75 mil of the arc meant, as the file's own arc about that centre is.
         FlatCase{"EndTowardsTheCentre", kInch + "G75*X10008Y9904D02*G03X10013Y9905I-5J100D01*M02*",
-                 "D10*\nX10008Y9904D02*\nG75*\nG01X10013Y9905D01*\nM02*\n"},
+                 "D10*\nX10008Y9904D02*\nG75*\nG03X10013Y9905I-16J94D01*\nM02*\n"},
         FlatCase{"ShortArcKpxReadsRight",
                  kInch + "G75*X47403Y7457D02*G03X47398Y7500I-183J0D01*M02*",
                  "D10*\nX47403Y7457D02*\nG75*\nG03X47398Y7500I-183J0D01*\nM02*\n"}),

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -558,19 +559,22 @@ TEST(KxdProgramTest, WheelGivesTheDcodeFileAndListsWhatIsOff) {
             text += "0,0,0,0,0,0,0,0,0,0\r\n";
         return text + "0,0,0,0,0,0,0,0,0\r\n";
     };
-    // The wheel has no 60 mil square: that pad is painted with the wheel's smallest round
-    // aperture, which is the track's own, so the flat file needs one D-code.
+    // The wheel has no 60 mil square: that pad is painted with strokes of its 50 mil
+    // square, which fits inside it whole, in a D-code of its own with that class.
     BinaryRun run = runBinary(kKxd, folder.path, "",
                               {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "top.gbr"});
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(run.standardError, "");
-    EXPECT_NE(run.standardOutput.find(" strokes with D10 (10 mil), 1 areas\n"), std::string::npos)
+    EXPECT_NE(run.standardOutput.find("painted: 3 strokes with D11 (square 50 mil), 1 areas\n"),
+              std::string::npos)
         << run.standardOutput;
     EXPECT_NE(run.standardOutput.find("kxd: D_code.02: pad kinds from wheel.txt, 0 D-codes off by "
                                       "more than 5 % or of another shape\n"),
               std::string::npos);
-    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("0,0,0,0,0,0,0,0,0,1", "0,0,0,0,0,0,0,0,0,0"));
-    // A paint aperture the wheel does not hold is listed with the class nearest to it.
+    EXPECT_EQ(folder.read("D_code.02"), dcodeFile("0,0,0,0,0,0,0,0,0,1", "2,0,0,0,0,0,0,0,0,0"));
+    // Without the square the pad is painted with the round paint aperture; one the wheel
+    // does not hold is listed with the class nearest to it.
+    folder.write("wheel.txt", "# the plotter's wheel\n1 round 10\n");
     run = runBinary(
         kKxd, folder.path, "",
         {"--wheel", "wheel.txt", "--dcode-file", "D_code.02", "--paint-width", "8", "top.gbr"});
@@ -615,10 +619,12 @@ TEST(KxdProgramTest, DemoWheelGivesAPadKindOnlyToWhatItExposesAsItIs) {
     const DcodeTable kinds = readDcodeFile(items);
     EXPECT_EQ(kinds[10], 17);
     for (int dcode = 11; dcode <= kHighestDcode; ++dcode) {
-        // The paint aperture, the wheel's 5 mil (the wider ones do not pay on pads this
-        // small while their loops are chords), and the class the wheel keeps for the hole
-        // pass on the last D-code, which kpx's hole pass looks for; nothing else.
+        // The paint apertures, the wheel's 5 mil, which hatches the 30 mil track, and
+        // its 40 mil, a full circle of which paints a 70.9 mil pad whole; and the class
+        // the wheel keeps for the hole pass on the last D-code, which kpx's hole pass
+        // looks for; nothing else.
         const float expected = dcode == 11               ? 1
+                               : dcode == 12             ? 8
                                : dcode == kHighestDcode ? 7
                                                         : 0;
         EXPECT_EQ(kinds[dcode], expected) << "D" << dcode;
@@ -687,6 +693,60 @@ TEST(KxdProgramTest, DemoWheelPaintsWithItsWiderRoundAperturesGroupedAtTheEnd) {
     EXPECT_GE(paintApertures, 2);
 }
 
+// With the demo wheel a flash the wheel has no aperture for, but its apertures make whole,
+// is made of a few of them: a pad with a round hole of concentric full circles (each two
+// half arcs in the flat file), a rounded rectangle as CAD programs write it of flashes and
+// strokes of its square and round apertures; the paint aperture is not needed for them.
+TEST(KxdProgramTest, DemoWheelMakesPadsItHasNoApertureForOfAFewOfItsOwn) {
+    const std::string head =
+        "%FSLAX46Y46*%\n%MOMM*%\n"
+        "%AMRoundRect*\n0 a rectangle with rounded corners*\n"
+        "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n"
+        "1,1,$1+$1,$2,$3*\n1,1,$1+$1,$4,$5*\n1,1,$1+$1,$6,$7*\n1,1,$1+$1,$8,$9*\n"
+        "20,1,$1+$1,$2,$3,$4,$5,0*\n20,1,$1+$1,$4,$5,$6,$7,0*\n"
+        "20,1,$1+$1,$6,$7,$8,$9,0*\n20,1,$1+$1,$8,$9,$2,$3,0*%\n";
+    struct Case {
+        const char* name;
+        std::string aperture;
+        std::size_t mostMovesAPad;  // strokes and flashes of the paint apertures
+    };
+    const std::vector<Case> cases = {
+        {"pad with a hole", "%ADD10C,1.524000X0.762000*%\n", 2},
+        {"rounded rectangle",
+         "%ADD10RoundRect,0.250000X-0.625000X-0.400000X0.625000X-0.400000X0.625000X0.400000X"
+         "-0.625000X0.400000*%\n",
+         6},
+    };
+    const std::string wheel = std::string(DEMO_FOLDER) + "/wheel.txt";
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::string gerber = head + c.aperture + "D10*\n";
+        constexpr int kPads = 10;
+        for (int n = 0; n < kPads; ++n)
+            gerber += "X" + std::to_string(n * 5000000) + "Y0D03*\n";
+        folder.write("pads.gbr", gerber + "M02*\n");
+        const BinaryRun run = runBinary(kKxd, folder.path, "",
+                                        {"--wheel", wheel, "--dcode-file", "D_code.01", "pads.gbr"});
+        ASSERT_EQ(run.exitStatus, 0) << c.name << ": " << run.standardError;
+        EXPECT_EQ(run.standardOutput.find("(5 mil)"), std::string::npos)
+            << c.name << ": " << run.standardOutput;
+        const std::string flat = folder.read("pads.274");
+        std::size_t moves = 0, arcs = 0;
+        std::istringstream blocks(flat);
+        for (std::string block; std::getline(blocks, block);) {
+            if (block.ends_with("D01*") || block.ends_with("D03*")) ++moves;
+            if (block.find("G02") != std::string::npos || block.find("G03") != std::string::npos ||
+                (block.find('I') != std::string::npos && block.ends_with("D01*")))
+                ++arcs;
+        }
+        EXPECT_GT(moves, 0u) << c.name << ": " << flat;
+        EXPECT_LE(moves, kPads * c.mostMovesAPad) << c.name << ": " << flat;
+        if (c.name == std::string("pad with a hole")) {
+            EXPECT_LE(arcs, kPads * 4u) << flat;
+        }
+    }
+}
+
 // The hole pass takes the first D-code of kind 7: an entry that names it already is
 // enough, and one kxd adds goes on the highest free D-code, never on one it writes.
 TEST(KxdProgramTest, TheHolePassKeepsAnEntryOfItsClass) {
@@ -722,7 +782,8 @@ TEST(KxdProgramTest, TheHolePassKeepsAnEntryOfItsClass) {
 TEST(KxdProgramTest, TheEntriesItKeepsAreTheKindsKpxReads) {
     TempFolder folder;
     folder.write("top.gbr", kBoard);
-    folder.write("wheel.txt", "1 round 10\n2 square 50\n");
+    // No square: the flat file's one D-code is the round 10 that paints the square pad.
+    folder.write("wheel.txt", "1 round 10\n");
     // D-code, its entry in the file, the entry kxd writes.
     const std::vector<std::tuple<int, std::string, std::string>> entries = {
         {200, "2.6", "3"},     {201, "2.5", "2"},   {202, "3.5", "4"},

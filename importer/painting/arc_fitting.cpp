@@ -52,8 +52,8 @@ double sense(IntPoint a, IntPoint b, IntPoint c) {
 }
 
 // The circle through a, b and c, its centre rounded to a point of the area. False when
-// they are in a line or the radius is beyond kLargestRadius.
-bool circleThrough(IntPoint a, IntPoint b, IntPoint c, Circle& circle) {
+// they are in a line or the radius is beyond kLargestRadius or below `leastRadius`.
+bool circleThrough(IntPoint a, IntPoint b, IntPoint c, double leastRadius, Circle& circle) {
     const double bx = static_cast<double>(b.X - a.X), by = static_cast<double>(b.Y - a.Y);
     const double cx = static_cast<double>(c.X - a.X), cy = static_cast<double>(c.Y - a.Y);
     const double d = 2 * (bx * cy - by * cx);
@@ -67,7 +67,7 @@ bool circleThrough(IntPoint a, IntPoint b, IntPoint c, Circle& circle) {
     circle.centre = {static_cast<ClipperLib::cInt>(std::llround(ux)),
                      static_cast<ClipperLib::cInt>(std::llround(uy))};
     circle.radius = distance(a, circle.centre);
-    return circle.radius > 0;
+    return circle.radius > 0 && circle.radius >= leastRadius;
 }
 
 // One arc that takes the moves of a run: its circle, its turn, how far it has turned.
@@ -75,6 +75,7 @@ struct Run {
     const Path& points;
     std::size_t first = 0;
     double tolerance = 0;
+    double leastRadius = 0;
     double sense = 0;  // +1 counter-clockwise
     Circle circle;
     double sweep = 0;
@@ -113,8 +114,9 @@ struct Run {
 
 // The longest run of moves from points[first] up to at most points[last] that one arc
 // takes; its end is `first` when no arc takes two moves or more.
-Run longestArc(const Path& points, std::size_t first, std::size_t last, double tolerance) {
-    Run run{points, first, tolerance, 0, Circle{}, 0, first};
+Run longestArc(const Path& points, std::size_t first, std::size_t last, double tolerance,
+               double leastRadius) {
+    Run run{points, first, tolerance, leastRadius, 0, Circle{}, 0, first};
     if (last < first + 2) return run;
     // The first circle: through the first point and two more, spread as far as a circle
     // through them still takes every move between, since three close points rounded to
@@ -127,7 +129,7 @@ Run longestArc(const Path& points, std::size_t first, std::size_t last, double t
         double swept = 0;
         run.sense = turnSense;
         if (turnSense != 0 &&
-            circleThrough(points[first], points[first + k], points[end], circle) &&
+            circleThrough(points[first], points[first + k], points[end], leastRadius, circle) &&
             run.takesAll(circle, end, swept)) {
             run.circle = circle;
             run.sweep = swept;
@@ -151,7 +153,7 @@ Run longestArc(const Path& points, std::size_t first, std::size_t last, double t
         const std::size_t third = halfRound ? first + 2 * moves / 3 : j;
         Circle refit;
         double swept = 0;
-        if (!circleThrough(points[first], points[middle], points[third], refit) ||
+        if (!circleThrough(points[first], points[middle], points[third], run.leastRadius, refit) ||
             !run.takesAll(refit, j, swept))
             return false;
         run.circle = refit;
@@ -177,7 +179,8 @@ Run longestArc(const Path& points, std::size_t first, std::size_t last, double t
 
 // The stroke with its arcs fitted in one pass from its start; `firstArcEnd` is where
 // the first arc ends, in `stroke`'s points, when it is its first move (else 0).
-PaintStroke fittedStroke(const PaintStroke& stroke, double tolerance, std::size_t& firstArcEnd) {
+PaintStroke fittedStroke(const PaintStroke& stroke, double tolerance, double leastRadius,
+                         std::size_t& firstArcEnd) {
     const Path& points = stroke.points;
     PaintStroke result;
     result.pen = stroke.pen;
@@ -196,7 +199,7 @@ PaintStroke fittedStroke(const PaintStroke& stroke, double tolerance, std::size_
         }
         const std::size_t last =
             next < stroke.bends.size() ? stroke.bends[next].index - 1 : points.size() - 1;
-        const Run run = longestArc(points, i, last, tolerance);
+        const Run run = longestArc(points, i, last, tolerance, leastRadius);
         if (run.end >= i + 2) {
             if (i == 0) firstArcEnd = run.end;
             result.points.push_back(points[run.end]);
@@ -212,10 +215,10 @@ PaintStroke fittedStroke(const PaintStroke& stroke, double tolerance, std::size_
 
 }  // namespace
 
-void fitArcs(PaintStroke& stroke, double tolerance) {
+void fitArcs(PaintStroke& stroke, double tolerance, double leastRadius) {
     if (stroke.points.size() < 3 || !(tolerance > 0)) return;
     std::size_t firstArcEnd = 0;
-    PaintStroke result = fittedStroke(stroke, tolerance, firstArcEnd);
+    PaintStroke result = fittedStroke(stroke, tolerance, leastRadius, firstArcEnd);
     const Path& points = stroke.points;
     const bool closed = points.front() == points.back();
     // A loop that starts inside an arc would plot it as two: start it again where the
@@ -230,7 +233,7 @@ void fitArcs(PaintStroke& stroke, double tolerance) {
         turned.points.insert(turned.points.end(), points.begin() + 1,
                              points.begin() + static_cast<std::ptrdiff_t>(firstArcEnd) + 1);
         std::size_t unused = 0;
-        PaintStroke again = fittedStroke(turned, tolerance, unused);
+        PaintStroke again = fittedStroke(turned, tolerance, leastRadius, unused);
         if (again.points.size() < result.points.size()) result = std::move(again);
     }
     stroke = std::move(result);

@@ -197,6 +197,28 @@ TEST(ArcFittingTest, LoopRoundARoundHoleIsOneFullCircle) {
     }
 }
 
+// The plotter draws a curve tighter than 10 mils as its chord: the corners of a rounded
+// rectangle 8 mils round are no arc's (what arcs there are run wider, along chords and
+// the sides), those 12 mils round one arc each.
+TEST(ArcFittingTest, CurvesTighterThanTheLeastRadiusStayInChords) {
+    for (const double corner : {800.0, 1200.0}) {
+        SCOPED_TRACE(corner);
+        const Path loop = clipperRoundedRectangle(6000, 3000, corner);
+        PaintStroke stroke{loop, 0, {}};
+        fitArcs(stroke, 2, kLeastPlottedArcRadius);
+        if (corner > kLeastPlottedArcRadius) {
+            EXPECT_EQ(stroke.bends.size(), 4u);
+        }
+        for (const PaintBend& bend : stroke.bends) {
+            const ClipperLib::IntPoint from = stroke.points[bend.index - 1];
+            EXPECT_GE(std::hypot(static_cast<double>(from.X - bend.centre.X),
+                                 static_cast<double>(from.Y - bend.centre.Y)),
+                      kLeastPlottedArcRadius);
+        }
+        expectWithin(stroke, loop, 2);
+    }
+}
+
 TEST(ArcFittingTest, TurnOfTheLoopGivesTheTurnOfTheArc) {
     Path loop = clipperCircle(2000);
     for (const bool reversed : {false, true}) {

@@ -19,9 +19,11 @@ struct PaintingTotals {
 
 // A paint aperture: one of the pens the painting may use.
 struct PaintApertureUse {
-    double width = 0;  // round, tenths of a mil
+    double width = 0;  // tenths of a mil; a rectangle's X size
     int shape = -1;    // its shape; -1 while it has painted nothing
     long strokes = 0;  // moves with the shutter open, flashes among them
+    double height = 0;     // a square's or rectangle's Y size; 0 for a round one
+    bool square = false;   // a square or rectangle, not round
 };
 
 struct PaintingReport {

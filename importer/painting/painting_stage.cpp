@@ -10,6 +10,7 @@
 #include "importer/painting/ktx_shapes.h"
 #include "importer/painting/aperture_area.h"
 #include "importer/painting/area_operations.h"
+#include "importer/painting/flash_plan.h"
 #include "importer/painting/wheel_match.h"
 
 namespace {
@@ -132,9 +133,10 @@ int paintApertureShape(PaintingState& state, int pen) {
     if (use.shape >= 0) return use.shape;
     ShapeTable& table = state.record.shapes;
     ApertureDefinition definition;
-    definition.kind = Template::kCircle;
-    definition.name = "C";
-    definition.values = {use.width};
+    definition.kind = use.square ? Template::kRectangle : Template::kCircle;
+    definition.name = use.square ? "R" : "C";
+    definition.values = use.square ? std::vector<double>{use.width, use.height}
+                                   : std::vector<double>{use.width};
     definition.unitScale = 1;
     table.definitions.push_back(std::move(definition));
     use.shape = shapeOf(table, static_cast<int>(table.definitions.size()) - 1, Orientation{}, 0);
@@ -203,7 +205,23 @@ const Painting& flashPainting(PaintingState& state, const ImageObject& flash) {
     if (!painting) {
         const Area area = flashArea(state.record.shapes, flash.shape);
         if (!area.empty()) checkPaintingBound(state, area, flash);
-        painting = area.empty() ? Painting{} : paintWithPens(area, state.settings.pens);
+        // A shape the pens make whole (a ring, a rounded rectangle) takes a handful of
+        // moves where painting it takes a loop and hatching. The pens may be off the
+        // shape's sizes as the wheel's own apertures may be off a pad's (5 %, half of it
+        // on each side), up to a mil.
+        std::optional<Painting> plan;
+        if (!area.empty()) {
+            const ClipperLib::IntRect b = areaBounds(area);
+            const double side = static_cast<double>(std::min(b.right - b.left, b.bottom - b.top));
+            const double tolerance = std::clamp(kLargestMismatch / 2 * side, kFlashPlanTolerance,
+                                                10 * kAreaUnitsPerTenthMil);
+            plan = flashPlan(area, state.settings.pens, tolerance);
+        }
+        if (plan) {
+            painting = std::move(*plan);
+        } else {
+            painting = area.empty() ? Painting{} : paintWithPens(area, state.settings.pens);
+        }
     }
     return *painting;
 }

@@ -42,8 +42,10 @@
 #include "formats/wheel_file.h"
 
 struct PaintingSettings {
-    // The round apertures that paint, the paint aperture first (the narrowest, at the
-    // edges and in the narrow parts), then any wider ones, in tenths of a mil.
+    // The apertures that paint, the paint aperture first (round, the narrowest, at the
+    // edges and in the narrow parts), then any wider round ones, and with a wheel its
+    // square and rectangular ones, which expose flashes that they fit whole
+    // (flash_plan.h); in tenths of a mil.
     PaintPens pens = {{PenShape::kRound, 50, 50}};
     double paintWidth() const { return pens.front().xSize; }
     const Wheel* wheel = nullptr;  // null: the wheel holds what the file needs
@@ -65,7 +67,9 @@ struct PaintingState {
           strokeLimit(strokes) {
         report.paintWidth = with.paintWidth();
         for (const PaintPen& pen : with.pens)
-            report.apertures.push_back({pen.xSize, -1, 0});
+            report.apertures.push_back({pen.xSize, -1, 0,
+                                        pen.shape == PenShape::kRound ? 0 : pen.ySize,
+                                        pen.shape != PenShape::kRound});
     }
 
     ImageRecord& record;  // the interpreter's; the paint aperture is entered there

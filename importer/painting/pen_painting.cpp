@@ -2,10 +2,12 @@
 #include "importer/painting/pen_painting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 #include <numbers>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "importer/painting/arc_fitting.h"
@@ -65,15 +67,39 @@ Paths near(const Area& area, double distance) {
     return result;
 }
 
+double pathLength(const Path& path) {
+    double length = 0;
+    for (std::size_t n = 1; n < path.size(); ++n) {
+        length += std::hypot(static_cast<double>(path[n].X - path[n - 1].X),
+                             static_cast<double>(path[n].Y - path[n - 1].Y));
+    }
+    return length;
+}
+
+// Of a loop this much or more kept is kept whole.
+constexpr double kWholeLoopShare = 0.5;
+
 // The parts of `painting`'s strokes that lie within `zone`, each a stroke of its own; a
-// flash is kept where it lies in it.
+// flash is kept where it lies in it, and a closed loop (a loop round a hole) whole where
+// half of it does or more: cut, its pieces would cost the plotter a move each to reach, where
+// the whole loop is a circle or two arcs, and its centre keeps inside the area all
+// the way round.
 Painting keptWithin(Painting painting, const Paths& zone) {
     Painting kept;
     kept.narrowParts = painting.narrowParts;
     kept.hairlines = painting.hairlines;
     ClipperLib::Clipper clipper;
     bool any = false;
-    for (PaintStroke& stroke : painting.strokes) {
+    // The loops by their points, to find the loop a piece was cut from.
+    std::unordered_map<std::uint64_t, std::size_t> loopAt;
+    const auto key = [](ClipperLib::IntPoint p) {
+        return static_cast<std::uint64_t>(p.X) * 0x9e3779b97f4a7c15ULL ^
+               static_cast<std::uint64_t>(p.Y);
+    };
+    std::vector<double> keptLength(painting.strokes.size(), 0);
+    std::vector<Paths> loopPieces(painting.strokes.size());
+    for (std::size_t n = 0; n < painting.strokes.size(); ++n) {
+        PaintStroke& stroke = painting.strokes[n];
         if (stroke.points.size() == 1) {
             for (const Path& contour : zone) {
                 if (ClipperLib::PointInPolygon(stroke.points.front(), contour) != 0) {
@@ -84,6 +110,11 @@ Painting keptWithin(Painting painting, const Paths& zone) {
             continue;
         }
         if (stroke.points.size() < 2) continue;
+        const bool loop = stroke.points.size() > 3 && stroke.points.front() == stroke.points.back();
+        if (loop) {
+            for (const ClipperLib::IntPoint p : stroke.points)
+                loopAt.emplace(key(p), n);
+        }
         clipper.AddPath(stroke.points, ClipperLib::ptSubject, false);
         any = true;
     }
@@ -95,7 +126,32 @@ Painting keptWithin(Painting painting, const Paths& zone) {
     Paths pieces;
     ClipperLib::OpenPathsFromPolyTree(tree, pieces);
     for (Path& piece : pieces) {
-        if (piece.size() >= 2) kept.strokes.push_back(PaintStroke{std::move(piece), 0, {}});
+        if (piece.size() < 2) continue;
+        // A piece of a loop holds a point of it, unless it is a single chord's middle.
+        std::size_t from = painting.strokes.size();
+        for (const ClipperLib::IntPoint p : piece) {
+            const auto found = loopAt.find(key(p));
+            if (found != loopAt.end() && painting.strokes[found->second].points.front() ==
+                                             painting.strokes[found->second].points.back()) {
+                from = found->second;
+                break;
+            }
+        }
+        if (from < painting.strokes.size()) {
+            keptLength[from] += pathLength(piece);
+            loopPieces[from].push_back(std::move(piece));
+            continue;
+        }
+        kept.strokes.push_back(PaintStroke{std::move(piece), 0, {}});
+    }
+    for (std::size_t n = 0; n < painting.strokes.size(); ++n) {
+        if (loopPieces[n].empty()) continue;
+        if (keptLength[n] >= kWholeLoopShare * pathLength(painting.strokes[n].points)) {
+            kept.strokes.push_back(std::move(painting.strokes[n]));
+            continue;
+        }
+        for (Path& piece : loopPieces[n])
+            kept.strokes.push_back(PaintStroke{std::move(piece), 0, {}});
     }
     return kept;
 }
@@ -114,7 +170,7 @@ double loopMoves(const Paths& insets, double radius) {
     for (const Path& contour : insets) {
         PaintStroke loop{contour, 0, {}};
         if (!contour.empty()) loop.points.push_back(contour.front());
-        fitArcs(loop, arcTolerance(radius) + 1);
+        fitArcs(loop, arcTolerance(radius) + 1, kLeastPlottedArcRadius);
         count += static_cast<double>(loop.points.size());
     }
     return count;
@@ -194,7 +250,7 @@ Painting withArcs(Painting painting, double paintWidth) {
     const double radius = paintWidth * kAreaUnitsPerTenthMil / 2;
     for (PaintStroke& stroke : painting.strokes) {
         PaintStroke arcs = stroke;
-        fitArcs(arcs, arcTolerance(radius) + 1);
+        fitArcs(arcs, arcTolerance(radius) + 1, kLeastPlottedArcRadius);
         if (keepsToItsChords(arcs, stroke, arcTolerance(radius) + 3)) stroke = std::move(arcs);
     }
     return painting;
@@ -223,11 +279,6 @@ std::vector<int> pensToTry(const PaintPens& pens) {
 }
 
 namespace {
-
-// The strokes as the film gets them: with their arcs where kPaintArcs.
-Painting paintedArcs(Painting painting, double paintWidth) {
-    return kPaintArcs ? withArcs(std::move(painting), paintWidth) : painting;
-}
 
 // Paints `area` in one piece, whatever its size.
 Painting paintWhole(const Area& area, const PaintPens& pens) {
@@ -273,7 +324,7 @@ Painting paintWhole(const Area& area, const PaintPens& pens) {
         if (reached.empty()) continue;
         Painting wide = paintArea(reached, width, PaintParts::kReached);
         if (widerPainted) wide = keptWithin(std::move(wide), near(unexposed, radius));
-        wide = paintedArcs(std::move(wide), width);
+        wide = withArcs(std::move(wide), width);
         if (wide.strokes.empty()) continue;
         // What its loops and hatch lines expose: what it reaches of `reached`.
         const Paths exposed = offsetArea(offsetArea(reached, -radius, radius), radius, radius);
@@ -291,7 +342,7 @@ Painting paintWhole(const Area& area, const PaintPens& pens) {
     }
     const double paintRadius = paintWidth * kAreaUnitsPerTenthMil / 2;
     if (!widerPainted) {
-        append(painting, paintedArcs(paintArea(area, paintWidth), paintWidth), 0);
+        append(painting, withArcs(paintArea(area, paintWidth), paintWidth), 0);
         return painting;
     }
     // The edges that the wider pens left; then what the paint width cannot reach of the
@@ -301,13 +352,13 @@ Painting paintWhole(const Area& area, const PaintPens& pens) {
         const Area edges = areaIntersection(area, near(unexposed, 2 * paintRadius));
         if (!edges.empty()) {
             append(painting,
-                   paintedArcs(paintArea(edges, paintWidth, PaintParts::kReached), paintWidth), 0);
+                   withArcs(paintArea(edges, paintWidth, PaintParts::kReached), paintWidth), 0);
         }
     }
-    append(painting, paintedArcs(paintArea(area, paintWidth, PaintParts::kNarrow), paintWidth), 0);
+    append(painting, withArcs(paintArea(area, paintWidth, PaintParts::kNarrow), paintWidth), 0);
     // A small area's corners and necks can cost the paint width more after the wider
     // pens than the whole area would have: then it paints it alone.
-    Painting alone = paintedArcs(paintArea(area, paintWidth), paintWidth);
+    Painting alone = withArcs(paintArea(area, paintWidth), paintWidth);
     if (moves(alone) <= moves(painting)) {
         for (PaintStroke& stroke : alone.strokes)
             stroke.pen = 0;

@@ -17,7 +17,7 @@
 // parts and hairlines as the one-pen painting finds them: what it leaves unexposed is
 // what the one-pen painting of the whole area leaves, or less.
 //
-// With kPaintArcs, the strokes' runs of chords that follow a circle are arcs (arc_fitting.h): a loop
+// The strokes' runs of chords that follow a circle are arcs (arc_fitting.h): a loop
 // round a round hole is one full circle. Each pen adds a loop along the edges it
 // reaches and round every hole it reaches: a pen is skipped when the moves it makes
 // would have let the paint width expose more than it does of U (a move of the paint
@@ -33,13 +33,6 @@
 #include "importer/painting/area.h"
 #include "importer/painting/area_painting.h"
 #include "importer/painting/paint_pens.h"
-
-// Off: kpx's films of painted strokes with their chords turned into arcs come out short
-// of the area and with light in its holes on some boards (films of gerbv's examples
-// against gerbv's pictures: ekf2 1.1 % over, hellboard 43,502 pixels outside), where
-// gerbv's reading of the same flat file is right. Until that is found, paintWithPens
-// keeps the chords.
-inline constexpr bool kPaintArcs = false;
 
 // `painting`, of a pen `paintWidth` wide (tenths of a mil), with the runs of each
 // stroke's chords that follow a circle as arcs (arc_fitting.h), within the chords' own

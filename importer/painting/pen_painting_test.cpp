@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "importer/painting/arc_fitting.h"
@@ -172,10 +174,8 @@ TEST_P(PenPaintingTest, ExposesWhatOnePenDoesInsideTheAreaWithFewerMoves) {
     EXPECT_EQ(painting.hairlines, onePen.hairlines);
 
     Painting onePenArcs = onePen;
-    if (kPaintArcs) {
-        for (PaintStroke& stroke : onePenArcs.strokes)
-            fitArcs(stroke, 1.5);
-    }
+    for (PaintStroke& stroke : onePenArcs.strokes)
+        fitArcs(stroke, 1.5, kLeastPlottedArcRadius);
     if (c.fewerMoves) {
         EXPECT_LT(moves(painting), moves(onePenArcs));
     } else {
@@ -207,8 +207,7 @@ Area neck() {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PenPaintingTest,
     ::testing::Values(PenCase{"Plane", {rectangle(0, 0, 2000, 1500)}, 80, true},
-                      // Round its holes the wider pens pay with the loops as circles only.
-                      PenCase{"PourWithRoundHoles", pour(), kPaintArcs ? 80.0 : 5.0, kPaintArcs},
+                      PenCase{"PourWithRoundHoles", pour(), 80, true},
                       PenCase{"SmallRectangle", {rectangle(0, 0, 500, 300)}, 80, true},
                       PenCase{"ThinNeck", neck(), 5, false},
                       PenCase{"LShape",
@@ -216,19 +215,62 @@ INSTANTIATE_TEST_SUITE_P(
                               40, true}),
     [](const ::testing::TestParamInfo<PenCase>& info) { return info.param.name; });
 
+// A loop of a narrower pen round a hole that the wider pens left most of is painted
+// whole, not cut into the pieces they left: each piece would cost a move to reach. So
+// no two strokes of a pen below the widest bend about one hole's centre.
+TEST(PenPaintingTest, LoopsRoundHolesAreNotCutIntoPieces) {
+    // Clearances of 40 mils on a grid of 125 by 160, as a CAD program's pour has them,
+    // and holes of 47 mils at every other corner of the grid: too close to the clearances
+    // for the widest pen to pass between, which leaves the narrower ones pieces round
+    // the clearances.
+    Area area{rectangle(0, 0, 1000, 800)};
+    for (int column = 0; column < 8; ++column) {
+        for (int row = 0; row < 5; ++row)
+            area.push_back(hole(62.5 + column * 125, 80 + row * 160, 20));
+    }
+    for (int column = 1; column < 8; column += 2) {
+        for (int row = 2; row < 5; row += 2)
+            area.push_back(hole(column * 125, row * 160, 23.6));
+    }
+    const PaintPens pens = wheelPens();
+    const Painting painting = paintWithPens(area, pens);
+    // The widest pen's loops run along its inset, whose contours join round several
+    // holes; the narrower ones paint what is left.
+    int widest = 0;
+    for (const PaintStroke& stroke : painting.strokes) {
+        if (pens[static_cast<std::size_t>(stroke.pen)].xSize >
+            pens[static_cast<std::size_t>(widest)].xSize)
+            widest = stroke.pen;
+    }
+    std::map<std::pair<int, std::pair<ClipperLib::cInt, ClipperLib::cInt>>, std::size_t> strokeOf;
+    int loops = 0;
+    for (std::size_t n = 0; n < painting.strokes.size(); ++n) {
+        const PaintStroke& stroke = painting.strokes[n];
+        if (stroke.pen == widest) continue;
+        for (const PaintBend& bend : stroke.bends) {
+            // Round a hole: about a centre of the grid, to a mil.
+            const ClipperLib::cInt x = (bend.centre.X + 50) / 100 * 100;
+            const ClipperLib::cInt y = (bend.centre.Y + 50) / 100 * 100;
+            if ((x - 6300) % 12500 != 0 || (y - 8000) % 16000 != 0) continue;
+            const auto [at, added] = strokeOf.try_emplace({stroke.pen, {x, y}}, n);
+            if (added) ++loops;
+            EXPECT_EQ(at->second, n) << "pen " << stroke.pen << " round " << x << ", " << y;
+        }
+    }
+    EXPECT_GE(loops, 30);
+}
+
 TEST(PenPaintingTest, OnlyThePaintWidthIsTheOnePenPaintingWithItsArcs) {
     Area area{rectangle(0, 0, 100, 50), hole(50, 25, 10)};
     const Painting painting = paintWithPens(area, {round(5)});
     Painting onePen = paintArea(area, 50);
-    if (kPaintArcs) {
-        for (PaintStroke& stroke : onePen.strokes)
-            fitArcs(stroke, 1.5);
-        // The loop round the hole is one full circle.
-        bool circle = false;
-        for (const PaintStroke& stroke : painting.strokes)
-            circle = circle || (stroke.points.size() == 2 && stroke.bends.size() == 1);
-        EXPECT_TRUE(circle);
-    }
+    for (PaintStroke& stroke : onePen.strokes)
+        fitArcs(stroke, 1.5, kLeastPlottedArcRadius);
+    // The loop round the hole is one full circle.
+    bool circle = false;
+    for (const PaintStroke& stroke : painting.strokes)
+        circle = circle || (stroke.points.size() == 2 && stroke.bends.size() == 1);
+    EXPECT_TRUE(circle);
     ASSERT_EQ(painting.strokes.size(), onePen.strokes.size());
     for (std::size_t n = 0; n < painting.strokes.size(); ++n) {
         EXPECT_EQ(painting.strokes[n].points, onePen.strokes[n].points);
@@ -420,7 +462,7 @@ TEST(PaintingByTilesTest, AnAreaOfFewPointsIsPaintedWhole) {
     const Area area = tiledPour();
     const Painting painting = paintWithPens(area, {round(5)});
     Painting onePen = paintArea(area, 50);
-    if (kPaintArcs) onePen = withArcs(std::move(onePen), 50);
+    onePen = withArcs(std::move(onePen), 50);
     ASSERT_EQ(painting.strokes.size(), onePen.strokes.size());
     for (std::size_t n = 0; n < painting.strokes.size(); ++n)
         EXPECT_EQ(painting.strokes[n].points, onePen.strokes[n].points);

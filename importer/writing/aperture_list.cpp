@@ -103,7 +103,12 @@ std::string paintAperturesText(const FlatWriter& writer, const PaintingReport& p
     for (const PaintApertureUse* use : used) {
         if (!text.empty()) text += ", ";
         text += "D" + std::to_string(writer.uses[static_cast<std::size_t>(use->shape)].code) +
-                " (" + milsText(use->width) + " mil)";
+                " (" +
+                (use->square ? (use->width == use->height ? "square " + milsText(use->width)
+                                                          : "rectangle " + milsText(use->width) +
+                                                                " x " + milsText(use->height))
+                             : milsText(use->width)) +
+                " mil)";
         if (used.size() > 1) text += ": " + std::to_string(use->strokes) + " strokes";
     }
     return text;

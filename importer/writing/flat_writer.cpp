@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
+
+#include "importer/writing/kpx_arc.h"
 
 namespace {
 
@@ -13,6 +16,13 @@ namespace {
 // rounding of the ends to whole tenths (at most 0.71 each way) the moves stay within a
 // tenth of a mil of the arc.
 constexpr double kChordError = 0.25;
+
+// How far, in mils, the arc kpx plots may stray from the arc the flat file means: about
+// as far as its rounding of a straight move's ends to whole mils takes the move. An arc
+// that would stray farther (kpx_arc.h) is written as straight moves, this many tenths
+// of a mil from it at most.
+constexpr double kPlottedArcStray = 0.75;
+constexpr double kPlottedChordError = 1;
 
 // Straight moves an arc may take under --segments. An arc that lies on the flat file's
 // film (110 inches square) takes fewer than 5,000; more are an arc whose centre lies
@@ -226,14 +236,14 @@ void select(FlatWriter& w, const ImageObject& object) {
     }
 }
 
-void arcAsMoves(FlatWriter& w, const ImageObject& arc) {
+void arcAsMoves(FlatWriter& w, const ImageObject& arc, double chordError) {
     const double r0 = std::hypot(arc.from.x - arc.centre.x, arc.from.y - arc.centre.y);
     const double r1 = std::hypot(arc.to.x - arc.centre.x, arc.to.y - arc.centre.y);
     const double a0 = std::atan2(arc.from.y - arc.centre.y, arc.from.x - arc.centre.x);
     const double r = std::max(r0, r1);
     int pieces = 1;
-    if (r > kChordError) {
-        const double step = 2 * std::acos(1 - kChordError / r);
+    if (r > chordError) {
+        const double step = 2 * std::acos(1 - chordError / r);
         const double needed = std::ceil(arc.sweep / step);
         if (!(needed <= kMostArcPieces)) {
             char count[32], inches[32];
@@ -259,22 +269,11 @@ void arcAsMoves(FlatWriter& w, const ImageObject& arc) {
     }
 }
 
-// One arc block to (x, y) about (cx, cy) that turns by `sweep` (radians). kpx plots in
-// whole mils: an arc so short that its ends and centre, rounded, send the head the other
-// way round (a whole turn where the ends fall on one mil) is written as its chord, which
-// lies within a tenth of a mil of it at any radius kpx draws an arc for.
 void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long long cx,
-           long long cy, double sweep) {
+           long long cy) {
     const long long i = cx - w.x;
     const long long j = cy - w.y;
     if (i == 0 && j == 0) {
-        lineTo(w, x, y);
-        return;
-    }
-    const long long fi = flat(w, arc, static_cast<double>(i), 0, 'I');
-    const long long fj = flat(w, arc, static_cast<double>(j), 0, 'J');
-    const float kpxSweep = kpxArcSweep(arc.clockwise, w.x, w.y, x, y, fi, fj);
-    if (kpxSweep != 0 && std::fabs(std::fabs(kpxSweep) - sweep * 180 / std::numbers::pi) > 180) {
         lineTo(w, x, y);
         return;
     }
@@ -286,6 +285,8 @@ void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long
     }
     block.add('X', x);
     block.add('Y', y);
+    const long long fi = flat(w, arc, static_cast<double>(i), 0, 'I');
+    const long long fj = flat(w, arc, static_cast<double>(j), 0, 'J');
     block.add('I', fi);
     block.add('J', fj);
     block.add("D01*\n", 5);
@@ -304,10 +305,158 @@ void arcTo(FlatWriter& w, const ImageObject& arc, long long x, long long y, long
     w.y = y;
 }
 
-void arc(FlatWriter& w, const ImageObject& object) {
+// The sweep from (x0, y0) to (x1, y1) about (cx, cy), the given way round, in (0, 2 pi].
+double sweepBetween(double x0, double y0, double x1, double y1, double cx, double cy,
+                    bool clockwise) {
+    double sweep = std::atan2(y1 - cy, x1 - cx) - std::atan2(y0 - cy, x0 - cx);
+    if (clockwise) sweep = -sweep;
+    while (sweep <= 0)
+        sweep += 2 * std::numbers::pi;
+    while (sweep > 2 * std::numbers::pi)
+        sweep -= 2 * std::numbers::pi;
+    return sweep;
+}
+
+// An arc as the flat file is to write it: one arc or two halves about one centre.
+struct ArcPlan {
+    long long startX = 0, startY = 0;  // where the arc starts
+    long long midX = 0, midY = 0;      // the end of the first half
+    long long centreX = 0, centreY = 0;
+    double stray = 0;  // mils, what kpx plots from the arc meant (kpx_arc.h)
+};
+
+// The centre, of the meant one and the whole mils round it, with which what kpx plots of
+// the arc from plan.start (through plan.mid when `halves`) to (ex, ey) strays least.
+void chooseCentre(ArcPlan& plan, bool halves, long long ex, long long ey, double cx, double cy,
+                  double sweep, bool clockwise) {
+    const FlatArc first{plan.startX, plan.startY, halves ? plan.midX : ex,
+                        halves ? plan.midY : ey, cx, cy,
+                        halves ? sweepBetween(static_cast<double>(plan.startX),
+                                              static_cast<double>(plan.startY),
+                                              static_cast<double>(plan.midX),
+                                              static_cast<double>(plan.midY), cx, cy, clockwise)
+                               : sweep,
+                        clockwise};
+    FlatArc second{plan.midX, plan.midY, ex, ey, cx, cy, 0, clockwise};
+    if (halves) {
+        second.sweep = sweepBetween(static_cast<double>(plan.midX), static_cast<double>(plan.midY),
+                                    static_cast<double>(ex), static_cast<double>(ey), cx, cy,
+                                    clockwise);
+    }
+    // How far the arc strays about a centre, looked at only as far as it can still do
+    // better than `best`.
+    const auto stray = [&](long long nx, long long ny, double best) {
+        double most = kpxArcStray(first, nx - first.x0, ny - first.y0, best);
+        if (halves && most <= best)
+            most = std::max(most, kpxArcStray(second, nx - second.x0, ny - second.y0, best));
+        return most;
+    };
+    plan.centreX = std::llround(cx);
+    plan.centreY = std::llround(cy);
+    plan.stray = stray(plan.centreX, plan.centreY, std::numeric_limits<double>::infinity());
+    // The centre itself, read as kpx reads it, plots near enough as a rule.
+    if (plan.stray <= kPlottedArcStray) return;
+    // kpx reads the offsets in whole mils, each rounded on its own: of the offsets it
+    // reads as each of the whole mils round the centre, those nearest the centre's own.
+    const auto nearestReadAs = [](long long start, double centre, long long k) {
+        // Offsets of 10 k - 5 to 10 k + 4 tenths read as k mils.
+        return start + std::clamp(std::llround(centre) - start, 10 * k - 5, 10 * k + 4);
+    };
+    const long long nearX = std::llround(cx / 10) - static_cast<long long>(kpxMils(plan.startX));
+    const long long nearY = std::llround(cy / 10) - static_cast<long long>(kpxMils(plan.startY));
+    for (long long dx = -1; dx <= 1; ++dx) {
+        for (long long dy = -1; dy <= 1; ++dy) {
+            const long long nx = nearestReadAs(plan.startX, cx, nearX + dx);
+            const long long ny = nearestReadAs(plan.startY, cy, nearY + dy);
+            const double s = stray(nx, ny, plan.stray);
+            if (s < plan.stray) {
+                plan.stray = s;
+                plan.centreX = nx;
+                plan.centreY = ny;
+            }
+        }
+    }
+}
+
+void arc(FlatWriter& w, const ImageObject& object, long long sx, long long sy) {
     if (w.segments) {
-        arcAsMoves(w, object);
+        moveTo(w, sx, sy);
+        arcAsMoves(w, object, kChordError);
         return;
+    }
+    const long long cx = flat(w, object, object.centre.x, w.shiftX, 'X');
+    const long long cy = flat(w, object, object.centre.y, w.shiftY, 'Y');
+    const long long ex = flat(w, object, object.to.x, w.shiftX, 'X');
+    const long long ey = flat(w, object, object.to.y, w.shiftY, 'Y');
+    // A full circle (and any arc that ends where it began once rounded) in two halves:
+    // kpx sends the sweep from the angles of its ends, which a whole turn makes 0.
+    const bool halves = object.sweep > std::numbers::pi * 1.5 || (ex == sx && ey == sy);
+    const double meantX = object.centre.x + static_cast<double>(w.shiftX);
+    const double meantY = object.centre.y + static_cast<double>(w.shiftY);
+    const double r = std::hypot(object.from.x - object.centre.x, object.from.y - object.centre.y);
+    const double a0 = std::atan2(object.from.y - object.centre.y, object.from.x - object.centre.x);
+    ArcPlan plan{sx, sy, ex, ey, cx, cy, 0};
+    if (halves) {
+        const double half = a0 + (object.clockwise ? -1 : 1) * object.sweep / 2;
+        plan.midX = flat(w, object, object.centre.x + r * std::cos(half), w.shiftX, 'X');
+        plan.midY = flat(w, object, object.centre.y + r * std::sin(half), w.shiftY, 'Y');
+    }
+    // An arc of no radius is drawn straight (arcTo), as kpx draws it. Any other names
+    // the centre with which what kpx plots strays least from it; a full circle may start
+    // instead at a whole mil a few mils along it, opposite its middle about that centre;
+    // else the arc is straight moves.
+    if (cx != sx || cy != sy) {
+        chooseCentre(plan, halves, ex, ey, meantX, meantY, object.sweep, object.clockwise);
+        const bool fullCircle = halves && ex == sx && ey == sy;
+        // Whole mils along the circle a mil apart, within a few of the start.
+        constexpr int kStarts = 4;
+        const double step = r > 0 ? 10 / r : 0;
+        for (int k = -kStarts; k <= kStarts && fullCircle && plan.stray > kPlottedArcStray; ++k) {
+            const double a = a0 + k * step;
+            ArcPlan turned;
+            turned.startX = 10 * std::llround((meantX + r * std::cos(a)) / 10);
+            turned.startY = 10 * std::llround((meantY + r * std::sin(a)) / 10);
+            const long long centreX = 10 * std::llround(meantX / 10);
+            const long long centreY = 10 * std::llround(meantY / 10);
+            for (long long dx = -10; dx <= 10; dx += 10) {
+                for (long long dy = -10; dy <= 10; dy += 10) {
+                    ArcPlan tried = turned;
+                    tried.midX = 2 * (centreX + dx) - tried.startX;
+                    tried.midY = 2 * (centreY + dy) - tried.startY;
+                    chooseCentre(tried, true, tried.startX, tried.startY, meantX, meantY,
+                                 object.sweep, object.clockwise);
+                    // The arc meant from a start off the circle is measured from there:
+                    // how far the start and the middle lie off it counts too.
+                    for (const auto& [x, y] : {std::pair{tried.startX, tried.startY},
+                                               std::pair{tried.midX, tried.midY}}) {
+                        const double off = std::fabs(
+                            std::hypot(static_cast<double>(x) - meantX,
+                                       static_cast<double>(y) - meantY) - r);
+                        tried.stray = std::max(tried.stray, off / 10);
+                    }
+                    if (tried.stray < plan.stray) plan = tried;
+                }
+            }
+        }
+        if (plan.stray > kPlottedArcStray) {
+            moveTo(w, sx, sy);
+            arcAsMoves(w, object, kPlottedChordError);
+            return;
+        }
+    }
+    const bool turned = plan.startX != sx || plan.startY != sy;
+    if (turned) {
+        // A circle inside a stroke goes along it to where it starts; one that starts a
+        // stroke is reached with the shutter closed. What goes on from its start comes
+        // there again with the shutter closed.
+        if (w.x == sx && w.y == sy) {
+            lineTo(w, plan.startX, plan.startY);
+        } else {
+            moveTo(w, plan.startX, plan.startY);
+        }
+        w.endX = w.endY = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        moveTo(w, sx, sy);
     }
     if (!w.multiQuadrant) {
         Block block(w);
@@ -320,25 +469,9 @@ void arc(FlatWriter& w, const ImageObject& object) {
             plotBlock(*w.plot, multiQuadrant);
         }
     }
-    const long long cx = flat(w, object, object.centre.x, w.shiftX, 'X');
-    const long long cy = flat(w, object, object.centre.y, w.shiftY, 'Y');
-    const long long ex = flat(w, object, object.to.x, w.shiftX, 'X');
-    const long long ey = flat(w, object, object.to.y, w.shiftY, 'Y');
-    // A full circle (and any arc that ends where it began once rounded) in two halves:
-    // kpx sends the sweep from the angles of its ends, which a whole turn makes 0.
-    if (object.sweep > std::numbers::pi * 1.5 || (ex == w.x && ey == w.y)) {
-        const double a0 =
-            std::atan2(object.from.y - object.centre.y, object.from.x - object.centre.x);
-        const double half = a0 + (object.clockwise ? -1 : 1) * object.sweep / 2;
-        const double r =
-            std::hypot(object.from.x - object.centre.x, object.from.y - object.centre.y);
-        const long long mx = flat(w, object, object.centre.x + r * std::cos(half), w.shiftX, 'X');
-        const long long my = flat(w, object, object.centre.y + r * std::sin(half), w.shiftY, 'Y');
-        arcTo(w, object, mx, my, cx, cy, object.sweep / 2);
-        arcTo(w, object, ex, ey, cx, cy, object.sweep / 2);
-        return;
-    }
-    arcTo(w, object, ex, ey, cx, cy, object.sweep);
+    if (halves) arcTo(w, object, plan.midX, plan.midY, plan.centreX, plan.centreY);
+    arcTo(w, object, turned ? plan.startX : ex, turned ? plan.startY : ey, plan.centreX,
+          plan.centreY);
 }
 
 }  // namespace
@@ -441,8 +574,7 @@ void writeObject(FlatWriter& w, const ImageObject& object) {
             break;
         }
         case ObjectKind::kArc:
-            moveTo(w, fx, fy);
-            arc(w, object);
+            arc(w, object, fx, fy);
             ++use.strokes;
             break;
         default:

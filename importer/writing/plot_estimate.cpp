@@ -11,6 +11,7 @@
 
 #include "gerber/block_meaning.h"
 #include "gerber/gerber_pass.h"
+#include "importer/writing/kpx_arc.h"
 #include "platform/number_text.h"
 
 namespace {
@@ -48,7 +49,6 @@ constexpr float kLeastPadKind = 8;
 
 constexpr float kLeastArcRadius = 10;
 constexpr double kCentreTolerance = 1.415;
-constexpr double kDegreesPerRadian = 180 / 3.1415926;
 
 // What kpx sends before a plot file's first block: the defaults and the whole film
 // ("DF;IN;IM;IP0,0,17272,11880;SC0,17272,0,11880;PU;PA0,0;"), then the wait at the
@@ -153,26 +153,6 @@ Pads preScan(RecordFile& flat, const DcodeTable& kinds) {
         scanBlock);
     pads.index();
     return pads;
-}
-
-float vectorAngle(float dx, float dy) {
-    float t = 0;
-    if (dx == 0) {
-        t = dy >= 0 ? 90 : -90;
-    } else {
-        t = static_cast<float>(std::atan(static_cast<double>(dy) / dx) * kDegreesPerRadian);
-    }
-    if (dx >= 0 && dy >= 0) return t;
-    if (dx >= 0) return 360 + t;
-    return 180 + t;
-}
-
-float sweepOf(float arcDirection, float a0, float a1) {
-    if (arcDirection == 0) {
-        if (a1 == a0) return 360;
-        return a1 < a0 ? a0 - a1 : 360 + a0 - a1;
-    }
-    return a1 > a0 ? a0 - a1 : a0 - a1 - 360;
 }
 
 // kpx's plot pass, its bytes counted instead of sent.
@@ -290,9 +270,9 @@ struct PlotPass {
             const double cy = static_cast<double>(head.y) + c[1];
             const double distance = std::hypot(x - cx, y - cy);
             if (std::fabs(distance - radius) >= kCentreTolerance) continue;
-            const float a0 = vectorAngle(static_cast<float>(head.x - cx),
+            const float a0 = kpxVectorAngle(static_cast<float>(head.x - cx),
                                          static_cast<float>(head.y - cy));
-            const float a1 = vectorAngle(static_cast<float>(x - cx), static_cast<float>(y - cy));
+            const float a1 = kpxVectorAngle(static_cast<float>(x - cx), static_cast<float>(y - cy));
             float sweep = arcDirection == 0 ? a0 - a1 : a1 - a0;
             if (sweep < 0) sweep += 360;
             if (!found || sweep < best) {
@@ -323,7 +303,7 @@ struct PlotPass {
             const float toEndX = x - head.x - i;
             const float toEndY = y - head.y - j;
             const float sweep =
-                sweepOf(arcDirection, vectorAngle(-i, -j), vectorAngle(toEndX, toEndY));
+                kpxSweep(arcDirection, kpxVectorAngle(-i, -j), kpxVectorAngle(toEndX, toEndY));
             if (penUp) send(3);  // "PD;": the arc is drawn with the pen as it is
             send(2 + textLength(head.x + i) + 1 + textLength(head.y + j) + 1 + textLength(sweep) +
                  1);
@@ -390,22 +370,6 @@ PlotEstimate withFileEnds(PlotEstimate estimate) {
 }
 
 }  // namespace
-
-float kpxArcSweep(bool clockwise, long long fromX, long long fromY, long long toX, long long toY,
-                  long long i, long long j) {
-    const std::string name = "the flat file";
-    const auto mils = [&](long long tenths) {
-        return convertCoordinate(static_cast<float>(tenths), kDivisor, name);
-    };
-    const float ci = mils(i);
-    const float cj = mils(j);
-    const auto radius =
-        static_cast<float>(std::sqrt(static_cast<double>(ci) * ci + static_cast<double>(cj) * cj));
-    if (radius < kLeastArcRadius) return 0;
-    const float toEndX = mils(toX) - mils(fromX) - ci;
-    const float toEndY = mils(toY) - mils(fromY) - cj;
-    return sweepOf(clockwise ? 0 : 1, vectorAngle(-ci, -cj), vectorAngle(toEndX, toEndY));
-}
 
 struct StreamedPlot {
     // About 128 kB of blocks a batch; the writer waits when this many are not counted

@@ -52,14 +52,6 @@ struct PlotEstimate {
 // cannot be read.
 PlotEstimate estimatePlot(RecordFile& flat, const DcodeTable* kinds);
 
-// The sweep kpx sends for a multi-quadrant arc block of the flat file, in degrees:
-// positive clockwise, negative counter-clockwise, from the block's numbers as written
-// (tenths of a mil) and the point the head is at, each rounded to the whole mil kpx plots
-// in. 0 when kpx draws the block as a straight move: a radius under 10 mils once rounded.
-// An arc whose ends fall on one mil is a whole turn to kpx, either way round.
-float kpxArcSweep(bool clockwise, long long fromX, long long fromY, long long toX, long long toY,
-                  long long i, long long j);
-
 // The same plot pass counted while the flat file is written, block by block as the
 // writer writes them, for a plot with no D-code file known: no pads are then kept, so
 // nothing waits for the end of the file, and the file need not be read again. The

@@ -8,6 +8,7 @@
 
 #include "driver/job_setup.h"
 #include "importer/conversion.h"
+#include "importer/writing/kpx_arc.h"
 #include "driver/settings_file.h"
 #include "plot/plot_pass.h"
 #include "plot/plot_window.h"
@@ -176,6 +177,14 @@ struct SweepCase {
 // quarter and three quarters of a turn, an arc whose ends kpx rounds to one mil (from
 // a pour's outline round a clearance, each way), one whose end kpx rounds straight
 // towards the centre, and a radius under 10 mils, which kpx draws straight.
+// The sweep kpx sends for an arc of the flat file, 0 where it draws it straight.
+float kpxSweepOf(bool clockwise, long long fromX, long long fromY, long long toX, long long toY,
+                 long long i, long long j) {
+    const KpxArc arc = kpxArc(kpxMils(fromX), kpxMils(fromY), kpxMils(toX), kpxMils(toY),
+                              kpxMils(i), kpxMils(j), clockwise);
+    return arc.asArc ? arc.sweep : 0;
+}
+
 TEST(PlotEstimateTest, ArcSweepIsTheOneKpxSends) {
     const std::vector<SweepCase> cases{
         {"quarter clockwise", true, 10000, 10000, 20000, 20000, 10000, 0},
@@ -195,7 +204,7 @@ TEST(PlotEstimateTest, ArcSweepIsTheOneKpxSends) {
         const KpxPlot kpx(flat, kindsOf({{10, 2}}));
         ASSERT_FALSE(HasFailure());
         const std::vector<float> sent = sentSweeps(kpx.sent);
-        const float sweep = kpxArcSweep(c.clockwise, c.fromX, c.fromY, c.toX, c.toY, c.i, c.j);
+        const float sweep = kpxSweepOf(c.clockwise, c.fromX, c.fromY, c.toX, c.toY, c.i, c.j);
         if (sweep == 0) {
             EXPECT_TRUE(sent.empty()) << kpx.sent;
         } else {
@@ -204,12 +213,12 @@ TEST(PlotEstimateTest, ArcSweepIsTheOneKpxSends) {
         }
     }
     // The cases are what they say.
-    EXPECT_FLOAT_EQ(kpxArcSweep(true, 10000, 10000, 20000, 20000, 10000, 0), 90);
-    EXPECT_FLOAT_EQ(kpxArcSweep(false, 10000, 10000, 20000, 20000, 10000, 0), -270);
-    EXPECT_FLOAT_EQ(kpxArcSweep(false, 47403, 7457, 47403, 7464, -183, 0), -360);
-    EXPECT_FLOAT_EQ(kpxArcSweep(true, 47403, 7464, 47403, 7457, -183, -7), 360);
-    EXPECT_FLOAT_EQ(kpxArcSweep(false, 10008, 9904, 10013, 9905, -5, 100), -360);
-    EXPECT_EQ(kpxArcSweep(false, 10000, 10000, 10050, 10050, 60, 0), 0);
+    EXPECT_FLOAT_EQ(kpxSweepOf(true, 10000, 10000, 20000, 20000, 10000, 0), 90);
+    EXPECT_FLOAT_EQ(kpxSweepOf(false, 10000, 10000, 20000, 20000, 10000, 0), -270);
+    EXPECT_FLOAT_EQ(kpxSweepOf(false, 47403, 7457, 47403, 7464, -183, 0), -360);
+    EXPECT_FLOAT_EQ(kpxSweepOf(true, 47403, 7464, 47403, 7457, -183, -7), 360);
+    EXPECT_FLOAT_EQ(kpxSweepOf(false, 10008, 9904, 10013, 9905, -5, 100), -360);
+    EXPECT_EQ(kpxSweepOf(false, 10000, 10000, 10050, 10050, 60, 0), 0);
 }
 
 // Without a D-code file each D-code is a class of its own on class 1's row: what kpx
