@@ -814,10 +814,13 @@ Paths lessZones(Paths area, const Paths& zones, const std::vector<std::size_t>& 
 // edges), and those that reach farther than a tenth of the pen inside the piece out of
 // its corners. Hairlines that the rounding leaves along exposed edges are dropped
 // first, so that they neither count nor tie two parts into one.
-std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pen& pen) {
+// `eroded` is `region` inset by the depth tolerance, when the caller has it already.
+std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pen& pen,
+                               const Paths* eroded = nullptr) {
     std::vector<Paths> parts;
     const double hairline = pen.depthTolerance;
-    const Paths opened = offsetArea(offsetArea(region, -hairline, pen), hairline, pen);
+    const Paths opened =
+        offsetArea(eroded != nullptr ? *eroded : offsetArea(region, -hairline, pen), hairline, pen);
     if (opened.empty()) return parts;
     const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
     const double erosion = kNarrowErosion * pen.width;
@@ -956,10 +959,11 @@ void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& 
     // thicker than a fifth of the pen, or deep inside the piece, is a part narrower
     // than the pen.
     const Paths unexposed = areaDifference(piece, offsetArea(inset, pen.radius, pen));
-    if (offsetArea(unexposed, -pen.depthTolerance, pen).empty()) return;
+    const Paths eroded = offsetArea(unexposed, -pen.depthTolerance, pen);
+    if (eroded.empty()) return;
     const Reach reach = reachOf(piece, pen);
     std::vector<PaintStroke> narrow;
-    for (const Paths& part : narrowParts(unexposed, reach, pen)) {
+    for (const Paths& part : narrowParts(unexposed, reach, pen, &eroded)) {
         ++painting.narrowParts;
         painting.narrowPartsAt.push_back(lowestPoint(part));
         for (PaintStroke& stroke : narrowPartStrokes(part, reach, pen)) {
