@@ -926,6 +926,90 @@ IntPoint lowestPoint(const Paths& paths) {
     return lowest;
 }
 
+bool convex(const Path& contour) {
+    const std::size_t n = contour.size();
+    if (n < 3) return false;
+    const bool counterClockwise = ClipperLib::Orientation(contour);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double turn = cross(contour[i], contour[(i + 1) % n], contour[(i + 2) % n]);
+        if (counterClockwise ? turn < 0 : turn > 0) return false;
+    }
+    return true;
+}
+
+bool within(const ClipperLib::IntRect& box, const ClipperLib::IntRect& outer) {
+    return box.left >= outer.left && box.right <= outer.right && box.top >= outer.top &&
+           box.bottom <= outer.bottom;
+}
+
+// What the pen may leave of `piece`, unexposed, as the piece less its inset widened
+// again. A convex hole (a round clearance) with nothing else of the piece within four
+// radii of it comes back whole from its inset, the hole widened by the radius, widened
+// again, but for the rounding of its chords: what is left near it is thinner than the
+// depth tolerance. So such holes and their insets are left out, and a pour's thousand
+// clearances are not narrowed and cut again for nothing: the pen leaves nothing
+// between a hole and its inset's contour, for every point there lies on a disc of the
+// pen that keeps off the hole and, by that room, off the rest of the piece.
+Paths unexposedOf(const Paths& piece, const Paths& inset, const Pen& pen) {
+    std::vector<std::size_t> candidates;
+    for (std::size_t c = 0; c < piece.size(); ++c) {
+        if (!ClipperLib::Orientation(piece[c]) && convex(piece[c])) candidates.push_back(c);
+    }
+    if (candidates.empty()) return areaDifference(piece, offsetArea(inset, pen.radius, pen));
+    BoxIndex edges(4 * pen.width);
+    std::vector<std::size_t> edgeContour;
+    for (std::size_t c = 0; c < piece.size(); ++c) {
+        const Path& path = piece[c];
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint a = path[i];
+            const IntPoint b = path[(i + 1) % path.size()];
+            edges.add({std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
+                       std::max(a.Y, b.Y)});
+            edgeContour.push_back(c);
+        }
+    }
+    const double room = 4 * pen.radius + 4 * pen.depthTolerance;
+    // The holes left out, by the box their inset's contour has: the hole's, widened by
+    // the radius less at most the rounding of its round corners.
+    std::vector<std::size_t> isolated;
+    BoxIndex insetBoxes(4 * pen.width);
+    const double slack = pen.arcTolerance + 2;
+    for (std::size_t c : candidates) {
+        const ClipperLib::IntRect box = areaBounds({piece[c]});
+        const std::vector<std::size_t> near = edges.near({widened(box, room)});
+        if (std::any_of(near.begin(), near.end(),
+                        [&](std::size_t edge) { return edgeContour[edge] != c; }))
+            continue;
+        isolated.push_back(c);
+        insetBoxes.add(widened(box, pen.radius + 1));
+    }
+    std::vector<bool> dropped(piece.size(), false);
+    std::vector<bool> insetDropped(inset.size(), false);
+    for (std::size_t k = 0; k < inset.size(); ++k) {
+        if (ClipperLib::Orientation(inset[k])) continue;
+        const ClipperLib::IntRect box = areaBounds({inset[k]});
+        for (std::size_t found : insetBoxes.near({box})) {
+            const std::size_t c = isolated[found];
+            const ClipperLib::IntRect hole = areaBounds({piece[c]});
+            if (dropped[c] || !within(box, widened(hole, pen.radius + 1)) ||
+                !within(widened(hole, pen.radius - slack), box))
+                continue;
+            dropped[c] = true;
+            insetDropped[k] = true;
+            break;
+        }
+    }
+    Paths pieceLeft;
+    Paths insetLeft;
+    for (std::size_t c = 0; c < piece.size(); ++c) {
+        if (!dropped[c]) pieceLeft.push_back(piece[c]);
+    }
+    for (std::size_t k = 0; k < inset.size(); ++k) {
+        if (!insetDropped[k]) insetLeft.push_back(inset[k]);
+    }
+    return areaDifference(pieceLeft, offsetArea(insetLeft, pen.radius, pen));
+}
+
 // Paints one connected piece of the area: boundary loops, hatching, narrow parts.
 void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& at,
                 Painting& painting) {
@@ -958,7 +1042,7 @@ void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& 
     // What the pen reaches is the inset widened by its radius; of the rest, what is
     // thicker than a fifth of the pen, or deep inside the piece, is a part narrower
     // than the pen.
-    const Paths unexposed = areaDifference(piece, offsetArea(inset, pen.radius, pen));
+    const Paths unexposed = unexposedOf(piece, inset, pen);
     const Paths eroded = offsetArea(unexposed, -pen.depthTolerance, pen);
     if (eroded.empty()) return;
     const Reach reach = reachOf(piece, pen);
