@@ -195,6 +195,19 @@ Paths footprint(const std::vector<PaintStroke>& strokes, const Pen& pen) {
 
 // The connected pieces of an area, each its outer contour followed by its holes.
 std::vector<Paths> pieces(const Paths& area) {
+    // An area of one outer contour is one piece, its holes all in it: an area's contours
+    // do not cross.
+    const auto outer = std::find_if(area.begin(), area.end(),
+                                    [](const Path& path) { return ClipperLib::Orientation(path); });
+    if (outer != area.end() &&
+        std::none_of(std::next(outer), area.end(),
+                     [](const Path& path) { return ClipperLib::Orientation(path); })) {
+        Paths piece{*outer};
+        for (const Path& path : area) {
+            if (&path != &*outer) piece.push_back(path);
+        }
+        return {std::move(piece)};
+    }
     ClipperLib::Clipper clipper;
     clipper.AddPaths(area, ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
@@ -352,6 +365,19 @@ Hatching hatchAlong(const Paths& inset, const Paths& deep, Frame frame, const Pe
     return hatching;
 }
 
+// Whether `point` lies within `reach` of the segment from `a` to `b`: a segment whose
+// box keeps farther off is passed over without measuring.
+bool nearSegment(IntPoint point, IntPoint a, IntPoint b, double reach) {
+    const double x = static_cast<double>(point.X);
+    const double y = static_cast<double>(point.Y);
+    if (x < static_cast<double>(std::min(a.X, b.X)) - reach ||
+        x > static_cast<double>(std::max(a.X, b.X)) + reach ||
+        y < static_cast<double>(std::min(a.Y, b.Y)) - reach ||
+        y > static_cast<double>(std::max(a.Y, b.Y)) + reach)
+        return false;
+    return distanceToSegment(point, a, b) <= reach;
+}
+
 double cross(IntPoint origin, IntPoint a, IntPoint b) {
     return static_cast<double>(a.X - origin.X) * static_cast<double>(b.Y - origin.Y) -
            static_cast<double>(a.Y - origin.Y) * static_cast<double>(b.X - origin.X);
@@ -377,7 +403,7 @@ bool moveStaysInside(IntPoint from, IntPoint to,
     const IntPoint middle{(from.X + to.X) / 2, (from.Y + to.Y) / 2};
     int winding = 0;
     for (const auto& [a, b] : edges) {
-        if (distanceToSegment(middle, a, b) <= kJoinTolerance) return true;
+        if (nearSegment(middle, a, b, kJoinTolerance)) return true;
         if (a.Y <= middle.Y && b.Y > middle.Y && cross(a, b, middle) > 0) ++winding;
         if (b.Y <= middle.Y && a.Y > middle.Y && cross(a, b, middle) < 0) --winding;
     }
