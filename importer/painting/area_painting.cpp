@@ -29,6 +29,7 @@ constexpr double kCoordinateLimit = 1e15;  // area units: far beyond any film
 constexpr double kJoinTolerance = 3;       // area units: the rounding at a hatch line's end
 constexpr double kMaxHatchLines = 1e7;
 constexpr double kDeepestMargin = 2;  // depth tolerances short of the deepest inset
+constexpr int kMostMissedGuesses = 3;  // of the deepest inset's depth, before halving
 constexpr double kCornerTurn = 3 * std::numbers::pi / 180;        // less is a curve's chord
 constexpr double kSharpestCorner = 160 * std::numbers::pi / 180;  // turns beyond reach so far
 constexpr int kZoneSides = 16;
@@ -646,23 +647,57 @@ PaintStroke centreLine(const Path& contour, const Pen& pen) {
     return loop;
 }
 
-// Strokes along the deepest inset of `piece`: the depth is found by halving it between
-// none and the pen's radius, at which nothing of a part narrower than the pen remains,
-// and the inset taken a little shallower, so that it is whole and not broken up by
-// the rounding of its points.
+double perimeterOf(const Paths& area) {
+    double length = 0;
+    for (const Path& path : area) {
+        if (!path.empty()) length += std::sqrt(squaredDistance(path.back(), path.front()));
+        length += pathLength(path);
+    }
+    return length;
+}
+
+// Strokes along the deepest inset of `piece`: the depth is found to the step of the
+// pen's radius halved until it is within the depth tolerance, between none and the
+// radius, at which nothing of a part narrower than the pen remains, and the inset taken
+// a little shallower, so that it is whole and not broken up by the rounding of its
+// points. The step where the inset goes is searched from a guess: an inset's size falls
+// by its perimeter for each unit of depth, so it is gone about 2 A / P deeper than the
+// deepest inset found so far (just there for a wedge, a spike's point; short of half
+// that for a strip), and after three guesses that did not halve the search, it is
+// halved. Either way the step found is the one halving alone finds.
 std::vector<PaintStroke> deepestInsetStrokes(const Paths& piece, const Pen& pen) {
     double shallow = 0;
-    double deep = pen.radius;
-    Paths inset = offsetArea(piece, -deep, pen);
+    Paths inset = offsetArea(piece, -pen.radius, pen);
     if (inset.empty()) {
-        while (deep - shallow > pen.depthTolerance) {
-            const double middle = (shallow + deep) / 2;
-            if (offsetArea(piece, -middle, pen).empty()) {
-                deep = middle;
-            } else {
-                shallow = middle;
-            }
+        double step = pen.radius;
+        long deep = 1;
+        while (step > pen.depthTolerance) {
+            step /= 2;
+            deep *= 2;
         }
+        long known = 0;  // steps of the deepest inset that is left
+        double size = areaSize(piece);
+        double edge = perimeterOf(piece);
+        int misses = 0;
+        while (deep - known > 1) {
+            const long width = deep - known;
+            long depth = known + width / 2;
+            const bool guessed = misses < kMostMissedGuesses && size > 0 && edge > 0;
+            if (guessed) {
+                const double guess = std::floor(2 * size / edge / step);
+                depth = known + std::clamp(static_cast<long>(std::min(guess, 1e9)), 1L, width - 1);
+            }
+            const Paths tried = offsetArea(piece, -static_cast<double>(depth) * step, pen);
+            if (tried.empty()) {
+                deep = depth;
+            } else {
+                known = depth;
+                size = areaSize(tried);
+                edge = perimeterOf(tried);
+            }
+            misses = guessed && 2 * (deep - known) > width ? misses + 1 : 0;
+        }
+        shallow = static_cast<double>(known) * step;
         inset = shallow > kDeepestMargin * pen.depthTolerance
                     ? offsetArea(piece, -(shallow - kDeepestMargin * pen.depthTolerance), pen)
                     : piece;
