@@ -667,7 +667,10 @@ double perimeterOf(const Paths& area) {
 // halved. Either way the step found is the one halving alone finds.
 std::vector<PaintStroke> deepestInsetStrokes(const Paths& piece, const Pen& pen) {
     double shallow = 0;
-    Paths inset = offsetArea(piece, -pen.radius, pen);
+    double size = areaSize(piece);
+    // Deeper than the piece could hold a disc is nothing, without the offset.
+    const double largestRadius = std::sqrt(std::max(0.0, size) / std::numbers::pi);
+    Paths inset = pen.radius - 2 > largestRadius ? Paths{} : offsetArea(piece, -pen.radius, pen);
     if (inset.empty()) {
         double step = pen.radius;
         long deep = 1;
@@ -676,7 +679,6 @@ std::vector<PaintStroke> deepestInsetStrokes(const Paths& piece, const Pen& pen)
             deep *= 2;
         }
         long known = 0;  // steps of the deepest inset that is left
-        double size = areaSize(piece);
         double edge = perimeterOf(piece);
         int misses = 0;
         while (deep - known > 1) {
@@ -687,7 +689,8 @@ std::vector<PaintStroke> deepestInsetStrokes(const Paths& piece, const Pen& pen)
                 const double guess = std::floor(2 * size / edge / step);
                 depth = known + std::clamp(static_cast<long>(std::min(guess, 1e9)), 1L, width - 1);
             }
-            const Paths tried = offsetArea(piece, -static_cast<double>(depth) * step, pen);
+            const double at = static_cast<double>(depth) * step;
+            const Paths tried = at - 2 > largestRadius ? Paths{} : offsetArea(piece, -at, pen);
             if (tried.empty()) {
                 deep = depth;
             } else {
@@ -855,6 +858,13 @@ Reach reachOf(const Paths& piece, const Pen& pen) {
     return reach;
 }
 
+// Whether anything of `area` is left inset by `depth`: not where the area is too small
+// to hold a disc of that radius, with two units to spare for the rounding.
+bool insetLeft(const Paths& area, double depth, const Pen& pen) {
+    if (std::sqrt(std::max(0.0, areaSize(area)) / std::numbers::pi) < depth - 2) return false;
+    return !offsetArea(area, -depth, pen).empty();
+}
+
 // `area` less the `zones` named by `chosen`, taken a few at a time (where a piece's
 // corners crowd together, their union all at once is costly) until no more than
 // `least` is left.
@@ -900,7 +910,7 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
         }
         const Paths outOfCorners =
             lessZones(part, reach.corners, reach.cornerIndex.near(edgeBoxes), 0);
-        if (!offsetArea(outOfCorners, -erosion, pen).empty()) {
+        if (insetLeft(outOfCorners, erosion, pen)) {
             parts.push_back(std::move(part));
             continue;
         }
