@@ -29,6 +29,7 @@ constexpr double kCoordinateLimit = 1e15;  // area units: far beyond any film
 constexpr double kJoinTolerance = 3;       // area units: the rounding at a hatch line's end
 constexpr double kMaxHatchLines = 1e7;
 constexpr double kDeepestMargin = 2;  // depth tolerances short of the deepest inset
+constexpr int kMostMissedGuesses = 3;  // of the deepest inset's depth, before halving
 constexpr double kCornerTurn = 3 * std::numbers::pi / 180;        // less is a curve's chord
 constexpr double kSharpestCorner = 160 * std::numbers::pi / 180;  // turns beyond reach so far
 constexpr int kZoneSides = 16;
@@ -195,6 +196,19 @@ Paths footprint(const std::vector<PaintStroke>& strokes, const Pen& pen) {
 
 // The connected pieces of an area, each its outer contour followed by its holes.
 std::vector<Paths> pieces(const Paths& area) {
+    // An area of one outer contour is one piece, its holes all in it: an area's contours
+    // do not cross.
+    const auto outer = std::find_if(area.begin(), area.end(),
+                                    [](const Path& path) { return ClipperLib::Orientation(path); });
+    if (outer != area.end() &&
+        std::none_of(std::next(outer), area.end(),
+                     [](const Path& path) { return ClipperLib::Orientation(path); })) {
+        Paths piece{*outer};
+        for (const Path& path : area) {
+            if (&path != &*outer) piece.push_back(path);
+        }
+        return {std::move(piece)};
+    }
     ClipperLib::Clipper clipper;
     clipper.AddPaths(area, ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
@@ -352,6 +366,19 @@ Hatching hatchAlong(const Paths& inset, const Paths& deep, Frame frame, const Pe
     return hatching;
 }
 
+// Whether `point` lies within `reach` of the segment from `a` to `b`: a segment whose
+// box keeps farther off is passed over without measuring.
+bool nearSegment(IntPoint point, IntPoint a, IntPoint b, double reach) {
+    const double x = static_cast<double>(point.X);
+    const double y = static_cast<double>(point.Y);
+    if (x < static_cast<double>(std::min(a.X, b.X)) - reach ||
+        x > static_cast<double>(std::max(a.X, b.X)) + reach ||
+        y < static_cast<double>(std::min(a.Y, b.Y)) - reach ||
+        y > static_cast<double>(std::max(a.Y, b.Y)) + reach)
+        return false;
+    return distanceToSegment(point, a, b) <= reach;
+}
+
 double cross(IntPoint origin, IntPoint a, IntPoint b) {
     return static_cast<double>(a.X - origin.X) * static_cast<double>(b.Y - origin.Y) -
            static_cast<double>(a.Y - origin.Y) * static_cast<double>(b.X - origin.X);
@@ -377,7 +404,7 @@ bool moveStaysInside(IntPoint from, IntPoint to,
     const IntPoint middle{(from.X + to.X) / 2, (from.Y + to.Y) / 2};
     int winding = 0;
     for (const auto& [a, b] : edges) {
-        if (distanceToSegment(middle, a, b) <= kJoinTolerance) return true;
+        if (nearSegment(middle, a, b, kJoinTolerance)) return true;
         if (a.Y <= middle.Y && b.Y > middle.Y && cross(a, b, middle) > 0) ++winding;
         if (b.Y <= middle.Y && a.Y > middle.Y && cross(a, b, middle) < 0) --winding;
     }
@@ -620,23 +647,60 @@ PaintStroke centreLine(const Path& contour, const Pen& pen) {
     return loop;
 }
 
-// Strokes along the deepest inset of `piece`: the depth is found by halving it between
-// none and the pen's radius, at which nothing of a part narrower than the pen remains,
-// and the inset taken a little shallower, so that it is whole and not broken up by
-// the rounding of its points.
+double perimeterOf(const Paths& area) {
+    double length = 0;
+    for (const Path& path : area) {
+        if (!path.empty()) length += std::sqrt(squaredDistance(path.back(), path.front()));
+        length += pathLength(path);
+    }
+    return length;
+}
+
+// Strokes along the deepest inset of `piece`: the depth is found to the step of the
+// pen's radius halved until it is within the depth tolerance, between none and the
+// radius, at which nothing of a part narrower than the pen remains, and the inset taken
+// a little shallower, so that it is whole and not broken up by the rounding of its
+// points. The step where the inset goes is searched from a guess: an inset's size falls
+// by its perimeter for each unit of depth, so it is gone about 2 A / P deeper than the
+// deepest inset found so far (just there for a wedge, a spike's point; short of half
+// that for a strip), and after three guesses that did not halve the search, it is
+// halved. Either way the step found is the one halving alone finds.
 std::vector<PaintStroke> deepestInsetStrokes(const Paths& piece, const Pen& pen) {
     double shallow = 0;
-    double deep = pen.radius;
-    Paths inset = offsetArea(piece, -deep, pen);
+    double size = areaSize(piece);
+    // Deeper than the piece could hold a disc is nothing, without the offset.
+    const double largestRadius = std::sqrt(std::max(0.0, size) / std::numbers::pi);
+    Paths inset = pen.radius - 2 > largestRadius ? Paths{} : offsetArea(piece, -pen.radius, pen);
     if (inset.empty()) {
-        while (deep - shallow > pen.depthTolerance) {
-            const double middle = (shallow + deep) / 2;
-            if (offsetArea(piece, -middle, pen).empty()) {
-                deep = middle;
-            } else {
-                shallow = middle;
-            }
+        double step = pen.radius;
+        long deep = 1;
+        while (step > pen.depthTolerance) {
+            step /= 2;
+            deep *= 2;
         }
+        long known = 0;  // steps of the deepest inset that is left
+        double edge = perimeterOf(piece);
+        int misses = 0;
+        while (deep - known > 1) {
+            const long width = deep - known;
+            long depth = known + width / 2;
+            const bool guessed = misses < kMostMissedGuesses && size > 0 && edge > 0;
+            if (guessed) {
+                const double guess = std::floor(2 * size / edge / step);
+                depth = known + std::clamp(static_cast<long>(std::min(guess, 1e9)), 1L, width - 1);
+            }
+            const double at = static_cast<double>(depth) * step;
+            const Paths tried = at - 2 > largestRadius ? Paths{} : offsetArea(piece, -at, pen);
+            if (tried.empty()) {
+                deep = depth;
+            } else {
+                known = depth;
+                size = areaSize(tried);
+                edge = perimeterOf(tried);
+            }
+            misses = guessed && 2 * (deep - known) > width ? misses + 1 : 0;
+        }
+        shallow = static_cast<double>(known) * step;
         inset = shallow > kDeepestMargin * pen.depthTolerance
                     ? offsetArea(piece, -(shallow - kDeepestMargin * pen.depthTolerance), pen)
                     : piece;
@@ -794,6 +858,13 @@ Reach reachOf(const Paths& piece, const Pen& pen) {
     return reach;
 }
 
+// Whether anything of `area` is left inset by `depth`: not where the area is too small
+// to hold a disc of that radius, with two units to spare for the rounding.
+bool insetLeft(const Paths& area, double depth, const Pen& pen) {
+    if (std::sqrt(std::max(0.0, areaSize(area)) / std::numbers::pi) < depth - 2) return false;
+    return !offsetArea(area, -depth, pen).empty();
+}
+
 // `area` less the `zones` named by `chosen`, taken a few at a time (where a piece's
 // corners crowd together, their union all at once is costly) until no more than
 // `least` is left.
@@ -814,10 +885,13 @@ Paths lessZones(Paths area, const Paths& zones, const std::vector<std::size_t>& 
 // edges), and those that reach farther than a tenth of the pen inside the piece out of
 // its corners. Hairlines that the rounding leaves along exposed edges are dropped
 // first, so that they neither count nor tie two parts into one.
-std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pen& pen) {
+// `eroded` is `region` inset by the depth tolerance, when the caller has it already.
+std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pen& pen,
+                               const Paths* eroded = nullptr) {
     std::vector<Paths> parts;
     const double hairline = pen.depthTolerance;
-    const Paths opened = offsetArea(offsetArea(region, -hairline, pen), hairline, pen);
+    const Paths opened =
+        offsetArea(eroded != nullptr ? *eroded : offsetArea(region, -hairline, pen), hairline, pen);
     if (opened.empty()) return parts;
     const double least = (kLeastDeepPart * pen.width) * (kLeastDeepPart * pen.width);
     const double erosion = kNarrowErosion * pen.width;
@@ -836,7 +910,7 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
         }
         const Paths outOfCorners =
             lessZones(part, reach.corners, reach.cornerIndex.near(edgeBoxes), 0);
-        if (!offsetArea(outOfCorners, -erosion, pen).empty()) {
+        if (insetLeft(outOfCorners, erosion, pen)) {
             parts.push_back(std::move(part));
             continue;
         }
@@ -923,6 +997,90 @@ IntPoint lowestPoint(const Paths& paths) {
     return lowest;
 }
 
+bool convex(const Path& contour) {
+    const std::size_t n = contour.size();
+    if (n < 3) return false;
+    const bool counterClockwise = ClipperLib::Orientation(contour);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double turn = cross(contour[i], contour[(i + 1) % n], contour[(i + 2) % n]);
+        if (counterClockwise ? turn < 0 : turn > 0) return false;
+    }
+    return true;
+}
+
+bool within(const ClipperLib::IntRect& box, const ClipperLib::IntRect& outer) {
+    return box.left >= outer.left && box.right <= outer.right && box.top >= outer.top &&
+           box.bottom <= outer.bottom;
+}
+
+// What the pen may leave of `piece`, unexposed, as the piece less its inset widened
+// again. A convex hole (a round clearance) with nothing else of the piece within four
+// radii of it comes back whole from its inset, the hole widened by the radius, widened
+// again, but for the rounding of its chords: what is left near it is thinner than the
+// depth tolerance. So such holes and their insets are left out, and a pour's thousand
+// clearances are not narrowed and cut again for nothing: the pen leaves nothing
+// between a hole and its inset's contour, for every point there lies on a disc of the
+// pen that keeps off the hole and, by that room, off the rest of the piece.
+Paths unexposedOf(const Paths& piece, const Paths& inset, const Pen& pen) {
+    std::vector<std::size_t> candidates;
+    for (std::size_t c = 0; c < piece.size(); ++c) {
+        if (!ClipperLib::Orientation(piece[c]) && convex(piece[c])) candidates.push_back(c);
+    }
+    if (candidates.empty()) return areaDifference(piece, offsetArea(inset, pen.radius, pen));
+    BoxIndex edges(4 * pen.width);
+    std::vector<std::size_t> edgeContour;
+    for (std::size_t c = 0; c < piece.size(); ++c) {
+        const Path& path = piece[c];
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint a = path[i];
+            const IntPoint b = path[(i + 1) % path.size()];
+            edges.add({std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
+                       std::max(a.Y, b.Y)});
+            edgeContour.push_back(c);
+        }
+    }
+    const double room = 4 * pen.radius + 4 * pen.depthTolerance;
+    // The holes left out, by the box their inset's contour has: the hole's, widened by
+    // the radius less at most the rounding of its round corners.
+    std::vector<std::size_t> isolated;
+    BoxIndex insetBoxes(4 * pen.width);
+    const double slack = pen.arcTolerance + 2;
+    for (std::size_t c : candidates) {
+        const ClipperLib::IntRect box = areaBounds({piece[c]});
+        const std::vector<std::size_t> near = edges.near({widened(box, room)});
+        if (std::any_of(near.begin(), near.end(),
+                        [&](std::size_t edge) { return edgeContour[edge] != c; }))
+            continue;
+        isolated.push_back(c);
+        insetBoxes.add(widened(box, pen.radius + 1));
+    }
+    std::vector<bool> dropped(piece.size(), false);
+    std::vector<bool> insetDropped(inset.size(), false);
+    for (std::size_t k = 0; k < inset.size(); ++k) {
+        if (ClipperLib::Orientation(inset[k])) continue;
+        const ClipperLib::IntRect box = areaBounds({inset[k]});
+        for (std::size_t found : insetBoxes.near({box})) {
+            const std::size_t c = isolated[found];
+            const ClipperLib::IntRect hole = areaBounds({piece[c]});
+            if (dropped[c] || !within(box, widened(hole, pen.radius + 1)) ||
+                !within(widened(hole, pen.radius - slack), box))
+                continue;
+            dropped[c] = true;
+            insetDropped[k] = true;
+            break;
+        }
+    }
+    Paths pieceLeft;
+    Paths insetLeft;
+    for (std::size_t c = 0; c < piece.size(); ++c) {
+        if (!dropped[c]) pieceLeft.push_back(piece[c]);
+    }
+    for (std::size_t k = 0; k < inset.size(); ++k) {
+        if (!insetDropped[k]) insetLeft.push_back(inset[k]);
+    }
+    return areaDifference(pieceLeft, offsetArea(insetLeft, pen.radius, pen));
+}
+
 // Paints one connected piece of the area: boundary loops, hatching, narrow parts.
 void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& at,
                 Painting& painting) {
@@ -955,11 +1113,12 @@ void paintPiece(const Paths& piece, const Pen& pen, PaintParts parts, IntPoint& 
     // What the pen reaches is the inset widened by its radius; of the rest, what is
     // thicker than a fifth of the pen, or deep inside the piece, is a part narrower
     // than the pen.
-    const Paths unexposed = areaDifference(piece, offsetArea(inset, pen.radius, pen));
-    if (offsetArea(unexposed, -pen.depthTolerance, pen).empty()) return;
+    const Paths unexposed = unexposedOf(piece, inset, pen);
+    const Paths eroded = offsetArea(unexposed, -pen.depthTolerance, pen);
+    if (eroded.empty()) return;
     const Reach reach = reachOf(piece, pen);
     std::vector<PaintStroke> narrow;
-    for (const Paths& part : narrowParts(unexposed, reach, pen)) {
+    for (const Paths& part : narrowParts(unexposed, reach, pen, &eroded)) {
         ++painting.narrowParts;
         painting.narrowPartsAt.push_back(lowestPoint(part));
         for (PaintStroke& stroke : narrowPartStrokes(part, reach, pen)) {

@@ -349,6 +349,23 @@ const std::vector<CoverageCase>& coverageCases() {
                  ClipperLib::ctUnion),
          1},
         {"spike", {{{0, 0}, {2000, 0}, {5000, 800}, {2000, 1600}, {0, 1600}}}, 1},
+        // Round clearances of a pour, far from all else: the pen reaches all round them.
+        {"pad with round clearances",
+         {rectangle(0, 0, 80, 60), reversed(circle(20, 20, 5)), reversed(circle(60, 20, 5)),
+          reversed(circle(40, 42, 8))},
+         0},
+        // A clearance 3.5 mil from the pad's edge, and two 4 mil apart: necks the pen
+        // cannot go through, between round holes and what lies near them.
+        {"round clearances near an edge and each other",
+         {rectangle(0, 0, 80, 40), reversed(circle(20, 11.5, 8)), reversed(circle(50, 20, 6)),
+          reversed(circle(64, 20, 4))},
+         2},
+        // A small hole 1.9 mil off a clearance's diagonal, inside the box the clearance's
+        // inset would have alone: the neck between them is narrower than the pen.
+        {"small hole by a round clearance",
+         {rectangle(0, 0, 60, 40), reversed(circle(30, 20, 8)),
+          reversed(rectangle(37, 27, 38, 28))},
+         1},
     };
     return cases;
 }

@@ -43,6 +43,12 @@ void ClearCollector::take(const ImageObject& object) {
     onPolygons(diagnostics_, object.place, [&] {
         Area area;
         if (object.kind == ObjectKind::kRegionEnd) {
+            // A dark region cuts nothing: its contours go without their union, which for
+            // a pour is the costliest of the file's.
+            if (dark) {
+                region_.contours.clear();
+                return;
+            }
             area = regionArea(region_);
         } else if (!dark) {
             area = areaOf(flashes_, shapes, object);

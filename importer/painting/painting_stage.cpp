@@ -226,7 +226,7 @@ const Painting& flashPainting(PaintingState& state, const ImageObject& flash) {
     return *painting;
 }
 
-std::size_t regionKey(const Area& area) {
+std::size_t areaKey(const Area& area) {
     std::size_t key = area.size();
     if (area.empty() || area[0].empty()) return key;
     const ClipperLib::IntPoint first = area[0][0];
@@ -243,23 +243,30 @@ std::size_t regionKey(const Area& area) {
     return key;
 }
 
-const Painting& regionPainting(PaintingState& state, const Area& area, const ImageObject& region,
-                               ClipperLib::IntPoint& offset) {
+bool keepsPainting(const Area& area) {
+    std::size_t points = 0;
+    for (const ClipperLib::Path& path : area)
+        points += path.size();
+    return points <= kMostKeptAreaPoints;
+}
+
+const Painting& areaPainting(PaintingState& state, const Area& area, const ImageObject& object,
+                             ClipperLib::IntPoint& offset) {
     offset = area[0][0];
     const Area moved = movedArea(area, imagePoint({-offset.X, -offset.Y}));
-    const std::size_t key = regionKey(moved);
-    for (const PaintingState::RegionPainting& kept : state.regionPaintings) {
+    const std::size_t key = areaKey(moved);
+    for (const PaintingState::KeptPainting& kept : state.keptPaintings) {
         if (kept.key == key && kept.area == moved) return kept.painting;
     }
-    checkPaintingBound(state, moved, region);
-    PaintingState::RegionPainting made{key, moved, paintWithPens(moved, state.settings.pens)};
-    std::vector<PaintingState::RegionPainting>& kept = state.regionPaintings;
-    if (kept.size() < kRegionPaintingsKept) {
+    checkPaintingBound(state, moved, object);
+    PaintingState::KeptPainting made{key, moved, paintWithPens(moved, state.settings.pens)};
+    std::vector<PaintingState::KeptPainting>& kept = state.keptPaintings;
+    if (kept.size() < kPaintingsKept) {
         kept.push_back(std::move(made));
         return kept.back().painting;
     }
-    PaintingState::RegionPainting& replaced = kept[state.nextRegionPainting];
-    state.nextRegionPainting = (state.nextRegionPainting + 1) % kRegionPaintingsKept;
+    PaintingState::KeptPainting& replaced = kept[state.nextKeptPainting];
+    state.nextKeptPainting = (state.nextKeptPainting + 1) % kPaintingsKept;
     replaced = std::move(made);
     return replaced.painting;
 }

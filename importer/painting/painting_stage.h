@@ -89,15 +89,16 @@ struct PaintingState {
     // The painting of each shape's flash about the flash point, made at its first flash
     // that nothing cuts.
     std::vector<std::optional<Painting>> flashPaintings;
-    // The paintings of the last regions that nothing cut, each of its area moved so that
-    // its first point lies at 0,0: a step and repeat paints the one region at every copy.
-    struct RegionPainting {
-        std::size_t key = 0;  // regionKey of the moved area
+    // The paintings of the last areas painted, each of its area moved so that its first
+    // point lies at 0,0: a step and repeat paints the one region at every copy, and the
+    // same stroke or cut pad at another place is painted once.
+    struct KeptPainting {
+        std::size_t key = 0;  // areaKey of the moved area
         Area area;
         Painting painting;
     };
-    std::vector<RegionPainting> regionPaintings;
-    std::size_t nextRegionPainting = 0;  // the one replaced next, once they are all kept
+    std::vector<KeptPainting> keptPaintings;
+    std::size_t nextKeptPainting = 0;  // the one replaced next, once they are all kept
     PaintingReport report;
     HeldStrokes held;  // by pen, for the end of the file
 };
@@ -145,16 +146,25 @@ void notePainting(PaintingState& state, const Painting& painting, const ImageObj
 // The painting of a flash's shape about its flash point, made once.
 const Painting& flashPainting(PaintingState& state, const ImageObject& flash);
 
-// The regions' paintings kept: a step and repeat's copies come one after another.
-inline constexpr std::size_t kRegionPaintingsKept = 4;
+// The areas' paintings kept: a step and repeat's copies, and a pad's or track's, come
+// one after another.
+inline constexpr std::size_t kPaintingsKept = 4;
 
-// A hash of `area`'s points taken from its first point: equal for a region and its copy.
-std::size_t regionKey(const Area& area);
+// Areas of more points than this are painted where they lie and not kept: a pour is
+// not repeated, and its painting is held once already.
+inline constexpr std::size_t kMostKeptAreaPoints = 20000;
 
-// The painting of a region's `area` (which nothing cuts) moved so that its first point
-// lies at 0,0, made once for its recent copies; `offset` is that first point.
-const Painting& regionPainting(PaintingState& state, const Area& area, const ImageObject& region,
-                               ClipperLib::IntPoint& offset);
+// A hash of `area`'s points taken from its first point: equal for an area and its copy.
+std::size_t areaKey(const Area& area);
+
+// Whether areaPainting keeps the painting of `area`: one of at most kMostKeptAreaPoints.
+bool keepsPainting(const Area& area);
+
+// The painting of `area` (of a region that nothing cuts, or what the clear objects
+// leave of an object) moved so that its first point lies at 0,0, made once for its
+// recent copies; `offset` is that first point.
+const Painting& areaPainting(PaintingState& state, const Area& area, const ImageObject& object,
+                             ClipperLib::IntPoint& offset);
 
 // A negative image's dark box (area units), its image's extent with the margin.
 Area negativeBox(const PaintingState& state);
@@ -277,6 +287,12 @@ void PaintingStage<Next>::emitPainting(const Painting& painting, ClipperLib::Int
 template <class Next>
 void PaintingStage<Next>::paint(const Area& area, const ImageObject& object, int shape) {
     if (area.empty()) return;  // all of it cut away
+    if (painting_steps::keepsPainting(area)) {
+        ClipperLib::IntPoint offset;
+        const Painting& painting = painting_steps::areaPainting(state_, area, object, offset);
+        emitPainting(painting, offset, object, shape);
+        return;
+    }
     painting_steps::checkPaintingBound(state_, area, object);
     emitPainting(paintWithPens(area, state_.settings.pens), {0, 0}, object, shape);
 }
@@ -292,7 +308,7 @@ template <class Next>
 void PaintingStage<Next>::paintRegion(const Area& area, const ImageObject& region) {
     if (area.empty()) return;
     ClipperLib::IntPoint offset;
-    const Painting& painting = painting_steps::regionPainting(state_, area, region, offset);
+    const Painting& painting = painting_steps::areaPainting(state_, area, region, offset);
     emitPainting(painting, offset, region, -1);
 }
 

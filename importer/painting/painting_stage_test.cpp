@@ -261,6 +261,33 @@ TEST(PaintingStageTest, ARepeatedRegionThatAClearObjectCutsIsPaintedAsCut) {
     }
 }
 
+TEST(PaintingStageTest, ARepeatedStrokeOfASquareIsPaintedAtEveryCopyAsAtTheFirst) {
+    // At three places an inch apart, a track of the 100 mil square and a quarter arc of
+    // 300 mil radius stroked with it: the same areas at each, painted the same.
+    std::string gerber = kHead + "D10*G75*";
+    for (int copy = 0; copy < 3; ++copy) {
+        const int x = copy * 10000;
+        gerber += "G01X" + std::to_string(x + 3000) + "Y3000D02*X" + std::to_string(x + 5000) +
+                  "Y4000D01*";
+        gerber += "X" + std::to_string(x + 6000) + "Y1000D02*G03X" + std::to_string(x + 3000) +
+                  "Y4000I-3000J0D01*";
+    }
+    const Converted converted = convertText(gerber + "M02*");
+    ASSERT_EQ(converted.error, "");
+    const auto copies = strokesByCopy(converted.flat, 10000);
+    ASSERT_EQ(copies.size(), 3u) << converted.flat;
+    const Strokes& first = copies.begin()->second;
+    EXPECT_GT(first.size(), 10u);
+    for (const auto& [copy, strokes] : copies) {
+        EXPECT_EQ(strokes, first) << copy.first << "," << copy.second;
+        // Half the paint aperture inside the square's sweep, its box 250 to 650 mil.
+        for (const std::array<long, 7>& s : strokes) {
+            EXPECT_GE(std::min(s[0], s[2]), 2525);
+            EXPECT_LE(std::max(s[0], s[2]), 6475);
+        }
+    }
+}
+
 TEST(PaintingStageTest, RegionsOfOtherShapesAreNotTakenForOneAnother) {
     // Six squares of sides 10 to 60 mil, each twice, 100 mil apart: more shapes than the
     // paintings kept, in turn, each painted as its own.

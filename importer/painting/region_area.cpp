@@ -25,11 +25,14 @@ void addContourObject(RegionContours& region, const ImageObject& object) {
 
 Area regionArea(RegionContours& region) {
     ClipperLib::Paths filled;
+    std::size_t contours = 0;
     for (const ClipperLib::Path& contour : region.contours) {
         if (contour.size() < 3) continue;
+        ++contours;
         const Area inside = unitedArea({contour}, ClipperLib::pftEvenOdd);
         filled.insert(filled.end(), inside.begin(), inside.end());
     }
     region.contours.clear();
-    return unitedArea(filled);
+    // One contour's union is the region's area already; several may overlap.
+    return contours == 1 ? filled : unitedArea(filled);
 }
