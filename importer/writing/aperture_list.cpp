@@ -109,7 +109,8 @@ std::string paintAperturesText(const FlatWriter& writer, const PaintingReport& p
                                                                 " x " + milsText(use->height))
                              : milsText(use->width)) +
                 " mil)";
-        if (used.size() > 1) text += ": " + std::to_string(use->strokes) + " strokes";
+        if (used.size() > 1)
+            text += ": " + std::to_string(use->strokes) + (use->strokes == 1 ? " stroke" : " strokes");
     }
     return text;
 }
