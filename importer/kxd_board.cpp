@@ -262,10 +262,6 @@ std::string millimetres(double tenthMils) {
     return shown;
 }
 
-std::string counted(long count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // A drill film's tools: "D10 0.4 mm (15.748 mil): 1 hole; D11 1 mm (39.3701 mil): 6 holes".
 std::string drillToolsText(const FlatWriter& writer) {
     std::string text;
@@ -427,13 +423,7 @@ float dcodeFileNumber(const std::string& name) {
 
 int buildBoard(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
     Wheel wheel;
-    if (!options.wheel.empty()) {
-        const std::string problem = loadWheel(options.wheel, wheel);
-        if (!problem.empty()) {
-            errors << "kxd: " << problem << "\n";
-            return 1;
-        }
-    }
+    if (!readWheelOption(options, wheel, errors)) return 1;
     BoardSources sources;
     SourceGathering gathering(sources, out);
     for (const std::string& input : options.inputs) {
@@ -513,7 +503,7 @@ int buildBoard(const KxdOptions& options, std::ostream& out, std::ostream& error
         out << "kxd: " << layer.found.function << " (" << layer.found.reason
             << "): " << layer.source.file << " -> " << run.outPath(entry.plotFile)
             << " (and .ktx.274, .apt); " << layer.blocks << " blocks, "
-            << counted(static_cast<long>(layer.codes), "D-code", "D-codes") << "; "
+            << counted(static_cast<std::uint64_t>(layer.codes), "D-code", "D-codes") << "; "
             << (entry.listRow > 0 ? "kpx's list row " + std::to_string(entry.listRow)
                                   : std::string("not in kpx's list, which holds 16 rows"))
             << (entry.options.mirror != 0 ? ", mirrored" : ", not mirrored");

@@ -39,10 +39,6 @@ double paintWidthMils(const KxdOptions& options, const Wheel* wheel) {
     return smallest > 0 ? smallest : 5;
 }
 
-std::string counted(std::uint64_t count, const char* one, const char* many) {
-    return countWithCommas(count) + " " + (count == 1 ? one : many);
-}
-
 // How long kpx will take to plot the flat file: counted as it was written when no D-code
 // file goes with it; with the D-code file written from the wheel, read back once it is
 // written whole, since a track is pulled back from pads that may come after it. The
@@ -85,6 +81,10 @@ std::vector<double> widerPens(const KxdOptions& options, const Wheel* wheel, dou
 
 }  // namespace
 
+std::string counted(std::uint64_t count, const char* one, const char* many) {
+    return countWithCommas(count) + " " + (count == 1 ? one : many);
+}
+
 ConversionSettings conversionSettings(const KxdOptions& options, const Wheel* wheel) {
     const double paintWidth = paintWidthMils(options, wheel);
     ConversionSettings settings;
@@ -95,6 +95,14 @@ ConversionSettings conversionSettings(const KxdOptions& options, const Wheel* wh
     settings.segments = options.segments;
     settings.lenient = options.lenient;
     return settings;
+}
+
+bool readWheelOption(const KxdOptions& options, Wheel& wheel, std::ostream& errors) {
+    if (options.wheel.empty()) return true;
+    const std::string problem = loadWheel(options.wheel, wheel);
+    if (problem.empty()) return true;
+    errors << "kxd: " << problem << "\n";
+    return false;
 }
 
 std::string plotTimeText(const PlotEstimate& plot) {
@@ -108,13 +116,7 @@ namespace {
 
 int convertFile(const KxdOptions& options, std::ostream& out, std::ostream& errors) {
     Wheel wheel;
-    if (!options.wheel.empty()) {
-        const std::string problem = loadWheel(options.wheel, wheel);
-        if (!problem.empty()) {
-            errors << "kxd: " << problem << "\n";
-            return 1;
-        }
-    }
+    if (!readWheelOption(options, wheel, errors)) return 1;
     ConversionSettings settings =
         conversionSettings(options, options.wheel.empty() ? nullptr : &wheel);
     settings.sourceName = options.input;

@@ -4,6 +4,7 @@
 // whole conversion succeeded.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 
@@ -24,6 +25,13 @@ int runReporting(const std::function<int()>& work, std::ostream& errors);
 // options or the wheel, which may be null); the source's name and where warnings go are
 // the caller's.
 ConversionSettings conversionSettings(const KxdOptions& options, const Wheel* wheel);
+
+// "1 stroke", "1,204 flashes": a count and the word for it.
+std::string counted(std::uint64_t count, const char* one, const char* many);
+
+// Reads the wheel of --wheel into `wheel`, when one is given; false after saying on
+// `errors` what is wrong with it.
+bool readWheelOption(const KxdOptions& options, Wheel& wheel, std::ostream& errors);
 
 // How long kpx takes for the plot, as the operator reads it: "about 1.8 s at 2400 baud:
 // 1 stroke, 1 flash".
