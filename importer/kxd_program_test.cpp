@@ -649,7 +649,7 @@ TEST(KxdProgramTest, DemoWheelPaintsWithItsWiderRoundAperturesGroupedAtTheEnd) {
     ASSERT_EQ(run.exitStatus, 0) << run.standardError;
     EXPECT_EQ(run.standardError, "");
     EXPECT_NE(run.standardOutput.find(" (5 mil): "), std::string::npos) << run.standardOutput;
-    EXPECT_NE(run.standardOutput.find(" (80 mil): "), std::string::npos) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find(" (120 mil): "), std::string::npos) << run.standardOutput;
 
     // Each D-code is selected once, the pad's first: the painting follows the file's own.
     const std::string flat = folder.read("pour.274");
@@ -680,7 +680,7 @@ TEST(KxdProgramTest, DemoWheelPaintsWithItsWiderRoundAperturesGroupedAtTheEnd) {
         const double mils = std::stod(entry.substr(entry.find(" C ") + 3));
         // The wheel's classes of those sizes.
         const std::vector<std::pair<double, int>> classes = {
-            {5, 1}, {10, 3}, {20, 6}, {40, 8}, {80, 16}};
+            {5, 1}, {12, 4}, {40, 8}, {50, 9}, {120, 19}};
         bool found = false;
         for (const auto& [size, kind] : classes) {
             if (size != mils) continue;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <unordered_map>
@@ -19,7 +20,7 @@ using ClipperLib::cInt;
 using ClipperLib::Path;
 using ClipperLib::Paths;
 
-constexpr double kLadderRatio = 2;     // a pen tried is at least this much wider than the last
+constexpr double kLadderRatio = 3;     // a pen tried is at least this much wider than the next
 constexpr double kHatchSpacing = 0.8;  // of the width, as the one-pen painting hatches
 // Area units: what the wider pens leave thinner than this is the rounding of their
 // footprints' edges, not film to expose.
@@ -263,22 +264,207 @@ std::vector<int> pensToTry(const PaintPens& pens) {
         if (pens[k].shape == PenShape::kRound && pens[k].xSize > pens[0].xSize)
             wider.push_back(static_cast<int>(k));
     }
+    // From the widest down, each at most a third of the one above: the widest pen's
+    // straight runs clear most of a pour, and a pen just below it would only follow the
+    // same edges again in arcs.
     std::sort(wider.begin(), wider.end(), [&](int a, int b) {
-        return pens[static_cast<std::size_t>(a)].xSize < pens[static_cast<std::size_t>(b)].xSize;
+        return pens[static_cast<std::size_t>(a)].xSize > pens[static_cast<std::size_t>(b)].xSize;
     });
     std::vector<int> ladder;
-    double last = pens[0].xSize;
+    double last = 0;
     for (const int k : wider) {
         const double width = pens[static_cast<std::size_t>(k)].xSize;
-        if (width < kLadderRatio * last) continue;
+        if (!ladder.empty() && kLadderRatio * width > last) continue;
         ladder.push_back(k);
         last = width;
     }
-    std::reverse(ladder.begin(), ladder.end());
     return ladder;
 }
 
 namespace {
+
+// A hole of the area that is round: its centre, and the radius of its farthest point.
+struct RoundHole {
+    std::size_t contour = 0;
+    ClipperLib::IntPoint centre{};
+    double radius = 0;
+};
+
+// Area units: how far a hole's points may lie inside its farthest point's circle, and
+// still be taken as round: the film left clear between a ring round it and its edge is
+// then thinner than the slivers the wider pens' chords leave.
+constexpr double kRoundHoleSlack = 25;
+// Area units.
+constexpr cInt kMil = 100;
+constexpr cInt kHalfMil = 50;
+
+std::vector<RoundHole> roundHoles(const Area& area) {
+    std::vector<RoundHole> holes;
+    for (std::size_t n = 0; n < area.size(); ++n) {
+        const Path& contour = area[n];
+        if (contour.size() < 8 || ClipperLib::Orientation(contour)) continue;
+        double sx = 0;
+        double sy = 0;
+        for (const ClipperLib::IntPoint p : contour) {
+            sx += static_cast<double>(p.X);
+            sy += static_cast<double>(p.Y);
+        }
+        const double cx = std::round(sx / static_cast<double>(contour.size()));
+        const double cy = std::round(sy / static_cast<double>(contour.size()));
+        double farthest = 0;
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < contour.size(); ++k) {
+            const ClipperLib::IntPoint a = contour[k];
+            const ClipperLib::IntPoint b = contour[(k + 1) % contour.size()];
+            const double ax = static_cast<double>(a.X) - cx;
+            const double ay = static_cast<double>(a.Y) - cy;
+            farthest = std::max(farthest, std::hypot(ax, ay));
+            // The chord's nearest point to the centre.
+            const double dx = static_cast<double>(b.X - a.X);
+            const double dy = static_cast<double>(b.Y - a.Y);
+            const double length2 = dx * dx + dy * dy;
+            const double t =
+                length2 > 0 ? std::clamp(-(ax * dx + ay * dy) / length2, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, std::hypot(ax + t * dx, ay + t * dy));
+        }
+        if (farthest - nearest > kRoundHoleSlack || farthest < 100) continue;
+        holes.push_back({n, {static_cast<cInt>(cx), static_cast<cInt>(cy)}, farthest});
+    }
+    return holes;
+}
+
+// The edges of an area by the cells of a grid that their boxes cross, so that the
+// nearest edge to a point is found among the few near it.
+class EdgeGrid {
+  public:
+    EdgeGrid(const Area& area, double cell) : area_(area), cell_(std::max(cell, 1.0)) {
+        for (std::size_t n = 0; n < area.size(); ++n) {
+            for (std::size_t k = 0; k < area[n].size(); ++k) {
+                const ClipperLib::IntPoint a = area[n][k];
+                const ClipperLib::IntPoint b = area[n][(k + 1) % area[n].size()];
+                const long x0 = cellOf(static_cast<double>(std::min(a.X, b.X)));
+                const long x1 = cellOf(static_cast<double>(std::max(a.X, b.X)));
+                const long y0 = cellOf(static_cast<double>(std::min(a.Y, b.Y)));
+                const long y1 = cellOf(static_cast<double>(std::max(a.Y, b.Y)));
+                for (long x = x0; x <= x1; ++x) {
+                    for (long y = y0; y <= y1; ++y)
+                        cells_[key(x, y)].push_back({n, k});
+                }
+            }
+        }
+    }
+
+    // The distance from `p` to the nearest edge not of contour `skip`, looked for as far
+    // as `reach`: `reach` when none is nearer.
+    double nearestEdge(ClipperLib::IntPoint p, std::size_t skip, double reach) const {
+        const double px = static_cast<double>(p.X);
+        const double py = static_cast<double>(p.Y);
+        double best = reach;
+        for (long x = cellOf(px - reach); x <= cellOf(px + reach); ++x) {
+            for (long y = cellOf(py - reach); y <= cellOf(py + reach); ++y) {
+                const auto found = cells_.find(key(x, y));
+                if (found == cells_.end()) continue;
+                for (const auto& [n, k] : found->second) {
+                    if (n == skip) continue;
+                    const ClipperLib::IntPoint a = area_[n][k];
+                    const ClipperLib::IntPoint b = area_[n][(k + 1) % area_[n].size()];
+                    const double ax = static_cast<double>(a.X) - px;
+                    const double ay = static_cast<double>(a.Y) - py;
+                    const double dx = static_cast<double>(b.X - a.X);
+                    const double dy = static_cast<double>(b.Y - a.Y);
+                    const double length2 = dx * dx + dy * dy;
+                    const double t =
+                        length2 > 0 ? std::clamp(-(ax * dx + ay * dy) / length2, 0.0, 1.0) : 0.0;
+                    best = std::min(best, std::hypot(ax + t * dx, ay + t * dy));
+                }
+            }
+        }
+        return best;
+    }
+
+  private:
+    long cellOf(double v) const { return static_cast<long>(std::floor(v / cell_)); }
+    static std::uint64_t key(long x, long y) {
+        return static_cast<std::uint64_t>(x) * 0x9e3779b97f4a7c15ULL ^
+               static_cast<std::uint64_t>(y);
+    }
+    const Area& area_;
+    double cell_;
+    std::unordered_map<std::uint64_t, std::vector<std::pair<std::size_t, std::size_t>>> cells_;
+};
+
+// A polygon inside the circle about `centre` of `radius`.
+Path discInside(ClipperLib::IntPoint centre, double radius) {
+    constexpr int kSides = 64;
+    Path disc;
+    for (int n = 0; n < kSides; ++n) {
+        const double a = 2 * std::numbers::pi * n / kSides;
+        disc.push_back({centre.X + static_cast<cInt>(std::floor(radius * std::cos(a))),
+                        centre.Y + static_cast<cInt>(std::floor(radius * std::sin(a)))});
+    }
+    return disc;
+}
+
+// A full circle of the widest round pen whose ring fits round each round hole of
+// `area`: one arc that gives the hole its edge and clears a band round it, where the
+// pens' loops would follow the hole in pieces between its neighbours. `exposed` gets
+// the discs the rings and their holes make.
+Painting ringsRoundHoles(const Area& area, const PaintPens& pens, const std::vector<int>& tried,
+                         Area& exposed) {
+    Painting rings;
+    const std::vector<RoundHole> holes = roundHoles(area);
+    if (holes.empty()) return rings;
+    double widest = 0;
+    for (const PaintPen& pen : pens) {
+        if (pen.shape == PenShape::kRound) widest = std::max(widest, pen.xSize);
+    }
+    const double widestUnits = widest * kAreaUnitsPerTenthMil;
+    double largest = 0;
+    for (const RoundHole& hole : holes)
+        largest = std::max(largest, hole.radius);
+    const EdgeGrid grid(area, largest + widestUnits);
+    for (const RoundHole& hole : holes) {
+        const double reach = hole.radius + widestUnits + 1;
+        const double room = grid.nearestEdge(hole.centre, hole.contour, reach) - hole.radius;
+        int best = -1;
+        for (std::size_t k = 0; k < pens.size(); ++k) {
+            const double width = pens[k].xSize * kAreaUnitsPerTenthMil;
+            if (pens[k].shape != PenShape::kRound || width > room) continue;
+            if (best < 0 ||
+                width > pens[static_cast<std::size_t>(best)].xSize * kAreaUnitsPerTenthMil)
+                best = static_cast<int>(k);
+        }
+        // The paint width, or a pen of the ladder, loops round the hole anyway.
+        if (best <= 0 || std::find(tried.begin(), tried.end(), best) != tried.end()) continue;
+        const double width = pens[static_cast<std::size_t>(best)].xSize * kAreaUnitsPerTenthMil;
+        // kpx plots an arc about a whole mil, from a whole mil: the ring goes round the
+        // whole mil nearest the hole's centre, wide enough to keep off the hole all
+        // round, from a whole mil on its circle or just outside it.
+        const ClipperLib::IntPoint centre{
+            (hole.centre.X + kHalfMil) / kMil * kMil - (hole.centre.X + kHalfMil < 0 ? kMil : 0),
+            (hole.centre.Y + kHalfMil) / kMil * kMil - (hole.centre.Y + kHalfMil < 0 ? kMil : 0)};
+        const double off = std::hypot(static_cast<double>(centre.X - hole.centre.X),
+                                      static_cast<double>(centre.Y - hole.centre.Y));
+        const double along = hole.radius + off + width / 2;
+        if (along + width / 2 + off > room + hole.radius) continue;
+        ClipperLib::IntPoint start{};
+        double startRadius = std::numeric_limits<double>::infinity();
+        const double mils = along / kMil;
+        for (cInt y = 0; y <= static_cast<cInt>(std::ceil(mils)); ++y) {
+            const double x =
+                std::ceil(std::sqrt(std::max(0.0, mils * mils - static_cast<double>(y * y))));
+            const double r = std::hypot(x, static_cast<double>(y)) * kMil;
+            if (r >= along && r < startRadius) {
+                startRadius = r;
+                start = {centre.X + static_cast<cInt>(x) * kMil, centre.Y + y * kMil};
+            }
+        }
+        if (startRadius + width / 2 + off > room + hole.radius) continue;
+        rings.strokes.push_back(PaintStroke{{start, start}, best, {PaintBend{1, centre, false}}});
+        exposed.push_back(discInside(hole.centre, hole.radius + width));
+    }
+    return rings;
+}
 
 // Paints `area` in one piece, whatever its size.
 Painting paintWhole(const Area& area, const PaintPens& pens) {
@@ -287,6 +473,18 @@ Painting paintWhole(const Area& area, const PaintPens& pens) {
     Area unexposed = area;
     bool widerPainted = false;
     const std::vector<int> tried = pensToTry(pens);
+    if (!tried.empty()) {
+        Area discs;
+        Painting rings = ringsRoundHoles(area, pens, tried, discs);
+        if (!rings.strokes.empty()) {
+            const double sliver = kSliver + 5;
+            Area left = areaDifference(area, unitedArea(discs));
+            unexposed = unitedArea(offsetArea(offsetArea(left, -sliver, sliver), sliver, sliver));
+            for (PaintStroke& stroke : rings.strokes)
+                painting.strokes.push_back(std::move(stroke));
+            widerPainted = true;
+        }
+    }
     // What a move of the paint width exposes of `part`, about: a hatch line across it,
     // as long as a chord of it is on the whole (its size over its edges' length, times pi).
     const auto perMoveOf = [paintWidth](const Area& part) {
@@ -356,6 +554,12 @@ Painting paintWhole(const Area& area, const PaintPens& pens) {
         }
     }
     append(painting, withArcs(paintArea(area, paintWidth, PaintParts::kNarrow), paintWidth), 0);
+    // The rings' pens among the ladder's: widest pen first.
+    std::stable_sort(painting.strokes.begin(), painting.strokes.end(),
+                     [&](const PaintStroke& a, const PaintStroke& b) {
+                         return pens[static_cast<std::size_t>(a.pen)].xSize >
+                                pens[static_cast<std::size_t>(b.pen)].xSize;
+                     });
     // A small area's corners and necks can cost the paint width more after the wider
     // pens than the whole area would have: then it paints it alone.
     Painting alone = withArcs(paintArea(area, paintWidth), paintWidth);

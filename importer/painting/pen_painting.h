@@ -17,13 +17,22 @@
 // parts and hairlines as the one-pen painting finds them: what it leaves unexposed is
 // what the one-pen painting of the whole area leaves, or less.
 //
+// Before the ladder, a round hole with room round it for a round pen that is not the
+// paint width nor one of the ladder's gets one full circle of the widest such pen, about
+// the whole mil nearest the hole's centre (kpx plots arcs about whole mils) and wide
+// enough to keep off the hole all round: one arc gives the hole its edge and clears a
+// band round it, where the ladder's loops would follow it in pieces between its
+// neighbours. U then starts as the area less those rings' discs. What the ring leaves
+// clear at the hole's edge, off a whole mil centre, is under a mil thin, less than the
+// rounding kpx gives a straight stroke's ends.
+//
 // The strokes' runs of chords that follow a circle are arcs (arc_fitting.h): a loop
 // round a round hole is one full circle. Each pen adds a loop along the edges it
 // reaches and round every hole it reaches: a pen is skipped when the moves it makes
 // would have let the paint width expose more than it does of U (a move of the paint
 // width counted as a hatch line across the area, as long as a chord of it is on the
-// whole); only a ladder of pens, each at least twice the width of the one below, is
-// tried; and when the paint width alone paints the area in no more moves than all the
+// whole); only a ladder of pens from the widest down, each at least three times the
+// width of the one below, is tried; and when the paint width alone paints the area in no more moves than all the
 // pens together (a small area, whose corners cost it as much as the inside), it does.
 // So the plot never takes more moves than with the paint width alone.
 #pragma once
@@ -42,7 +51,7 @@
 Painting withArcs(Painting painting, double paintWidth);
 
 // The wider pens `paintWithPens` tries, widest first, as indices of `pens`: round pens
-// wider than pens[0], from pens[0] up each at least twice the one before.
+// wider than pens[0], from the widest down each at most a third of the one before.
 std::vector<int> pensToTry(const PaintPens& pens);
 
 // A part of a large area painted on its own: `piece` is the area less all that lies

@@ -206,9 +206,9 @@ Area neck() {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PenPaintingTest,
-    ::testing::Values(PenCase{"Plane", {rectangle(0, 0, 2000, 1500)}, 80, true},
-                      PenCase{"PourWithRoundHoles", pour(), 80, true},
-                      PenCase{"SmallRectangle", {rectangle(0, 0, 500, 300)}, 80, true},
+    ::testing::Values(PenCase{"Plane", {rectangle(0, 0, 2000, 1500)}, 120, true},
+                      PenCase{"PourWithRoundHoles", pour(), 120, true},
+                      PenCase{"SmallRectangle", {rectangle(0, 0, 500, 300)}, 120, true},
                       PenCase{"ThinNeck", neck(), 5, false},
                       PenCase{"LShape",
                               unitedArea({rectangle(0, 0, 300, 60), rectangle(0, 0, 60, 300)}),
@@ -260,6 +260,64 @@ TEST(PenPaintingTest, LoopsRoundHolesAreNotCutIntoPieces) {
     EXPECT_GE(loops, 30);
 }
 
+// A round hole with room round it for a pen the ladder does not try gets one full
+// circle of the widest such pen that fits, keeping off the hole and off its neighbour;
+// one of a pen the ladder tries is left to that pen's loops. A hole at half a mil is
+// circled about the whole mil nearest its centre, wide enough to keep off it.
+TEST(PenPaintingTest, RoundHolesWithRoomGetARingOfTheWidestPenThatFits) {
+    struct Case {
+        double x0, y0;   // mils: the first hole's centre; the second 105 to its right
+        double ringPen;  // mils, 0: no ring
+    };
+    for (const Case c : {Case{300, 500, 63}, Case{300.5, 500.5, 63}}) {
+        const Area area{rectangle(0, 0, 1000, 1000), hole(c.x0, c.y0, 20),
+                        hole(c.x0 + 105, c.y0, 20)};
+        const PaintPens pens = wheelPens();
+        const Painting painting = paintWithPens(area, pens);
+        for (const double hx : {c.x0, c.x0 + 105}) {
+            int rings = 0;
+            for (const PaintStroke& stroke : painting.strokes) {
+                if (stroke.points.size() != 2 || stroke.points[0] != stroke.points[1] ||
+                    stroke.bends.size() != 1)
+                    continue;
+                const IntPoint centre = stroke.bends[0].centre;
+                const double offX = static_cast<double>(centre.X) / kMil - hx;
+                const double offY = static_cast<double>(centre.Y) / kMil - c.y0;
+                if (std::hypot(offX, offY) > 1) continue;
+                ++rings;
+                EXPECT_EQ(centre.X % kMil, 0);
+                EXPECT_EQ(centre.Y % kMil, 0);
+                const double width = pens[static_cast<std::size_t>(stroke.pen)].xSize / 10;
+                EXPECT_EQ(width, c.ringPen);
+                const double radius =
+                    std::hypot(static_cast<double>(stroke.points[0].X - centre.X),
+                               static_cast<double>(stroke.points[0].Y - centre.Y)) /
+                    kMil;
+                const double off = std::hypot(offX, offY);
+                // Off the hole all round, and off the neighbour's edge 65 mils away.
+                EXPECT_GE(radius - width / 2 - off, 20 - 0.01) << hx;
+                EXPECT_LE(radius + width / 2 + off, 85 + 0.01) << hx;
+            }
+            EXPECT_EQ(rings, c.ringPen > 0 ? 1 : 0) << hx;
+        }
+    }
+    // Room for 45 mils only: 40, a pen of the ladder, whose loop goes round; no ring of
+    // another pen, nor a second circle.
+    const Area tight{rectangle(0, 0, 1000, 1000), hole(300, 500, 20), hole(385, 500, 20)};
+    const Painting painting = paintWithPens(tight, wheelPens());
+    int circles = 0;
+    for (const PaintStroke& stroke : painting.strokes) {
+        if (stroke.points.size() != 2 || stroke.bends.size() != 1) continue;
+        const IntPoint centre = stroke.bends[0].centre;
+        if (std::hypot(static_cast<double>(centre.X) / kMil - 300,
+                       static_cast<double>(centre.Y) / kMil - 500) > 1)
+            continue;
+        ++circles;
+        EXPECT_EQ(wheelPens()[static_cast<std::size_t>(stroke.pen)].xSize, 400);
+    }
+    EXPECT_LE(circles, 1);
+}
+
 TEST(PenPaintingTest, OnlyThePaintWidthIsTheOnePenPaintingWithItsArcs) {
     Area area{rectangle(0, 0, 100, 50), hole(50, 25, 10)};
     const Painting painting = paintWithPens(area, {round(5)});
@@ -287,12 +345,12 @@ TEST(PenPaintingTest, AnAreaNoWiderPenFitsIsPaintedWithThePaintWidth) {
         EXPECT_LE(wheelPens()[static_cast<std::size_t>(stroke.pen)].xSize, 100);
 }
 
-TEST(PenPaintingTest, LadderOfPensEachTwiceTheLastWidestFirst) {
+TEST(PenPaintingTest, LadderOfPensFromTheWidestEachAThirdOfTheOneAbove) {
     const std::vector<int> ladder = pensToTry(wheelPens());
     std::vector<double> widths;
     for (const int k : ladder)
         widths.push_back(wheelPens()[static_cast<std::size_t>(k)].xSize / 10);
-    EXPECT_EQ(widths, (std::vector<double>{80, 40, 20, 10}));
+    EXPECT_EQ(widths, (std::vector<double>{120, 40, 12}));
     EXPECT_TRUE(pensToTry({round(5), {PenShape::kSquare, 400, 400}}).empty());
 }
 
