@@ -879,6 +879,67 @@ Paths lessZones(Paths area, const Paths& zones, const std::vector<std::size_t>& 
     return area;
 }
 
+// The part of the segment from `a` to `b` inside `box`, if any.
+bool cutToBox(IntPoint a, IntPoint b, const ClipperLib::IntRect& box, IntPoint& from,
+              IntPoint& to) {
+    const double ax = static_cast<double>(a.X);
+    const double ay = static_cast<double>(a.Y);
+    const double dx = static_cast<double>(b.X - a.X);
+    const double dy = static_cast<double>(b.Y - a.Y);
+    double low = 0;
+    double high = 1;
+    // Keeps the stretch of the segment on the inner side of one of the box's sides.
+    const auto keep = [&](double toward, double room) {
+        if (toward == 0) return room >= 0;
+        if (toward < 0) {
+            low = std::max(low, room / toward);
+        } else {
+            high = std::min(high, room / toward);
+        }
+        return low <= high;
+    };
+    if (!keep(-dx, ax - static_cast<double>(box.left)) ||
+        !keep(dx, static_cast<double>(box.right) - ax) ||
+        !keep(-dy, ay - static_cast<double>(box.top)) ||
+        !keep(dy, static_cast<double>(box.bottom) - ay))
+        return false;
+    const auto at = [&](double t) {
+        return IntPoint{static_cast<cInt>(std::llround(ax + t * dx)),
+                        static_cast<cInt>(std::llround(ay + t * dy))};
+    };
+    from = low == 0 ? a : at(low);
+    to = high == 1 ? b : at(high);
+    return true;
+}
+
+// What of the piece's `edges` bounds, within a tenth of the pen of them, the part of
+// the piece inside `box`: each edge cut to the box, to be widened with square ends,
+// and each edge end inside the box as a single point, to be widened as a disc. A point
+// in the box nearest to an edge inside it, or to one of its ends there, lies in one of
+// these, so inside the box this band is the band of the whole edges; but a long edge
+// that only passes by (a spike's, going by its neighbours' points) is a strip of four
+// points, not a band with round ends far off.
+Paths bandNear(const Reach& reach, const std::vector<std::size_t>& edges,
+               const ClipperLib::IntRect& box) {
+    Paths band;
+    std::vector<IntPoint> ends;
+    for (std::size_t edge : edges) {
+        const auto [a, b] = reach.edges[edge];
+        IntPoint from;
+        IntPoint to;
+        if (!cutToBox(a, b, box, from, to)) continue;
+        if (from != to) band.push_back({from, to});
+        for (IntPoint end : {a, b}) {
+            if (end.X >= box.left && end.X <= box.right && end.Y >= box.top &&
+                end.Y <= box.bottom && std::find(ends.begin(), ends.end(), end) == ends.end()) {
+                ends.push_back(end);
+                band.push_back({end});
+            }
+        }
+    }
+    return band;
+}
+
 // The parts of `region`, unexposed, that are exposed along a centre line: those
 // thicker than a fifth of the pen out of the piece's corners (a corner sharper than a
 // right angle leaves a sliver that thick, and exposing it would expose beyond the
@@ -918,15 +979,18 @@ std::vector<Paths> narrowParts(const Paths& region, const Reach& reach, const Pe
         // taken a few edges at a time (where many edges crowd together, the band along
         // them all at once is costly) until too little is left to count.
         Paths deep = lessZones(part, reach.allCorners, reach.allCornerIndex.near(edgeBoxes), least);
-        const std::vector<std::size_t> edges = reach.edgeIndex.near(edgeBoxes);
-        for (std::size_t e = 0; e < edges.size() && areaSize(deep) > least; e += kBandEdges) {
-            ClipperLib::ClipperOffset band(2, pen.arcTolerance);
-            for (std::size_t k = e; k < std::min(edges.size(), e + kBandEdges); ++k) {
-                band.AddPath({reach.edges[edges[k]].first, reach.edges[edges[k]].second},
-                             ClipperLib::jtRound, ClipperLib::etOpenRound);
+        // The box: the part's, widened by a tenth of the pen and the rounding of a cut.
+        const Paths band = bandNear(reach, reach.edgeIndex.near(edgeBoxes),
+                                    widened(areaBounds(part), erosion + 4));
+        for (std::size_t e = 0; e < band.size() && areaSize(deep) > least; e += kBandEdges) {
+            ClipperLib::ClipperOffset offset(2, pen.arcTolerance);
+            for (std::size_t k = e; k < std::min(band.size(), e + kBandEdges); ++k) {
+                offset.AddPath(band[k], ClipperLib::jtRound,
+                               band[k].size() == 1 ? ClipperLib::etOpenRound
+                                                   : ClipperLib::etOpenButt);
             }
             Paths shallow;
-            band.Execute(shallow, erosion);
+            offset.Execute(shallow, erosion);
             deep = areaDifference(deep, shallow);
         }
         if (areaSize(deep) > least) parts.push_back(std::move(part));

@@ -324,6 +324,20 @@ Area thermal() {
                    ClipperLib::ctDifference);
 }
 
+Area star() {
+    // 23 spikes out to 60 mil and back to 18, seven times round the centre, as one
+    // contour that crosses itself, and what it covers as the plotter sees it.
+    Path contour;
+    constexpr int kPoints = 46;
+    for (int k = 0; k < kPoints; ++k) {
+        const double angle = 2 * std::numbers::pi * 7 * k / kPoints;
+        const double radius = k % 2 == 0 ? 60 : 18;
+        contour.push_back({static_cast<cInt>(std::llround(radius * std::cos(angle) * kMil)),
+                           static_cast<cInt>(std::llround(radius * std::sin(angle) * kMil))});
+    }
+    return unionOf({contour}, {}, ClipperLib::ctUnion);
+}
+
 const std::vector<CoverageCase>& coverageCases() {
     static const std::vector<CoverageCase> cases{
         {"square with a square hole",
@@ -349,6 +363,10 @@ const std::vector<CoverageCase>& coverageCases() {
                  ClipperLib::ctUnion),
          1},
         {"spike", {{{0, 0}, {2000, 0}, {5000, 800}, {2000, 1600}, {0, 1600}}}, 1},
+        // Spikes that go seven times round in one self-crossing contour: by each point
+        // pass the long edges of its neighbours, whose ends lie far off. One narrow part
+        // at each point.
+        {"self-crossing star", star(), 23},
         // Round clearances of a pour, far from all else: the pen reaches all round them.
         {"pad with round clearances",
          {rectangle(0, 0, 80, 60), reversed(circle(20, 20, 5)), reversed(circle(60, 20, 5)),
