@@ -753,7 +753,7 @@ Painting paintWithPens(const Area& area, const PaintPens& pens, std::size_t tile
         for (const PaintStroke& stroke : part.strokes) {
             const double radius =
                 pens[static_cast<std::size_t>(stroke.pen)].xSize * kAreaUnitsPerTenthMil / 2;
-            keepWithin(stroke, widenedBox(tile.core, static_cast<cInt>(std::ceil(radius * 0)) - 20),
+            keepWithin(stroke, widenedBox(tile.core, static_cast<cInt>(std::ceil(radius))),
                        painting.strokes);
         }
         for (const ClipperLib::IntPoint at : part.narrowPartsAt) {

@@ -478,6 +478,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TileCase{"PourWithThePens",
                                Area{rectangle(0, 0, 3000, 1000), hole(1500, 500, 40),
                                     hole(1500, 150, 15), hole(700, 500, 15)},
+                               wheelPens()},
+                      // A pour whose holes make many tiles: the widest pen's strokes that
+                      // cover a tile's edge from beyond it are the tile's too.
+                      TileCase{"ManyTilesWithTheWidestPens", [] {
+                                   Area area{rectangle(0, 0, 1000, 3000)};
+                                   for (int x = 100; x < 1000; x += 200) {
+                                       for (int y = 150; y < 3000; y += 300)
+                                           area.push_back(hole(x, y, 10));
+                                   }
+                                   return area;
+                               }(),
                                wheelPens()}),
     [](const ::testing::TestParamInfo<TileCase>& info) { return info.param.name; });
 
