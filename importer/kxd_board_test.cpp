@@ -392,7 +392,11 @@ TEST(KxdBoardTest, UsageErrors) {
          "kxd: --dcode-file with --board goes with --wheel (try kxd --help)\n"},
         {{"--board", "out", "--wheel", "w.txt", "--dcode-file", "out/D_code.02", "cad"},
          "kxd: --dcode-file with --board is the name of the board's D-code file in its folder, "
-         "D_code.01 to D_code.99, not \"out/D_code.02\" (try kxd --help)\n"},
+         "D_code.01 to D_code.16, not \"out/D_code.02\" (try kxd --help)\n"},
+        // kpx's option and the board job go to D-code file 16.
+        {{"--board", "out", "--wheel", "w.txt", "--dcode-file", "D_code.17", "cad"},
+         "kxd: --dcode-file with --board is the name of the board's D-code file in its folder, "
+         "D_code.01 to D_code.16, not \"D_code.17\" (try kxd --help)\n"},
         {{"--board", "cad", "cad"},
          "kxd: the board's folder \"cad\" is the input folder \"cad\": its outputs would be read "
          "as layers the next time (try kxd --help)\n"},

@@ -38,12 +38,13 @@ std::string readBoardOptions(KxdOptions& options) {
     if (!options.dcodeFile.empty()) {
         if (options.wheel.empty()) return "--dcode-file with --board goes with --wheel";
         const std::string& name = options.dcodeFile;
-        const bool numbered = name.size() == 9 && name.starts_with("D_code.") &&
-                              name[7] >= '0' && name[7] <= '9' && name[8] >= '0' && name[8] <= '9' &&
-                              name != "D_code.00";
-        if (!numbered) {
+        // kpx's option names D-code files 01 to 16, and the board job holds that number.
+        const bool digits = name.size() == 9 && name.starts_with("D_code.") && name[7] >= '0' &&
+                            name[7] <= '9' && name[8] >= '0' && name[8] <= '9';
+        const int number = digits ? (name[7] - '0') * 10 + (name[8] - '0') : 0;
+        if (number < 1 || number > 16) {
             return "--dcode-file with --board is the name of the board's D-code file in its "
-                   "folder, D_code.01 to D_code.99, not \"" +
+                   "folder, D_code.01 to D_code.16, not \"" +
                    name + "\"";
         }
     } else if (!options.wheel.empty()) {
