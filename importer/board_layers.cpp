@@ -20,11 +20,6 @@ bool sameLetters(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool endsWithLetters(std::string_view text, std::string_view ending) {
-    return text.size() >= ending.size() &&
-           sameLetters(text.substr(text.size() - ending.size()), ending);
-}
-
 // A whole number of at most four digits, the whole of `digits`; 0 otherwise.
 int smallNumber(std::string_view digits) {
     if (digits.empty() || digits.size() > 4) return 0;
@@ -206,4 +201,9 @@ int boardOrder(std::string_view function) {
 bool mirroredLayer(std::string_view function) {
     return function == kBottomCopper || function == kBottomOverlay || function == kBottomMask ||
            function == kBottomPaste;
+}
+
+bool endsWithLetters(std::string_view text, std::string_view ending) {
+    return text.size() >= ending.size() &&
+           sameLetters(text.substr(text.size() - ending.size()), ending);
 }

@@ -37,3 +37,6 @@ int innerLayerNumber(std::string_view function);  // "inner copper 2": 2; otherw
 // A layer on the board's underside, whose film kpx plots mirrored so that it reads right
 // from the side it lies on.
 bool mirroredLayer(std::string_view function);
+
+// True when `text` ends in `ending`, letters in either case (".GBRJOB" ends in ".gbrjob").
+bool endsWithLetters(std::string_view text, std::string_view ending);
