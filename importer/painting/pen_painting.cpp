@@ -92,11 +92,13 @@ Painting keptWithin(Painting painting, const Paths& zone) {
     ClipperLib::Clipper clipper;
     bool any = false;
     // The loops by their points, to find the loop a piece was cut from.
-    std::unordered_map<std::uint64_t, std::size_t> loopAt;
-    const auto key = [](ClipperLib::IntPoint p) {
-        return static_cast<std::uint64_t>(p.X) * 0x9e3779b97f4a7c15ULL ^
-               static_cast<std::uint64_t>(p.Y);
+    struct PointHash {
+        std::size_t operator()(ClipperLib::IntPoint p) const {
+            return static_cast<std::size_t>(static_cast<std::uint64_t>(p.X) * 0x9e3779b97f4a7c15ULL ^
+                                            static_cast<std::uint64_t>(p.Y));
+        }
     };
+    std::unordered_map<ClipperLib::IntPoint, std::size_t, PointHash> loopAt;
     std::vector<double> keptLength(painting.strokes.size(), 0);
     std::vector<Paths> loopPieces(painting.strokes.size());
     for (std::size_t n = 0; n < painting.strokes.size(); ++n) {
@@ -114,7 +116,7 @@ Painting keptWithin(Painting painting, const Paths& zone) {
         const bool loop = stroke.points.size() > 3 && stroke.points.front() == stroke.points.back();
         if (loop) {
             for (const ClipperLib::IntPoint p : stroke.points)
-                loopAt.emplace(key(p), n);
+                loopAt.emplace(p, n);
         }
         clipper.AddPath(stroke.points, ClipperLib::ptSubject, false);
         any = true;
@@ -131,7 +133,7 @@ Painting keptWithin(Painting painting, const Paths& zone) {
         // A piece of a loop holds a point of it, unless it is a single chord's middle.
         std::size_t from = painting.strokes.size();
         for (const ClipperLib::IntPoint p : piece) {
-            const auto found = loopAt.find(key(p));
+            const auto found = loopAt.find(p);
             if (found != loopAt.end() && painting.strokes[found->second].points.front() ==
                                              painting.strokes[found->second].points.back()) {
                 from = found->second;
